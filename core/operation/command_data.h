@@ -1,0 +1,88 @@
+#pragma once
+// What an operation is to do: the command, the archive, the names it applies to and
+// every option. The command adapters fill it; the operations only read it. Each option
+// carries its switch name of the command line beside it.
+//
+// Command data is plain options, used by every layer from the file object up, so it
+// lives at the bottom of the core beside the operation that holds it.
+
+#include <cstdint>
+#include <string>
+
+#include "core/text/string_list.h"
+
+namespace qob {
+
+// Bits of CommandData::SolidFlags.
+enum SolidFlag : std::uint32_t {
+  SOLID_ON = 0x01,          // -s
+  SOLID_EVERY_N = 0x02,     // -s<N>: a new solid group every SolidGroupSize files
+  SOLID_PER_EXTENSION = 0x04,  // -se
+  SOLID_PER_VOLUME = 0x08,  // -sv
+};
+
+enum OverwriteModeValue : std::int32_t { OVERWRITE_ASK = 0, OVERWRITE_ALL = 1, OVERWRITE_SKIP = 2 };
+enum PathModeValue : std::int32_t { PATHS_FULL = 0, PATHS_NONE = 1, PATHS_NO_BASE = 2 };
+enum RecurseModeValue : std::int32_t { RECURSE_OFF = 0, RECURSE_ALWAYS = 1, RECURSE_WILDCARDS = 2 };
+enum MultimediaValue : std::int32_t { MULTIMEDIA_OFF = 0, MULTIMEDIA_AUTO = 1, MULTIMEDIA_FORCED = 2 };
+enum ArchiveTimeValue : std::int32_t { ARCTIME_NOW = 0, ARCTIME_KEEP = 1, ARCTIME_LATEST = 2 };
+enum NameCaseValue : std::int32_t { NAMECASE_KEEP = 0, NAMECASE_UPPER = 1, NAMECASE_LOWER = 2 };
+
+// Passwords are refused above this length before they reach the cipher.
+inline constexpr std::size_t MAX_PASSWORD_LENGTH = 127;
+
+class CommandData {
+public:
+  CommandData() { Reset(); }
+
+  // Every option back to its default and the lists emptied; the password is wiped.
+  void Reset();
+
+  // Overwrites the password's bytes before letting it go, so that it does not stay in
+  // memory after the operation.
+  void WipePassword();
+
+  std::string Command;      // "X", "E", "T", "A", "M", "D", ...
+  std::string ArchiveName;  // at most 1023 characters
+  StringList FileMasks;
+  StringList ArchiveNames;
+
+  std::uint32_t Dictionary;          // -md       compression dictionary in bytes
+  std::string TempFolder;            // -w<f>     folder for temporary archives
+  std::string SfxModule;             // -sfx[m]   module to put in front of the archive
+  std::string CommentFile;           // -z<f>     the switch text with its letter: "z" + file
+  std::string ArchivePathPrefix;     // -ap<p>    folder inside the archive
+  std::string Password;              // -p<pw>    at most MAX_PASSWORD_LENGTH characters
+  std::int32_t OverwriteMode;        // -o+ 1, -o- 2
+  std::int32_t Method;               // -m<0..5>
+  std::int32_t RecoverySectors;      // -rr[N] (-1 default size), -rr- 0
+  std::uint32_t SolidFlags;          // -s -s<N> -se -sv -s-
+  std::int32_t SolidGroupSize;       // -s<N>
+  std::int32_t ResetArchiveAttribute;  // -ac
+  std::int32_t ArchiveAttrOnly;      // -ao
+  std::int32_t AddAuthenticity;      // -av
+  std::int32_t Multimedia;           // -mm 1, -mmf 2, -mm- 0
+  std::int32_t FreshenOnly;          // -f
+  std::int32_t UpdateOnly;           // -u
+  std::int32_t PathMode;             // -ep 1, -ep1 2
+  std::int32_t SfxWanted;            // -sfx
+  std::int32_t RecurseMode;          // -r 1, -r0 2, -r- 0
+  std::int32_t VolumesOn;            // -v...
+  std::int64_t VolumeSize;           // -v<size>
+  std::int32_t VolumeSizeAuto;       // -v or -v0: the target's free space
+  std::int32_t SkipAuthenticityTest; // -av-
+  std::int32_t NoSolidSort;          // -ds
+  std::int32_t ArchiveTime;          // -tk 1, -tl 2
+  std::int32_t NameCase;             // -cu 1, -cl 2
+  std::int32_t KeepBrokenFiles;      // -kb
+  std::int32_t EraseVolumeDisk;      // -vd
+  std::int32_t OpenShared;           // -dh
+  std::int32_t Synchronize;          // -as
+  std::int32_t NameByDate;           // -ag
+  std::string DatePattern;           // -ag<pattern>; empty means "yyyymmddhhnnss"
+
+  static constexpr std::uint32_t DEFAULT_DICTIONARY = 262144;
+  static constexpr std::int32_t DEFAULT_METHOD = 3;
+};
+
+}  // namespace qob

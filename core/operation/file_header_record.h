@@ -1,0 +1,37 @@
+#pragma once
+// The file header read or written last: the record through which the reader, the
+// codec, extraction and the writers share the entry in hand. Its layout on disk and
+// its encoding live with the archive format; this is the in-memory form.
+
+#include <cstdint>
+#include <string>
+
+namespace qob {
+
+struct FileHeaderRecord {
+  std::uint16_t HeadCRC = 0;
+  std::uint8_t HeadType = 0;
+  std::uint16_t Flags = 0;
+  std::uint16_t HeadSize = 0;
+  std::uint32_t PackSizeLow = 0;
+  std::uint32_t UnpSizeLow = 0;
+  std::uint8_t HostOS = 0;
+  std::uint32_t FileCRC = 0;
+  std::uint32_t FileTime = 0;  // DosTime, local time
+  std::uint8_t UnpVer = 0;
+  std::uint8_t Method = 0;
+  std::uint16_t NameSize = 0;
+  std::uint32_t FileAttr = 0;
+  std::uint32_t PackSizeHigh = 0;
+  std::uint32_t UnpSizeHigh = 0;
+  std::int64_t PackSize = 0;  // both halves joined
+  std::int64_t UnpSize = 0;
+  std::string StoredName;  // the name exactly as read from the archive
+
+  // The name the operations use: "/" turned into "\" on reading and converted in case
+  // when a case option is set. It is not part of a saved-and-restored copy of the
+  // header, so it is kept beside the stored part.
+  std::string WorkingName;
+};
+
+}  // namespace qob

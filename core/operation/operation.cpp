@@ -1,0 +1,141 @@
+#include "core/operation/operation.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "core/resources/text_ids.h"
+#include "core/resources/texts.h"
+
+namespace qob {
+
+namespace {
+
+// The moment of the program's first user-break check; it never changes afterwards.
+std::chrono::steady_clock::time_point FirstBreakCheck() {
+  static const auto first = std::chrono::steady_clock::now();
+  return first;
+}
+
+constexpr auto BREAK_CHECK_GRACE = std::chrono::milliseconds(100);
+
+}  // namespace
+
+Operation::Operation(UserInterface& ui) : UserInterfaceRef(ui) {}
+
+Operation::~Operation() {
+  Cmd.WipePassword();
+}
+
+void Operation::BeginOperation() {
+  Cmd.Reset();
+  ExitCode = EXIT_SUCCESS_CODE;
+  CommandText.clear();
+}
+
+void Operation::EndOperation() {
+  Cmd.WipePassword();
+  Cmd.FileMasks.Reset();
+  Cmd.ArchiveNames.Reset();
+  DeleteCreatedFiles();
+}
+
+void Operation::RaiseError(ErrorKind kind, int exitCode) {
+  int systemError = errno;
+  switch (kind) {
+    case ErrorKind::Write:
+      ReportForArchive(LoadText(TXT_WRITE_ERROR));
+      ReportSystemError(systemError);
+      break;
+    case ErrorKind::Read:
+      Report(LoadText(TXT_READ_ERROR));
+      ReportSystemError(systemError);
+      break;
+    case ErrorKind::Close:
+      Report(LoadText(TXT_CLOSE_ERROR));
+      ReportSystemError(systemError);
+      break;
+    case ErrorKind::Memory:
+      Report(LoadText(TXT_NOT_ENOUGH_MEMORY));
+      break;
+    case ErrorKind::Seek:
+    case ErrorKind::Refusal:
+    case ErrorKind::Usage:
+    case ErrorKind::None:
+      break;
+  }
+  StopOperation(exitCode);
+}
+
+void Operation::StopOperation(int exitCode) {
+  RaiseExitCode(exitCode);
+  throw OperationStopped(exitCode);
+}
+
+void Operation::RaiseExitCode(int code) { ExitCode = std::max(ExitCode, code); }
+
+void Operation::Report(const std::string& text) {
+  if (UserBreak) return;  // after a break the user wants quiet, not a list of consequences
+  ++ErrorCount;
+  UserInterfaceRef.AddDiagnostic({std::string(), text, true});
+}
+
+void Operation::ReportForArchive(const std::string& text) {
+  if (UserBreak) return;
+  ++ErrorCount;
+  UserInterfaceRef.AddDiagnostic({CurrentArchiveName, text, true});
+}
+
+void Operation::NoteForArchive(const std::string& text) {
+  if (UserBreak) return;
+  UserInterfaceRef.AddDiagnostic({CurrentArchiveName, text, false});
+}
+
+void Operation::ReportSystemError(int error) {
+  if (UserBreak || error == 0) return;
+  std::string text = std::strerror(error);
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    if (end > start) UserInterfaceRef.AddDiagnostic({std::string(), text.substr(start, end - start), false});
+    start = end + 1;
+  }
+}
+
+void Operation::Warn(const std::string& text, int exitCode) {
+  ReportForArchive(text);
+  RaiseExitCode(exitCode);
+}
+
+void Operation::CheckUserBreak() {
+  if (std::chrono::steady_clock::now() - FirstBreakCheck() <= BREAK_CHECK_GRACE) return;
+  if (UserBreak) StopOperation(EXIT_USER_BREAK);
+  UserInterfaceRef.PumpOneMessage();
+}
+
+bool Operation::RegisterCreated(CreatedOutput* output) {
+  for (auto& slot : CreatedOutputs) {
+    if (slot == nullptr) {
+      slot = output;
+      return true;
+    }
+  }
+  return false;
+}
+
+void Operation::UnregisterCreated(CreatedOutput* output) {
+  for (auto& slot : CreatedOutputs)
+    if (slot == output) slot = nullptr;
+}
+
+void Operation::DeleteCreatedFiles() {
+  for (auto& slot : CreatedOutputs) {
+    if (CreatedOutput* output = slot) {
+      slot = nullptr;
+      output->DeleteUnfinished();
+    }
+  }
+}
+
+}  // namespace qob
