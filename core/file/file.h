@@ -1,0 +1,120 @@
+#pragma once
+// File: the one class through which the core reads and writes disk files: archives,
+// extracted files, files being added, work archives and list files. It wraps a POSIX
+// descriptor, turns every failed call into a report and a stop of the operation, keeps
+// its name for messages, and deletes an output it created when it is destroyed without
+// having been closed, so that a stopped operation leaves no half-written file behind.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "core/file/dos_time.h"
+#include "core/operation/operation.h"
+
+namespace qob {
+
+enum SeekOrigin : int { SEEK_FROM_START = 0, SEEK_FROM_CURRENT = 1, SEEK_FROM_END = 2 };
+
+class File : public CreatedOutput {
+public:
+  explicit File(Operation& op);
+  // Closes an open descriptor (unless another File adopted it) and deletes the file by
+  // name when this object created it and it was never closed.
+  virtual ~File();
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  // Opens an existing file, read-only or, with update, read-write. The name is kept
+  // whether or not the open succeeds; errno tells why it failed.
+  bool Open(const std::string& name, bool update = false);
+  // Open; on failure reports "Cannot open %s" and the system error text.
+  bool OpenReporting(const std::string& name);
+  // OpenReporting; on failure stops the operation with the open error (6).
+  void OpenOrStop(const std::string& name);
+
+  // Creates the file or truncates an existing one, read-write. The object is entered in
+  // the operation's table of created outputs (while it has room).
+  bool Create(const std::string& name);
+  // Create; on failure reports "Cannot create %s" and the system error and stops (2).
+  void CreateOrStop(const std::string& name);
+  // Creates "__qob_XXXXXX" in the operation's temporary folder (Cmd.TempFolder, which
+  // ends with a separator when set; empty means the current folder).
+  void CreateTemp();
+
+  // Closes the descriptor; the file is then kept. A failing close is the close error.
+  void Close();
+  // Closes if open and removes the file by name; true when it is gone.
+  bool Delete();
+
+  // Reads up to count bytes; fewer only at the end of the file; 0 at the end.
+  std::size_t Read(void* buffer, std::size_t count);
+  // Writes all count bytes or stops with the write error (5). A short write is the
+  // write error too: a disk that takes fewer bytes than asked is full.
+  void Write(const void* buffer, std::size_t count);
+  void Seek(std::int64_t offset, SeekOrigin origin);
+  std::int64_t Tell();
+  std::int64_t Length();
+  std::uint8_t ReadByte();  // 0 when nothing could be read
+  void WriteByte(std::uint8_t value);
+  bool Truncate();  // ends the file at the current position
+  bool Flush();     // fsync: the data is on the disk when this returns true
+
+  bool IsOpen() const { return Handle >= 0; }
+  bool IsCharDevice() const;
+
+  // The modification time as a DOS time in local time; the access time is left alone.
+  void SetModTime(DosTime time);
+  DosTime GetModTime();
+  // SetModTime with the time of the operation's current file header.
+  void ApplyEntryTime();
+  // Sets the attributes of the file, by name, to those of the current file header.
+  // Used after Close.
+  void ApplyEntryAttributes();
+
+  // Takes over the other object's descriptor, name and flags; the other object then
+  // never closes or deletes it.
+  void AdoptHandle(File& other);
+
+  const std::string& Name() const { return FileName; }
+  bool WasCreated() const { return CreatedFlag; }
+  bool WasWritten() const { return WrittenFlag; }
+  int Descriptor() const { return Handle; }
+  Operation& Op() const { return OperationRef; }
+
+  // The operation's clean-up: closes without reporting and deletes the file.
+  void DeleteUnfinished() override;
+
+protected:
+  Operation& OperationRef;
+
+private:
+  int Handle = -1;
+  bool CreatedFlag = false;
+  bool WrittenFlag = false;
+  bool HandleGivenAway = false;
+  bool Registered = false;
+  std::string FileName;
+};
+
+// Restores a file's position when the scope ends: brackets every look-ahead read.
+class SaveFilePos {
+public:
+  explicit SaveFilePos(File& file) : Target(file), Position(file.Tell()) {}
+  ~SaveFilePos() {
+    if (Target.IsOpen()) Target.Seek(Position, SEEK_FROM_START);
+  }
+  SaveFilePos(const SaveFilePos&) = delete;
+  SaveFilePos& operator=(const SaveFilePos&) = delete;
+
+private:
+  File& Target;
+  std::int64_t Position;
+};
+
+// Copies length bytes (or, with COPY_TO_END, everything up to the source's end) in
+// 65536-byte steps and returns the number of bytes copied.
+inline constexpr std::int64_t COPY_TO_END = INT64_MIN;
+std::int64_t CopyData(File& source, File& destination, std::int64_t length);
+
+}  // namespace qob
