@@ -1,8 +1,14 @@
 #pragma once
 // The one way the core talks to the user. The console archiver, the window program and
 // the tests each implement it; the core never writes to a terminal or a window itself.
-// Prompts join this interface with the extraction and adding operations.
+//
+// The prompts' logic (the "all" answers, renaming, what Cancel does) lives in the core
+// (operations/prompts); the front end only shows a dialog and returns the button. A
+// front end that cannot show a dialog keeps the defaults below, which are the dialog's
+// Cancel or No answer.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace qob {
@@ -16,9 +22,42 @@ struct Diagnostic {
   bool Numbered = true;
 };
 
+// How the front end runs operations: an "all" answer outlives the operation only
+// outside the interactive window (a command line or a group operation runs several).
+enum class RunMode { Interactive, CommandLine, GroupOperation };
+
+// The window-level answers: they hold across the operations of one command window.
+struct WindowAnswers {
+  bool AssumeYes = false;  // -y
+  bool YesToAll = false;   // -o+, or Yes to All outside the interactive window
+  bool NoToAll = false;    // -o-, or No to All; cleared when the command window closes
+};
+
+enum class OverwriteButton { Yes, No, YesToAll, NoToAll, Rename, Cancel };
+
+// What the overwrite or replace dialog shows. The existing file's size and time are
+// looked up by the front end; the replace form also shows the archived file's.
+struct OverwriteQuestion {
+  std::string Name;
+  bool Replace = false;
+  std::int64_t ArchivedSize = 0;
+  std::uint32_t ArchivedTime = 0;  // DosTime, local time
+};
+
+struct OverwriteReply {
+  OverwriteButton Button = OverwriteButton::No;
+  std::string NewName;  // with Rename
+};
+
+enum class CreateVolumeButton { Yes, No, CreateAll };
+enum class SuspiciousButton { Yes, No, All };
+
 class UserInterface {
 public:
   virtual ~UserInterface() = default;
+
+  RunMode Mode = RunMode::Interactive;
+  WindowAnswers Answers;
 
   // Adds a row to the diagnostic list (and the log, where the front end keeps one).
   virtual void AddDiagnostic(const Diagnostic& row) = 0;
@@ -29,6 +68,37 @@ public:
 
   // Sets the operation text of the command window (for example "Erasing disk %c:").
   virtual void ShowOperationText(const std::string& text) {}
+
+  // Dialogs. Each returns the button the user chose.
+  virtual OverwriteReply ShowOverwriteDialog(const OverwriteQuestion& question) { return {}; }
+  // The typed password, or nothing for Cancel.
+  virtual std::optional<std::string> ShowPasswordDialog(const std::string& name) { return std::nullopt; }
+  virtual CreateVolumeButton ShowCreateVolumeDialog(const std::string& volumeName) {
+    return CreateVolumeButton::No;
+  }
+  // "Ambrix cannot find the next volume..." with OK (true) and Cancel.
+  virtual bool ShowInsertNextVolume(const std::string& volumeName) { return false; }
+  // "Disk full. Insert next." with OK (true) and Cancel.
+  virtual bool ShowDiskFull() { return false; }
+  // "Cannot create %s" with Retry (true) and Cancel.
+  virtual bool ShowCannotCreateRetry(const std::string& name) { return false; }
+  virtual SuspiciousButton ShowSuspiciousEntryDialog(const std::string& name) { return SuspiciousButton::No; }
+  // A yes/no question in a message box (true = Yes).
+  virtual bool AskYesNo(const std::string& text) { return false; }
+
+  // The command window: its title ("Creating archive %s"), the action and file in hand,
+  // a status line, and the bars.
+  virtual void ShowArchiveTitle(const std::string& title) {}
+  virtual void ShowFileAction(const std::string& action, const std::string& name) {}
+  virtual void ShowStatus(const std::string& text) {}
+  virtual void ShowProgress(std::int64_t done, std::int64_t total) {}
+  virtual void ShowProgress(std::int64_t fileDone, std::int64_t fileTotal, std::int64_t overallDone,
+                            std::int64_t overallTotal) {}
+  // The running count of packed bytes written by the command.
+  virtual void AddPackedOutput(std::int64_t bytes) {}
+
+  // A beep: kind 0 for the end of long operations and prompts, 1 for diagnostic rows.
+  virtual void Sound(int kind) {}
 };
 
 // A user interface that drops everything: for operations that nobody watches.
