@@ -47,3 +47,4 @@ enum TextId : int {
 };
 
 }  // namespace qob
+  TXT_PASSWORD_TOO_LONG = 1100,
