@@ -44,7 +44,7 @@ enum TextId : int {
   TXT_MONTH_JANUARY = 846,  // the twelve month names follow in order
   TXT_FILES_FOUND = 890,
   TXT_READ_ONLY = 950,
+  TXT_PASSWORD_TOO_LONG = 1100,
 };
 
 }  // namespace qob
-  TXT_PASSWORD_TOO_LONG = 1100,
