@@ -1,0 +1,175 @@
+#pragma once
+// CodecIO moves data between the codec and the files of an operation. On the decoding
+// side it delivers an entry's packed bytes (limited to the entry's packed size, across
+// volumes, decrypted) and takes the decoded bytes (into the output file, into memory, or
+// only checksummed in test mode). On the encoding side it delivers source bytes to the
+// compressor (from a file, from memory, or pulled out of a decoder when a solid archive is
+// repacked) and writes the packed bytes to the archive (encrypted, split over volumes).
+// Every transfer keeps the checksums, byte counters and progress, and checks for a user
+// break. One CodecIO serves a whole command; the caller resets the checksums and the
+// packed size before each entry.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+
+#include "codec/checksum/crc32.h"
+#include "codec/cipher/cipher_state.h"
+#include "codec/io/codec_owner.h"
+#include "codec/io/source_decoder.h"
+#include "codec/pack/pack_io.h"
+#include "codec/unpack/unpack_io.h"
+
+namespace qob {
+
+class File;
+class Operation;
+
+inline constexpr std::uint32_t NO_SOURCE_LIMIT = 0xFFFFFFFF;
+// File header flag: the entry's data continues in the next volume. Its packed bytes then
+// carry a checksum of their own.
+inline constexpr std::uint16_t FLAG_CONTINUES_IN_NEXT_VOLUME = 0x02;
+
+class CodecIO final : public UnpackIO, public PackIO {
+ public:
+  // The owner may be null: the object then reads and writes one file and never switches
+  // volumes.
+  explicit CodecIO(Operation& op, CodecOwner* owner = nullptr);
+  ~CodecIO() override;
+  CodecIO(const CodecIO&) = delete;
+  CodecIO& operator=(const CodecIO&) = delete;
+
+  // --- Set-up ---
+
+  // Sets each file that is not null. When decoding, the source is the archive and the
+  // destination the output file; when encoding, the source is the file being added and
+  // the destination the archive.
+  void SetFiles(File* source, File* destination);
+  // Packed bytes of the current entry still to read from the current volume.
+  void SetPackedSize(std::int64_t size);
+  // Decoded bytes are checksummed but not written.
+  void SetTestMode(bool on) { TestMode = on; }
+  void SetSkipUnpackedChecksum(bool on) { SkipUnpackedChecksum = on; }
+  void SetShowProgress(bool on) { ShowProgress = on; }
+  // Most bytes ReadSource may still deliver; NO_SOURCE_LIMIT for none.
+  void SetSourceLimit(std::uint32_t limit) { SourceLimit = limit; }
+
+  // Selects the cipher of the current entry and keys it from the password. The method is
+  // the entry's version when its data is encrypted: 13 and 15 are the older stream
+  // ciphers, every version from 20 up the block cipher, 0 none. An empty password means
+  // no encryption. A password above 127 bytes is refused with a message and stops the
+  // operation with the user error (7).
+  void SetEncryption(int method, std::string_view password);
+  // The older stream ciphers (13 or 15) with their built-in keys: old archive comments
+  // and the authenticity data are enciphered with them.
+  void SetBuiltInEncryption(int method);
+  int CipherMethod() const { return Method; }
+
+  // Pull mode: the compressor's source bytes come out of this decoder, which must offer
+  // SetSuspended(bool), Decode(bool currentFormat, bool solid) and IsFinished(). The
+  // decoder must outlive its attachment; attach null to detach it after the file.
+  template <class Decoder>
+  void AttachSourceDecoder(Decoder* decoder) {
+    if (decoder == nullptr) {
+      AttachSourceDecoder(nullptr);
+      return;
+    }
+    PullDecoder = std::make_unique<SourceDecoderOf<Decoder>>(*decoder);
+    ChunkCount = 0;
+  }
+  void AttachSourceDecoder(std::nullptr_t);
+
+  // The compressor's source taken from a memory block instead of a file; an empty span
+  // goes back to the source file. The block must outlive its use.
+  void SetSourceMemory(std::span<const std::uint8_t> block);
+  // Decoded bytes copied into a memory block instead of the output file; an empty span
+  // goes back to the file. Output beyond the block's room is not copied, and
+  // OutputMemoryOverflowed() then tells so.
+  void SetOutputMemory(std::span<std::uint8_t> block);
+  bool OutputMemoryOverflowed() const { return OutputOverflow; }
+  // The block most recently handed to WriteUnpacked; it lives in the decoder's window.
+  std::span<const std::uint8_t> GetLastOutput() const { return LastOutput; }
+
+  // --- Checksums ---
+
+  // Start value of a file's checksum: 0 for the 16-bit checksum of old-format archives,
+  // the CRC-32 start value otherwise.
+  static constexpr std::uint32_t ChecksumStart(bool oldFormat) { return oldFormat ? 0 : CRC32_START; }
+  // All three checksums to their start values, by the formats of source and destination.
+  void ResetChecksums();
+  // The unpacked checksum in the form a file header stores it: the 16-bit checksum as it
+  // is for an old-format source, the complement of the running CRC-32 otherwise.
+  std::uint32_t StoredUnpackedChecksum() const;
+
+  // --- Data path ---
+
+  // Reads up to count packed bytes of the current entry, continuing in the next volume
+  // through the owner, and decrypts them. Returns the bytes delivered, or -1 when the
+  // archive is not open or the next volume cannot be opened.
+  int ReadPacked(std::uint8_t* buffer, int count) override;
+  // Takes a block of decoded bytes.
+  void WriteUnpacked(const std::uint8_t* buffer, std::size_t count) override;
+  // Delivers up to count source bytes to the compressor; 0 at the end of the source.
+  std::uint32_t ReadSource(std::uint8_t* buffer, std::uint32_t count) override;
+  // Writes packed bytes to the archive, encrypting them with the block cipher (whose
+  // output is whole 16-byte blocks, zero-padded) and splitting them over volumes.
+  void WritePacked(const std::uint8_t* buffer, std::size_t count) override;
+
+  std::int64_t PackedRemaining() const { return PackedLeft; }
+
+  // --- State the caller and the owner read and set directly ---
+
+  bool VolumeWriting = false;         // packed output is split over volumes (needs an owner)
+  bool VolumeReading = false;         // packed input may continue in the next volume (needs an owner)
+  bool OldFormatSource = false;       // decoding an old-format archive: 16-bit unpacked checksum
+  bool OldFormatDestination = false;  // writing an old-format archive: 16-bit source checksum
+
+  std::int64_t TotalSize = 0;  // total bytes of the operation (progress)
+  std::int64_t RunTotal = 0;   // source bytes of the current run: the file or solid group (progress)
+  std::int64_t Processed = 0;  // source bytes processed so far in the operation (progress)
+  std::int64_t SourceRead = 0;
+  std::int64_t PackedWritten = 0;
+  std::int64_t PackedRead = 0;
+  std::int64_t UnpackedWritten = 0;
+
+  std::uint32_t SourceChecksum = CRC32_START;
+  std::uint32_t UnpackedChecksum = CRC32_START;
+  std::uint32_t PackedChecksum = CRC32_START;  // CRC-32 of a volume part's packed bytes
+
+ private:
+  void DecryptRead(std::uint8_t* buffer, std::size_t total);
+  void WriteToVolumes(const std::uint8_t* data, std::size_t count);
+  std::uint32_t TakeWaitingChunks(std::uint8_t* buffer, std::uint32_t count);
+  std::uint32_t PullFromDecoder(std::uint8_t* buffer, std::uint32_t count);
+  std::uint32_t UpdateChecksum(std::uint32_t checksum, bool oldFormat, const std::uint8_t* data,
+                               std::size_t size) const;
+
+  Operation& Op;
+  CodecOwner* Owner;
+
+  std::unique_ptr<SourceDecoder> PullDecoder;
+  std::array<std::span<const std::uint8_t>, 2> Chunks{};
+  std::uint32_t ChunkCount = 0;
+
+  std::span<const std::uint8_t> SourceMemory;
+  bool SourceInMemory = false;
+  std::span<std::uint8_t> OutputMemory;
+  bool OutputToMemory = false;
+  bool OutputOverflow = false;
+  std::span<const std::uint8_t> LastOutput;
+
+  std::uint32_t SourceLimit = NO_SOURCE_LIMIT;
+  std::int64_t PackedLeft = 0;
+  bool ShowProgress = true;
+  bool TestMode = false;
+  bool SkipUnpackedChecksum = false;
+  File* Source = nullptr;
+  File* Destination = nullptr;
+  CipherState Cipher;
+  int Method = CIPHER_NONE;
+};
+
+}  // namespace qob
