@@ -42,7 +42,9 @@ public:
   // ends with a separator when set; empty means the current folder).
   void CreateTemp();
 
-  // Closes the descriptor; the file is then kept. A failing close is the close error.
+  // Closes the descriptor; the file is then kept. A failing close is the close error;
+  // an output this object created is then deleted, since its contents may not all
+  // have reached the disk.
   void Close();
   // Closes if open and removes the file by name; true when it is gone.
   bool Delete();
@@ -53,6 +55,8 @@ public:
   // write error too: a disk that takes fewer bytes than asked is full.
   void Write(const void* buffer, std::size_t count);
   void Seek(std::int64_t offset, SeekOrigin origin);
+  // Seek without the stop: for destructors, which must not throw. False on failure.
+  bool TrySeek(std::int64_t offset, SeekOrigin origin) noexcept;
   std::int64_t Tell();
   std::int64_t Length();
   std::uint8_t ReadByte();  // 0 when nothing could be read
@@ -89,6 +93,11 @@ protected:
   Operation& OperationRef;
 
 private:
+  // Closes the descriptor without reporting and, when this object created the file and
+  // still owns it, deletes it: the clean-up of an output that was never finished.
+  void DiscardUnfinished() noexcept;
+  void Unregister() noexcept;
+
   int Handle = -1;
   bool CreatedFlag = false;
   bool WrittenFlag = false;
@@ -97,12 +106,14 @@ private:
   std::string FileName;
 };
 
-// Restores a file's position when the scope ends: brackets every look-ahead read.
+// Restores a file's position when the scope ends: brackets every look-ahead read. The
+// scope may be left by a stop, so the restore never throws; a seek back to a position
+// the file has just reported does not fail on a file that is still open.
 class SaveFilePos {
 public:
   explicit SaveFilePos(File& file) : Target(file), Position(file.Tell()) {}
   ~SaveFilePos() {
-    if (Target.IsOpen()) Target.Seek(Position, SEEK_FROM_START);
+    if (Target.IsOpen()) Target.TrySeek(Position, SEEK_FROM_START);
   }
   SaveFilePos(const SaveFilePos&) = delete;
   SaveFilePos& operator=(const SaveFilePos&) = delete;

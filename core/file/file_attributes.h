@@ -1,0 +1,39 @@
+#pragma once
+// The Windows attribute bits that archives store, mapped onto Linux: read-only is an
+// owner without write permission, hidden is a name that begins with ".", folder is a
+// directory. Linux keeps no archive bit: every regular file reports it and clearing it
+// changes nothing. System and volume-label bits never occur here.
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <string>
+
+namespace qob {
+
+enum FileAttribute : std::uint32_t {
+  FILE_ATTR_READONLY = 0x01,
+  FILE_ATTR_HIDDEN = 0x02,
+  FILE_ATTR_SYSTEM = 0x04,
+  FILE_ATTR_VOLUME_LABEL = 0x08,
+  FILE_ATTR_FOLDER = 0x10,
+  FILE_ATTR_ARCHIVE = 0x20,
+};
+
+// What GetFileAttr returns when the name cannot be looked up (errno tells why).
+inline constexpr std::uint32_t INVALID_FILE_ATTR = 0xFFFFFFFF;
+
+// The attributes of the entry that st describes; path is its name, with or without
+// folders (only the last part decides whether it is hidden).
+std::uint32_t AttributesFromStat(const struct stat& st, const std::string& path);
+
+// The attributes of a path; symbolic links are followed.
+std::uint32_t GetFileAttr(const std::string& name);
+
+// Applies the read-only bit of attr to a file: set removes every write permission,
+// clear gives the owner write permission back. The other bits cannot be set on Linux
+// and are ignored. Folders keep their permissions: a read-only folder of a Windows
+// archive must not stop its own files from being extracted into it.
+bool SetFileAttr(const std::string& name, std::uint32_t attr);
+
+}  // namespace qob
