@@ -1,0 +1,257 @@
+#include "codec/pack/pack.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+#include "codec/checksum/crc32.h"
+#include "codec/pack/pack_commands.h"
+#include "codec/pack/pack_constants.h"
+
+namespace qob {
+
+using namespace pack;
+
+namespace {
+
+struct MethodParameters {
+  int SearchDepth;
+};
+constexpr std::array<MethodParameters, Pack::METHOD_COUNT> METHODS = {{{3}, {9}, {18}, {80}, {250}}};
+
+std::uint32_t CheckedDictionary(std::uint32_t size) {
+  if (size < Pack::MIN_DICTIONARY || size > Pack::MAX_DICTIONARY || (size & (size - 1)) != 0)
+    throw std::invalid_argument("dictionary size must be 64 KB, 128 KB, 256 KB, 512 KB or 1 MB");
+  return size;
+}
+
+}  // namespace
+
+Pack::Pack(std::uint32_t dictionarySize, PackIO& io)
+    : Io(io),
+      Coder(io),
+      DictionarySize(CheckedDictionary(dictionarySize)),
+      Mask(dictionarySize - 1),
+      MaxDistance(dictionarySize - DISTANCE_MARGIN),
+      Crc(Crc32Table().data()),
+      Window(std::make_unique<std::uint8_t[]>(stream::WINDOW_SIZE + WINDOW_MIRROR)),
+      PairTable(std::make_unique<std::uint8_t[]>(PAIR_TABLE_SIZE)),
+      Hash3(std::make_unique<std::uint16_t[]>(HASH_SIZE)),
+      Hash4(std::make_unique<std::uint32_t[]>(HASH_SIZE)),
+      Hash5(std::make_unique<std::uint32_t[]>(HASH_SIZE)),
+      Chain(std::make_unique<std::uint32_t[]>(dictionarySize)) {
+  ResetParameters(false, 0);
+}
+
+void Pack::ResetParameters(bool solid, int methodIndex) {
+  if (!solid) {
+    History.fill(0);
+    HistoryIndex = 0;
+    LastDistance = LastLength = 0;
+    LastRead = 0;
+    Wrapped = HasData = false;
+    EndPosition = SavedPosition = 0;
+    std::fill_n(PairTable.get(), PAIR_TABLE_SIZE, 0);
+    std::fill_n(Hash3.get(), HASH_SIZE, 0);
+    std::fill_n(Hash4.get(), HASH_SIZE, 0);
+    std::fill_n(Hash5.get(), HASH_SIZE, 0);
+    Channels = {};
+    ChannelDelta = 0;
+    CurrentChannel = 0;
+    ChannelCount = 1;
+  }
+  MethodIndex = methodIndex;
+  SearchDepth = METHODS[static_cast<std::size_t>(methodIndex)].SearchDepth;
+  LookDepth1 = SearchDepth / 4;
+  LookDepth2 = std::max(1, SearchDepth / 32);
+  Detector.Reset();
+  AudioMode = false;
+  Switches[0] = AudioSwitch{};
+  SwitchIndex = 0;
+  NextSwitch = -1;
+}
+
+void Pack::CompressFile(bool solid, int methodIndex) {
+  if (methodIndex < 0 || methodIndex >= METHOD_COUNT) throw std::invalid_argument("method index must be 0..4");
+  Coder.Reset(solid);
+  Coder.PutCommand(CMD_FILE_START);
+  Coder.EncodeBlockIfFull();
+  ResetParameters(solid, methodIndex);
+  EndPosition = SavedPosition;
+  CurrentPosition = SavedPosition;
+  Ahead = 0;
+  ReadInput(!(solid && HasData));
+  if (LastRead > 0) CodeInput();
+  Coder.PutCommand(CMD_FILE_END);
+  Coder.EncodeBlockIfFull();
+  // An audio block ends with the file: the next file starts in LZ mode.
+  if (AudioMode) Coder.EncodeBlock();
+}
+
+void Pack::Flush() {
+  Coder.EncodeBlock();
+  Coder.FlushBits();
+}
+
+void Pack::ReadInput(bool full) {
+  if (!full && EndPosition == 0) Wrapped = true;
+  // After the first read, reads end on 2 KB boundaries and so never cross the ring's end.
+  const std::uint32_t amount =
+      full ? std::min(FIRST_READ, DictionarySize - EndPosition) : READ_ALIGN - (EndPosition & (READ_ALIGN - 1));
+  std::fill_n(Chain.get() + EndPosition, amount, 0);
+  std::uint32_t count = Io.ReadSource(Window.get() + EndPosition, amount);
+  count = std::min(count, amount);
+  LastRead = count;
+  if (count > 0) HasData = true;
+  if (EndPosition < WINDOW_MIRROR) RefreshMirror();
+
+  NextSwitch = -1;
+  SwitchIndex = 0;
+  Switches[0] = AudioSwitch{};
+  if (Audio != AudioOption::Off && count > 0) {
+    Detector.Analyze(Window.get(), EndPosition, count, Mask, Audio == AudioOption::Forced, Switches);
+    for (AudioSwitch& entry : Switches) {
+      if (entry.Position < 0) break;
+      entry.Position = (entry.Position + EndPosition) & Mask;
+    }
+    NextSwitch = Switches[0].Position;
+  }
+  EndPosition = (EndPosition + count) & Mask;
+  Ahead += count;
+}
+
+void Pack::RefreshMirror() { std::memcpy(Window.get() + DictionarySize, Window.get(), WINDOW_MIRROR); }
+
+void Pack::CodeInput() {
+  for (;;) {
+    // Keep enough read ahead for matches and the look-ahead, unless the input is over.
+    const std::uint32_t keep = LastRead == 0 ? 0 : KEEP_AHEAD;
+    while (Ahead > keep) {
+      const std::uint32_t p = CurrentPosition;
+      MaxLength = std::min(Ahead, MAX_MATCH);
+      if (NextSwitch >= 0 && ((static_cast<std::uint32_t>(NextSwitch) - p) & Mask) < SWITCH_REACH) TakeSwitch();
+      std::uint32_t covered = 1;
+      if (AudioMode) {
+        CodeAudioPosition(p);
+      } else {
+        covered = CodeLzPosition(p);
+      }
+      CurrentPosition = (p + covered) & Mask;
+      Ahead -= covered;
+    }
+    if (LastRead == 0) break;
+    ReadInput(false);
+  }
+  SavedPosition = CurrentPosition;
+}
+
+void Pack::TakeSwitch() {
+  const AudioSwitch entry = Switches[static_cast<std::size_t>(SwitchIndex)];
+  ++SwitchIndex;
+  NextSwitch = Switches[static_cast<std::size_t>(SwitchIndex)].Position;
+  if (entry.Mode != 0) {
+    // The decoder restarts at channel 0 when its channel is beyond the new count.
+    ChannelCount = entry.Mode;
+    if (CurrentChannel >= ChannelCount) CurrentChannel = 0;
+    AudioMode = true;
+    Coder.EncodeBlock();
+    Coder.PutCommand(CMD_AUDIO_START, static_cast<std::uint8_t>(ChannelCount));
+  } else if (AudioMode) {
+    // The channel stays as it is: the decoder keeps it through LZ blocks.
+    AudioMode = false;
+    Coder.EncodeBlock();
+    Coder.PutCommand(CMD_LZ_START);
+  }
+}
+
+void Pack::ImportState(const StreamHandover& state) {
+  Channels = state.Channels;
+  CurrentChannel = std::clamp(state.CurrentChannel, 0, stream::MAX_AUDIO_CHANNELS - 1);
+  ChannelDelta = state.ChannelDelta;
+  ChannelCount = std::clamp(state.ChannelCount, 1, stream::MAX_AUDIO_CHANNELS);
+  Wrapped = state.Wrapped;
+  HasData = state.HasData;
+  SavedPosition = state.SavedPosition & stream::WINDOW_MASK;
+  Coder.ImportTables(state);
+}
+
+void Pack::RebuildIndex() {
+  std::uint8_t* window = Window.get();
+  if (DictionarySize < stream::WINDOW_SIZE) {
+    if (SavedPosition < DictionarySize) {
+      // The decoder's older bytes lie below the end of its 1 MB window; in the smaller
+      // ring they belong above the saved position.
+      std::memmove(window + SavedPosition, window + SavedPosition - DictionarySize + stream::WINDOW_SIZE,
+                   DictionarySize - SavedPosition);
+    } else {
+      std::memmove(window, window + SavedPosition - DictionarySize, DictionarySize);
+      SavedPosition = 0;
+      Wrapped = true;
+    }
+  }
+  RefreshMirror();
+  // Oldest first, so that the chains lead from the newest occurrence back.
+  InsertRange((SavedPosition + 1) & Mask, DictionarySize - 1);
+}
+
+void Pack::CodeAudioPosition(std::uint32_t p) {
+  AudioChannel& r = Channels[static_cast<std::size_t>(CurrentChannel)];
+  const int b = Window[p];
+  ++r.ByteCount;
+  r.D4 = r.D3;
+  r.D3 = r.D2;
+  r.D2 = r.LastDelta - r.D1;
+  r.D1 = r.LastDelta;
+  const std::int32_t predicted =
+      ((8 * r.LastByte + r.K1 * r.D1 + r.K2 * r.D2 + r.K3 * r.D3 + r.K4 * r.D4 + r.K5 * ChannelDelta) >> 3) & 0xFF;
+  const auto delta = static_cast<std::uint8_t>(predicted - b);
+  const std::int32_t d = static_cast<std::int8_t>(delta) * 8;
+  auto& e = r.Errors;
+  e[0] += std::abs(d);
+  e[1] += std::abs(d - r.D1);
+  e[2] += std::abs(d + r.D1);
+  e[3] += std::abs(d - r.D2);
+  e[4] += std::abs(d + r.D2);
+  e[5] += std::abs(d - r.D3);
+  e[6] += std::abs(d + r.D3);
+  e[7] += std::abs(d - r.D4);
+  e[8] += std::abs(d + r.D4);
+  e[9] += std::abs(d - ChannelDelta);
+  e[10] += std::abs(d + ChannelDelta);
+  r.LastDelta = static_cast<std::int8_t>(static_cast<std::uint8_t>(b - r.LastByte));
+  ChannelDelta = r.LastDelta;
+  r.LastByte = b;
+
+  Coder.PutCommand(static_cast<std::uint8_t>(CMD_AUDIO_FIRST + CurrentChannel), delta);
+  Coder.EncodeBlockIfFull();
+
+  if ((r.ByteCount & 0x1F) == 0) {
+    // Every 32 bytes of a channel the weight whose error sum was smallest moves one step.
+    int winner = 0;
+    for (int i = 1; i < 11; ++i) {
+      if (static_cast<std::uint32_t>(e[static_cast<std::size_t>(i)]) < static_cast<std::uint32_t>(e[static_cast<std::size_t>(winner)]))
+        winner = i;
+    }
+    e.fill(0);
+    std::int32_t* weights[] = {&r.K1, &r.K2, &r.K3, &r.K4, &r.K5};
+    if (winner > 0) {
+      std::int32_t& k = *weights[(winner - 1) / 2];
+      if (winner % 2 == 1) {
+        if (k >= -16) --k;
+      } else {
+        if (k < 16) ++k;
+      }
+    }
+  }
+  CurrentChannel = CurrentChannel + 1 < ChannelCount ? CurrentChannel + 1 : 0;
+
+  // Audio positions serve later LZ matches through the five-byte chain only.
+  const std::uint8_t* w = Window.get() + p;
+  const std::uint32_t h3 = ((Crc[w[2]] << 10) ^ (Crc[w[1]] << 4) ^ w[0]) & HASH_MASK;
+  const std::uint32_t h4 = (h3 ^ (Crc[w[3]] << 6)) & HASH_MASK;
+  const std::uint32_t h5 = h4 ^ (static_cast<std::uint32_t>(w[4]) << 8);
+  Chain[p] = Hash5[h5] & Mask;
+  Hash5[h5] = p;
+}
+
+}  // namespace qob

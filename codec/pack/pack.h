@@ -1,0 +1,143 @@
+#pragma once
+// Pack, the compressor of the current stream format. An LZ77 coder over a ring window of
+// the dictionary size (64 KB .. 1 MB) with hash chains whose effort depends on the
+// method (index 0 fastest .. 4 best), lazy evaluation for methods 3..5, reuse of the four
+// last distances, and an audio coder for input that looks like sampled sound. Decisions
+// go to the HuffCoder as commands; the stream it writes decodes with Unpack.
+//
+// One Pack serves a whole add operation: in a solid group it carries its window, tables
+// and history from file to file, and it can continue a stream that a decoder has read
+// (ImportState, RebuildIndex).
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "codec/common/audio_channel.h"
+#include "codec/common/stream_format.h"
+#include "codec/common/stream_handover.h"
+#include "codec/pack/audio_detector.h"
+#include "codec/pack/huff_coder.h"
+#include "codec/pack/pack_header_queue.h"
+#include "codec/pack/pack_io.h"
+
+namespace qob {
+
+// The user's multimedia compression option.
+enum class AudioOption { Off, Auto, Forced };
+
+class Pack {
+public:
+  static constexpr std::uint32_t MIN_DICTIONARY = 0x10000;
+  static constexpr std::uint32_t MAX_DICTIONARY = stream::WINDOW_SIZE;
+  static constexpr int METHOD_COUNT = 5;
+
+  // dictionarySize is one of 64, 128, 256, 512 or 1024 KB (anything else throws
+  // std::invalid_argument).
+  Pack(std::uint32_t dictionarySize, PackIO& io);
+  Pack(const Pack&) = delete;
+  Pack& operator=(const Pack&) = delete;
+
+  void SetHeaderQueue(PackHeaderQueue* queue) { Coder.SetHeaderQueue(queue); }
+  void SetAudioOption(AudioOption option) { Audio = option; }
+
+  // The 1 MB window, so that a decoder can decode an old solid stream into it.
+  std::uint8_t* GetWindow() { return Window.get(); }
+  // Takes over the state of the decoder that filled the window, then RebuildIndex.
+  void ImportState(const StreamHandover& state);
+  void RebuildIndex();
+
+  // Compresses one file's bytes, read through PackIO until it delivers nothing. With
+  // solid set the file continues the stream of the previous one. methodIndex is the
+  // user's method 1..5 less one (anything else throws std::invalid_argument).
+  void CompressFile(bool solid, int methodIndex);
+
+  // Codes what waits in the command buffer and writes out the last bits: at the end of
+  // a solid group, before anything else goes into the archive, and at the end.
+  void Flush();
+  // Codes the waiting commands as one block (the header queue is full).
+  void EncodePendingBlock() { Coder.EncodeBlock(); }
+  std::size_t PendingCommandBytes() const { return Coder.PendingCommandBytes(); }
+
+private:
+  struct Match {
+    std::uint32_t Length = 1;
+    std::uint32_t Distance = 0;
+  };
+
+  void ResetParameters(bool solid, int methodIndex);
+  void ReadInput(bool full);
+  void RefreshMirror();
+  void CodeInput();
+  void TakeSwitch();
+
+  // LZ coding of one position; returns the positions it covered.
+  std::uint32_t CodeLzPosition(std::uint32_t p);
+  void FindFirstChoices(std::uint32_t p);
+  void SearchChain(std::uint32_t at, std::uint32_t candidate, int depth, Match& best) const;
+  bool LiteralIsBetter(std::uint32_t p, std::uint32_t ahead, int depth);
+  Match FollowUp(std::uint32_t at) const;
+  std::uint32_t CodeMatch(std::uint32_t p);
+  void EnterHistory(std::uint32_t distance);
+  void InsertPosition(std::uint32_t p);
+  void InsertRange(std::uint32_t from, std::uint32_t count);
+
+  // Audio coding of one position.
+  void CodeAudioPosition(std::uint32_t p);
+
+  std::uint32_t MatchLength(std::uint32_t a, std::uint32_t b, std::uint32_t limit) const;
+  bool IsHistoryDistance(std::uint32_t distance) const;
+
+  PackIO& Io;
+  HuffCoder Coder;
+  AudioOption Audio = AudioOption::Off;
+
+  const std::uint32_t DictionarySize;
+  const std::uint32_t Mask;
+  const std::uint32_t MaxDistance;  // distances beyond might reach bytes a read overwrote
+  const std::uint32_t* const Crc;   // the CRC-32 table mixes the hashes
+
+  // The window, followed by a copy of its first bytes, so that a match or hash that runs
+  // over the ring's end reads on without masking.
+  std::unique_ptr<std::uint8_t[]> Window;
+  std::unique_ptr<std::uint8_t[]> PairTable;   // low byte of the last position per byte pair
+  std::unique_ptr<std::uint16_t[]> Hash3;      // low 16 bits of the last position per 3-byte hash
+  std::unique_ptr<std::uint32_t[]> Hash4;      // last position per 4-byte hash
+  std::unique_ptr<std::uint32_t[]> Hash5;      // last position per 5-byte hash
+  std::unique_ptr<std::uint32_t[]> Chain;      // previous position with the same 5-byte hash
+
+  std::uint32_t EndPosition = 0;      // where the next input goes
+  std::uint32_t Ahead = 0;            // bytes read and not yet coded
+  std::uint32_t CurrentPosition = 0;  // the position being coded
+  std::uint32_t SavedPosition = 0;    // where the last file stopped
+  std::uint32_t LastRead = 0;
+  bool HasData = false;  // the stream has read input
+  bool Wrapped = false;  // the ring has been filled once: distances may reach all of it
+
+  int MethodIndex = 0;
+  int SearchDepth = 0, LookDepth1 = 0, LookDepth2 = 0;
+
+  Match Best;
+  std::uint32_t MaxLength = 0;
+  // The look-ahead's view of the current match: whether its distance is one of the
+  // history's, and the best match right after it.
+  bool BestIsHistory = false;
+  Match AfterBest;
+
+  std::array<std::uint32_t, 4> History{};
+  std::uint32_t HistoryIndex = 0;  // the slot the next distance goes to
+  std::uint32_t LastDistance = 0, LastLength = 0;
+
+  std::array<AudioChannel, stream::MAX_AUDIO_CHANNELS> Channels{};
+  std::int32_t ChannelDelta = 0;
+  int CurrentChannel = 0;
+  int ChannelCount = 1;
+  bool AudioMode = false;
+  pack::AudioDetector Detector;
+  pack::AudioSwitchList Switches{};
+  int SwitchIndex = 0;
+  std::int64_t NextSwitch = -1;
+};
+
+}  // namespace qob

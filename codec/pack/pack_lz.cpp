@@ -1,0 +1,369 @@
+// The LZ side of the compressor: the match finder over the hash tables and chains, the
+// lazy look-ahead, the use of the distance history, and the commands for matches.
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "codec/pack/pack.h"
+#include "codec/pack/pack_commands.h"
+#include "codec/pack/pack_constants.h"
+
+namespace qob {
+
+using namespace pack;
+
+namespace {
+
+static_assert(std::endian::native == std::endian::little, "match lengths compare little-endian words");
+
+// Links the chain search follows per counted step while candidates fail the quick test.
+constexpr int LINKS_PER_STEP = 6;
+constexpr int FOLLOW_UP_DEPTH = 4;
+
+// Distances at which a match needs one more byte to pay for its longer code.
+constexpr std::uint32_t NEAR_2 = 256;       // length 2 only below
+constexpr std::uint32_t NEAR_3 = 8192;      // length 3 only below
+constexpr std::uint32_t NEAR_4 = 0x40000;   // length 4 only below
+
+struct Hashes {
+  std::uint32_t H3, H4, H5;
+};
+
+inline Hashes HashAt(const std::uint32_t* crc, const std::uint8_t* w) {
+  const std::uint32_t h3 = ((crc[w[2]] << 10) ^ (crc[w[1]] << 4) ^ w[0]) & HASH_MASK;
+  const std::uint32_t h4 = (h3 ^ (crc[w[3]] << 6)) & HASH_MASK;
+  return {h3, h4, h4 ^ (static_cast<std::uint32_t>(w[4]) << 8)};
+}
+
+inline std::uint32_t Load32(const std::uint8_t* p) {
+  std::uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+// Whether a history distance h may give a match of length j: short matches must be near
+// to pay for themselves.
+inline bool ShortEnoughFor(std::uint32_t j, std::uint32_t h) {
+  return j > 1 && (j != 2 || h < NEAR_2) && (j != 3 || h < NEAR_3) && (j != 4 || h < NEAR_4);
+}
+
+}  // namespace
+
+std::uint32_t Pack::MatchLength(std::uint32_t a, std::uint32_t b, std::uint32_t limit) const {
+  // Both positions are inside the ring and limit stays within the mirror behind it.
+  const std::uint8_t* x = Window.get() + a;
+  const std::uint8_t* y = Window.get() + b;
+  std::uint32_t n = 0;
+  while (n + 8 <= limit) {
+    std::uint64_t u, v;
+    std::memcpy(&u, x + n, 8);
+    std::memcpy(&v, y + n, 8);
+    if (u != v) return n + static_cast<std::uint32_t>(std::countr_zero(u ^ v)) / 8;
+    n += 8;
+  }
+  while (n < limit && x[n] == y[n]) ++n;
+  return n;
+}
+
+bool Pack::IsHistoryDistance(std::uint32_t distance) const {
+  return History[0] == distance || History[1] == distance || History[2] == distance || History[3] == distance;
+}
+
+void Pack::InsertPosition(std::uint32_t p) {
+  const std::uint8_t* w = Window.get() + p;
+  const Hashes h = HashAt(Crc, w);
+  Hash3[h.H3] = static_cast<std::uint16_t>(p);
+  Hash4[h.H4] = p;
+  const std::uint32_t previous = Hash5[h.H5] & Mask;
+  Hash5[h.H5] = p;
+  PairTable[w[0] + ((w[1] & 0x3Fu) << 8)] = static_cast<std::uint8_t>(p);
+  Chain[p] = ((Window[previous] ^ w[0]) & 0xF) == 0 ? previous : 0;
+}
+
+void Pack::InsertRange(std::uint32_t from, std::uint32_t count) {
+  for (std::uint32_t i = 0; i < count; ++i) InsertPosition((from + i) & Mask);
+}
+
+std::uint32_t Pack::CodeLzPosition(std::uint32_t p) {
+  FindFirstChoices(p);
+
+  bool literal = Best.Length < 2 || (!Wrapped && p < Best.Distance);
+  if (!literal && MethodIndex >= 2 && Best.Length < MaxLength && Best.Distance != LastDistance) {
+    if (LiteralIsBetter(p, 1, LookDepth1)) {
+      literal = true;
+    } else if (Best.Length >= 3 && LiteralIsBetter(p, 2, LookDepth2)) {
+      // A near match is still worth its two first bytes.
+      if (Best.Distance > 255) {
+        literal = true;
+      } else {
+        Best.Length = 2;
+      }
+    }
+  }
+  if (literal) {
+    Coder.PutCommand(CMD_LITERAL, Window[p]);
+    Coder.EncodeBlockIfFull();
+    return 1;
+  }
+  return CodeMatch(p);
+}
+
+void Pack::FindFirstChoices(std::uint32_t p) {
+  const std::uint8_t* window = Window.get();
+  const std::uint8_t* w = window + p;
+  const Hashes h = HashAt(Crc, w);
+
+  // The tables keep only low bits of some positions: the candidate is the latest such
+  // position before p.
+  std::uint32_t three = (p & ~0xFFFFu) | Hash3[h.H3];
+  if (three >= p) three = (three - 0x10000) & Mask;
+  const std::uint32_t four = Hash4[h.H4];
+  const std::uint32_t five = Hash5[h.H5] & Mask;
+  const std::uint32_t pairKey = w[0] + ((w[1] & 0x3Fu) << 8);
+  std::uint32_t pair = (p & ~0xFFu) | PairTable[pairKey];
+  if (pair >= p) pair = (pair - 0x100) & Mask;
+
+  Hash3[h.H3] = static_cast<std::uint16_t>(p);
+  Hash4[h.H4] = p;
+  Hash5[h.H5] = p;
+  PairTable[pairKey] = static_cast<std::uint8_t>(p);
+  const std::uint32_t chained = ((window[five] ^ w[0]) & 0xF) == 0 ? five : 0;
+  Chain[p] = chained;
+
+  Best = Match{};
+  const std::uint32_t maxLength = MaxLength;
+  if (maxLength > 3 && Load32(window + four) == Load32(w)) {
+    const std::uint32_t d = (p - four) & Mask;
+    if (d != 0 && d < NEAR_4 && d < MaxDistance) Best = {4, d};
+  }
+  if (maxLength > 2 && window[three] == w[0] && window[three + 1] == w[1] && window[three + 2] == w[2]) {
+    const std::uint32_t d = (p - three) & Mask;
+    if (Best.Length < 4 && window[three + 3] == w[3] && maxLength > 3 && d != 0 && d < NEAR_4 && d < MaxDistance) {
+      Best = {4, d};
+    } else if (d != 0 && d < NEAR_3 && (Best.Length < 4 || d < Best.Distance >> 5)) {
+      Best = {3, d};
+    }
+  }
+  if (Best.Length < 4 && maxLength > 1 && window[pair] == w[0] && window[pair + 1] == w[1]) {
+    const std::uint32_t d = (p - pair) & Mask;
+    if (Best.Length == 1 || d < Best.Distance >> 10) Best = {2, d};
+  }
+  if (chained != 0) SearchChain(p, chained, SearchDepth, Best);
+}
+
+// Follows the chain of five-byte strings from candidate for a longer match at `at`. The
+// candidate is tested first at the byte that a longer match must have (the one after the
+// best length), and the chain is walked along the string inside the best match whose
+// earlier occurrence is the oldest, which skips candidates that cannot be longer.
+void Pack::SearchChain(std::uint32_t at, std::uint32_t candidate, int depth, Match& best) const {
+  const std::uint8_t* window = Window.get();
+  const std::uint8_t* here = window + at;
+  const std::uint32_t* chain = Chain.get();
+  const std::uint32_t maxLength = MaxLength;
+  std::uint32_t m = candidate;
+  std::uint32_t offset = 0;
+  std::uint8_t mustMatch = here[best.Length];
+  for (int n = depth; n > 0; --n) {
+    if (window[(m - offset + best.Length) & Mask] != mustMatch) {
+      int link = 0;
+      for (; link < LINKS_PER_STEP; ++link) {
+        m = chain[m] & Mask;
+        if (m == 0) return;
+        if (window[(m - offset + best.Length) & Mask] == mustMatch) break;
+      }
+      if (link == LINKS_PER_STEP) {
+        if (((window[m] ^ here[offset]) & 0xF) != 0) return;
+        continue;
+      }
+    }
+    const std::uint32_t start = (m - offset) & Mask;
+    const std::uint32_t length = MatchLength(start, at, maxLength);
+    if (length >= best.Length) {
+      offset = 0;
+      std::uint32_t oldest = chain[start];
+      if (oldest != 0) {
+        for (std::uint32_t j = 1; j + 5 <= length; ++j) {
+          const std::uint32_t entry = chain[(start + j) & Mask];
+          if (entry != 0 && entry < oldest) {
+            oldest = entry;
+            offset = j;
+          }
+        }
+      }
+      if (length > best.Length) {
+        const std::uint32_t d = (at - start) & Mask;
+        if (d == 0 || d > MaxDistance) return;
+        if (length > 4 && (length >= best.Length + 2 ||
+                           (d < 0x8000 ? best.Distance >= d >> 5 : best.Distance >= d >> 4))) {
+          best = {length, d};
+          if (length >= maxLength) return;
+          mustMatch = here[length];
+        }
+      }
+    }
+    m = chain[(start + offset) & Mask] & Mask;
+    if (m == 0) return;
+  }
+}
+
+Pack::Match Pack::FollowUp(std::uint32_t at) const {
+  Match found;
+  const std::uint8_t* w = Window.get() + at;
+  const std::uint32_t candidate = Hash5[HashAt(Crc, w).H5] & Mask;
+  if (candidate != 0 && ((Window[candidate] ^ w[0]) & 0xF) == 0) SearchChain(at, candidate, FOLLOW_UP_DEPTH, found);
+  return found;
+}
+
+// Whether coding a literal at p and a match from p + ahead would beat the current match.
+bool Pack::LiteralIsBetter(std::uint32_t p, std::uint32_t ahead, int depth) {
+  const std::uint8_t* window = Window.get();
+  const std::uint32_t best = Best.Length;
+  const std::uint32_t bestDistance = Best.Distance;
+  const std::uint32_t q = (p + ahead) & Mask;
+  const std::uint32_t maxLength = MaxLength;
+
+  if (ahead == 1) {
+    BestIsHistory = IsHistoryDistance(bestDistance);
+    if (!BestIsHistory && best < 6) {
+      // A cheap history match right after a literal.
+      for (const std::uint32_t h : History) {
+        if (h == 0 || h > MaxDistance || (!Wrapped && h > p)) continue;
+        const std::uint32_t j = MatchLength((q - h) & Mask, q, std::min<std::uint32_t>(7, maxLength));
+        if (ShortEnoughFor(j, h) && j + 2 >= best && (best != j + 1 || bestDistance > 2047) &&
+            (best != j + 2 || bestDistance > 0x3FFF))
+          return true;
+      }
+    }
+    AfterBest = FollowUp((p + best) & Mask);
+  }
+
+  if (best < 5) {
+    const std::uint32_t four = Hash4[HashAt(Crc, window + q).H4];
+    if (Load32(window + four) == Load32(window + q)) {
+      const std::uint32_t t = (q - four) & Mask;
+      if (t != 0 && t < NEAR_4 && t < MaxDistance &&
+          ((best < 3 && t >> 2 < bestDistance) || (best < 4 && t < bestDistance) || t < bestDistance >> 2))
+        return true;
+    }
+  }
+
+  std::uint32_t m = Hash5[HashAt(Crc, window + q).H5] & Mask;
+  if (((window[m] ^ window[q]) & 0xF) != 0) return false;
+
+  // Matches at q that reach at least as far as the current one.
+  const std::uint32_t reach = best - 1 + ahead;
+  const std::uint32_t minLength = AfterBest.Length < 3 ? reach : reach + 1;
+  const std::uint32_t testAt = best - 1;
+  const std::uint8_t mustMatch = window[q + testAt];
+  const std::uint32_t* chain = Chain.get();
+  std::uint32_t offset = 0;
+  for (int n = depth; n > 0; --n) {
+    if (window[(m - offset + testAt) & Mask] != mustMatch) {
+      int link = 0;
+      for (; link < LINKS_PER_STEP; ++link) {
+        m = chain[m] & Mask;
+        if (m == 0) return false;
+        if (window[(m - offset + testAt) & Mask] == mustMatch) break;
+      }
+      if (link == LINKS_PER_STEP) {
+        if (((window[m] ^ window[q + offset]) & 0xF) != 0) return false;
+        continue;
+      }
+    }
+    const std::uint32_t start = (m - offset) & Mask;
+    const std::uint32_t length = MatchLength(start, q, maxLength);
+    if (length >= minLength) {
+      offset = 0;
+      std::uint32_t oldest = chain[start];
+      if (oldest != 0) {
+        for (std::uint32_t j = 1; j + 5 <= length; ++j) {
+          const std::uint32_t entry = chain[(start + j) & Mask];
+          if (entry != 0 && entry < oldest) {
+            oldest = entry;
+            offset = j;
+          }
+        }
+      }
+      const std::uint32_t t = (p - start) & Mask;
+      if (t == 0 || t > MaxDistance) return false;
+      if (t < bestDistance || length > best + ahead) {
+        const Match after = FollowUp((q + length) & Mask);
+        // Bytes gained over the two steps, less what the new distance costs.
+        std::int64_t gain = static_cast<std::int64_t>(length) + after.Length - best - AfterBest.Length;
+        if (BestIsHistory && t > 0x4000) return false;
+        gain -= t > 8192 ? 3 : 2;
+        if (gain >= 0 || (gain >= -2 && static_cast<std::uint64_t>(after.Distance) * 8 < AfterBest.Distance))
+          return true;
+      }
+    }
+    m = chain[(start + offset) & Mask] & Mask;
+    if (m == 0) return false;
+  }
+  return false;
+}
+
+std::uint32_t Pack::CodeMatch(std::uint32_t p) {
+  std::uint32_t length = Best.Length;
+  std::uint32_t distance = Best.Distance;
+  bool fromHistory = IsHistoryDistance(distance);
+  if (!fromHistory) {
+    // A history distance costs no distance code: it may win even a little shorter.
+    std::uint32_t bestJ = 0, bestH = 0;
+    for (const std::uint32_t h : History) {
+      if (h == 0 || h > MaxDistance || (!Wrapped && h > p)) continue;
+      const std::uint32_t j = MatchLength((p - h) & Mask, p, MaxLength);
+      if (!ShortEnoughFor(j, h) || j + 3 < length) continue;
+      if ((length == j + 1 && distance <= 255) || (length == j + 2 && distance <= 2047) ||
+          (length == j + 3 && distance <= 0xFFFF))
+        continue;
+      if (j > bestJ) {
+        bestJ = j;
+        bestH = h;
+      }
+    }
+    if (bestJ >= 2) {
+      length = bestJ;
+      distance = bestH;
+      fromHistory = true;
+    }
+  }
+
+  if (fromHistory) {
+    if (distance == LastDistance && length == LastLength) {
+      Coder.PutCommand(CMD_REPEAT);
+    } else {
+      LastDistance = distance;
+      LastLength = length;
+      std::uint32_t slot = HistoryIndex;
+      while (History[slot] != distance) slot = (slot + 1) & 3;
+      const std::uint32_t number = (HistoryIndex - slot - 1) & 3;
+      const std::uint32_t code = length - 2 - (distance > 256) - (distance > 8191) - (distance > 0x3FFFF);
+      Coder.PutCommand(CMD_HISTORY);
+      Coder.PutCommand(static_cast<std::uint8_t>(number), static_cast<std::uint8_t>(code));
+    }
+  } else {
+    LastDistance = distance;
+    LastLength = length;
+    if (length == 2) {
+      Coder.PutCommand(CMD_SHORT_MATCH, static_cast<std::uint8_t>(distance - 1));
+    } else {
+      const std::uint32_t code = length - 3 - (distance > 8191) - (distance > 0x3FFFF);
+      const std::uint32_t v = distance - 1;
+      Coder.PutCommand(CMD_LONG_MATCH, static_cast<std::uint8_t>(code));
+      Coder.PutCommand(static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8));
+      Coder.PutCommand(static_cast<std::uint8_t>(v >> 16));
+    }
+  }
+  EnterHistory(distance);
+  Coder.EncodeBlockIfFull();
+  InsertRange((p + 1) & Mask, length - 1);
+  return length;
+}
+
+void Pack::EnterHistory(std::uint32_t distance) {
+  History[HistoryIndex] = distance;
+  HistoryIndex = (HistoryIndex + 1) & 3;
+}
+
+}  // namespace qob
