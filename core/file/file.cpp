@@ -83,7 +83,9 @@ bool File::Open(const std::string& name, bool update) {
   FileName = name;
   CreatedFlag = false;
   HandleGivenAway = false;
-  int descriptor = ::open(name.c_str(), (update ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+  // Without O_NONBLOCK a named pipe that nobody writes to would hold the operation in
+  // open() for ever; with it such a pipe reads as empty. Reads block as usual afterwards.
+  int descriptor = ::open(name.c_str(), (update ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NONBLOCK);
   if (descriptor < 0) return false;
   struct stat st;
   if (fstat(descriptor, &st) == 0 && S_ISDIR(st.st_mode)) {
@@ -92,6 +94,8 @@ bool File::Open(const std::string& name, bool update) {
     errno = EISDIR;
     return false;
   }
+  int flags = fcntl(descriptor, F_GETFL);
+  if (flags >= 0) fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
   posix_fadvise(descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
   Handle = descriptor;
   return true;

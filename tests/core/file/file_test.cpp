@@ -158,6 +158,15 @@ TEST_F(FileTest, MissingFileIsReportedAndOpenOrStopStopsWithOpenError) {
   }
 }
 
+TEST_F(FileTest, PipeWithoutWriterOpensAndReadsAsEmpty) {
+  std::string pipe = dir / "pipe";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  File in(op);
+  ASSERT_TRUE(in.Open(pipe));  // a blocking open would never return
+  char buffer[4];
+  EXPECT_EQ(in.Read(buffer, sizeof buffer), 0u);
+}
+
 TEST_F(FileTest, FolderIsNotOpenedAsAFile) {
   File in(op);
   EXPECT_FALSE(in.Open(dir.Path().string()));

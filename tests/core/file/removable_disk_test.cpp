@@ -62,7 +62,7 @@ TEST(RemovableDiskTest, EraseDiskLeavesAFixedDiskAlone) {
   std::string kept = dir.Write("keep.txt", "data");
   test::RecordingUi ui;
   Operation op(ui);
-  ASSERT_FALSE(IsRemovableDrive(kept)) << "the test folder is expected on a fixed disk";
+  if (IsRemovableDrive(kept)) GTEST_SKIP() << "the temporary folder is on a removable disk here";
   EraseDisk(op, dir / "volume.q01");
   EXPECT_TRUE(fs::exists(kept));
   EXPECT_TRUE(ui.OperationTexts.empty());
