@@ -20,6 +20,8 @@ std::uint16_t Checksum16Update(std::uint16_t sum, const void* data, std::size_t 
 inline std::uint16_t Checksum16(const void* data, std::size_t size) {
   return Checksum16Update(CHECKSUM16_START, data, size);
 }
-inline std::uint16_t Checksum16(std::string_view text) { return Checksum16(text.data(), text.size()); }
+inline std::uint16_t Checksum16(std::string_view text) {
+  return Checksum16(text.data(), text.size());
+}
 
 }  // namespace qob

@@ -1,0 +1,61 @@
+#include "archive/format/archive_header.h"
+
+#include "archive/format/block_constants.h"
+#include "archive/format/block_header.h"
+#include "archive/format/header_checksum.h"
+#include "core/bytes/little_endian.h"
+
+namespace qob {
+
+HeaderResult DecodeArchiveHeader(std::span<const std::uint8_t> bytes, ArchiveHeader& out) {
+  BlockHeader prefix;
+  HeaderResult result = DecodeBlockPrefix(bytes, prefix);
+  if (result != HEADER_OK) return result;
+  if (prefix.HeadType != BLOCK_ARCHIVE || prefix.HeadSize < ARCHIVE_HEADER_SIZE) return HEADER_BROKEN;
+  if (bytes.size() < prefix.HeadSize) return HEADER_TOO_SHORT;
+  if (!HeaderChecksumMatches(bytes, ARCHIVE_HEADER_SIZE)) return HEADER_BAD_CHECKSUM;
+
+  ByteReader reader(bytes.first(ARCHIVE_HEADER_SIZE));
+  reader.Skip(BLOCK_HEADER_SIZE);
+  ArchiveHeader header;
+  header.HeadCRC = prefix.HeadCRC;
+  header.Flags = prefix.Flags;
+  header.HeadSize = prefix.HeadSize;
+  header.AuthPosHigh = reader.U16();
+  header.AuthPosLow = reader.U32();
+  out = header;
+  return HEADER_OK;
+}
+
+HeaderResult DecodeArchiveComment(std::span<const std::uint8_t> bytes, const ArchiveHeader& header,
+                                  CommentBlock& out) {
+  if (!(header.Flags & MHD_COMMENT)) return HEADER_BROKEN;
+  return DecodeEmbeddedComment(bytes, ARCHIVE_HEADER_SIZE, header.HeadSize, out);
+}
+
+std::optional<std::vector<std::uint8_t>> EncodeArchiveHeader(ArchiveHeader& header,
+                                                             const CommentBlock* comment) {
+  std::vector<std::uint8_t> commentBytes;
+  if (comment) {
+    auto encoded = EncodeCommentBlock(*comment);
+    if (!encoded || encoded->size() > 0xFFFF - ARCHIVE_HEADER_SIZE) return std::nullopt;
+    commentBytes = std::move(*encoded);
+  }
+  std::uint16_t flags = header.Flags & ~(MHD_COMMENT | LONG_BLOCK);
+  if (comment) flags |= MHD_COMMENT;
+  auto size = static_cast<std::uint16_t>(ARCHIVE_HEADER_SIZE + commentBytes.size());
+
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(size);
+  AppendBlockHeader(bytes, {0, BLOCK_ARCHIVE, flags, size, 0});
+  ByteWriter writer(bytes);
+  writer.U16(header.AuthPosHigh);
+  writer.U32(header.AuthPosLow);
+  header.HeadCRC = StoreHeaderChecksum(bytes, ARCHIVE_HEADER_SIZE);
+  header.Flags = flags;
+  header.HeadSize = size;
+  writer.Bytes(commentBytes);
+  return bytes;
+}
+
+}  // namespace qob

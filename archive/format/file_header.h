@@ -1,0 +1,61 @@
+#pragma once
+// The file header (type 0x74): 32 fixed bytes, 40 with the 64-bit extension (LHD_LARGE),
+// then the name, then with LHD_COMMENT an embedded file comment block. The header
+// checksum covers the fixed part and the name as stored, but not the comment block.
+//
+// Decoding fills the shared FileHeaderRecord. NameSize keeps the stored length, which
+// locates the comment, while StoredName is cut to MAX_STORED_NAME bytes, the reader's
+// limit. WorkingName is StoredName with "/" turned into "\"; case conversion is left to
+// the reader, which knows the command's case option.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "archive/format/block_constants.h"
+#include "archive/format/comment_block.h"
+#include "archive/format/header_result.h"
+#include "core/operation/file_header_record.h"
+
+namespace qob {
+
+// 32, or 40 when the flags have LHD_LARGE.
+std::size_t FileHeaderFixedSize(std::uint16_t flags);
+
+// Decodes the whole file header (HeadSize bytes). Sizes whose joined 64-bit value would
+// be negative are HEADER_BROKEN: the record's sizes are signed.
+HeaderResult DecodeFileHeader(std::span<const std::uint8_t> bytes, FileHeaderRecord& out);
+
+// The file comment embedded after the name in a decoded file header's bytes.
+HeaderResult DecodeFileComment(std::span<const std::uint8_t> bytes, const FileHeaderRecord& header,
+                               CommentBlock& out);
+
+// The header's bytes: fixed part, StoredName and the comment block when given. The sizes
+// are taken from the joined PackSize and UnpSize; LHD_LARGE is added when either needs
+// more than 32 bits, so a high half is never dropped. LONG_BLOCK is always set and
+// LHD_COMMENT exactly when there is a comment. The record is updated to what was
+// written (type, flags, sizes and their halves, NameSize, HeadSize, HeadCRC), since it
+// is the shared record the codec and the writers go on to use. Empty, leaving the record
+// alone, when a size is negative or the header would not fit the 16-bit header size.
+std::optional<std::vector<std::uint8_t>> EncodeFileHeader(FileHeaderRecord& header,
+                                                          const CommentBlock* comment = nullptr);
+
+// Dictionary code (flag bits 5-7): 0 = 64 KB ... 4 = 1024 KB; 7 marks a folder entry.
+inline int DictionaryCode(std::uint16_t flags) {
+  return (flags & LHD_DICT_MASK) >> LHD_DICT_SHIFT;
+}
+bool IsFolderEntry(std::uint16_t flags);
+// The dictionary size in KB for codes 0 to 4; 0 for the codes that name no size.
+std::uint32_t DictionarySizeKB(std::uint16_t flags);
+
+// The host system as listings show it ("MS DOS", "Windows", ...); empty for a value
+// that names no system.
+std::string_view HostSystemText(std::uint8_t host);
+
+// A stored name with every "/" turned into "\".
+std::string WorkingNameOf(std::string_view storedName);
+
+}  // namespace qob
