@@ -1,0 +1,127 @@
+// Round trips through Pack and Unpack: whatever the compressor decides, the decoder must
+// give back every byte.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <tuple>
+
+#include "tests/codec/pack/pack_test_support.h"
+
+namespace qob::test {
+namespace {
+
+constexpr std::uint32_t KB = 1024;
+
+void ExpectRoundTrip(const std::vector<Bytes>& files, const PackSettings& settings) {
+  const PackedFiles packed = PackFiles(files, settings);
+  const std::vector<Bytes> out = UnpackFiles(packed, files, settings.Solid);
+  ASSERT_EQ(out.size(), files.size());
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    ASSERT_EQ(out[i].size(), files[i].size()) << "file " << i;
+    EXPECT_TRUE(out[i] == files[i]) << "file " << i << " differs";
+  }
+}
+
+std::size_t PackedSize(const Bytes& file, const PackSettings& settings) {
+  return PackFiles({file}, settings).Stream.size();
+}
+
+// Every method with every dictionary, on data longer than the small dictionaries, with
+// near and far repeats that reach beyond them.
+class MethodAndDictionary : public ::testing::TestWithParam<std::tuple<int, std::uint32_t>> {};
+
+TEST_P(MethodAndDictionary, RoundTrips) {
+  const auto [method, dictionary] = GetParam();
+  Bytes data = WithRepeats(150 * KB, 7);
+  const Bytes text = TextLike(60 * KB, 8);
+  data.insert(data.end(), text.begin(), text.end());
+  data.insert(data.end(), data.begin() + 1000, data.begin() + 60000);  // a repeat 210 KB back
+  ExpectRoundTrip({data}, {.Method = method, .Dictionary = dictionary});
+}
+
+INSTANTIATE_TEST_SUITE_P(AllSettings, MethodAndDictionary,
+                         ::testing::Combine(::testing::Range(1, 6),
+                                            ::testing::Values(64 * KB, 128 * KB, 256 * KB, 512 * KB, 1024 * KB)));
+
+// Kinds of input that stress different paths: no matches at all, endless matches of
+// distance 1, many short history matches, sizes around the block and read boundaries.
+struct DataCase {
+  std::string Name;
+  Bytes Data;
+};
+
+void PrintTo(const DataCase& c, std::ostream* os) { *os << c.Name; }
+
+class DataKinds : public ::testing::TestWithParam<std::tuple<DataCase, int>> {};
+
+TEST_P(DataKinds, RoundTrip) {
+  const auto& [data, method] = GetParam();
+  ExpectRoundTrip({data.Data}, {.Method = method, .Dictionary = 256 * KB});
+}
+
+std::vector<DataCase> Kinds() {
+  return {
+      {"Empty", {}},
+      {"OneByte", {0x41}},
+      {"Random", RandomBytes(100 * KB, 1)},
+      {"Text", TextLike(200 * KB, 2)},
+      {"RunOfOneByte", RepeatedByte(300 * KB, 0xAA)},
+      {"Repeats", WithRepeats(200 * KB, 3)},
+      {"JustOverFirstRead", TextLike(64 * KB + 300, 4)},
+  };
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DataKinds, ::testing::Combine(::testing::ValuesIn(Kinds()), ::testing::Values(1, 3, 5)),
+                         [](const auto& info) {
+                           return std::get<0>(info.param).Name + "_m" + std::to_string(std::get<1>(info.param));
+                         });
+
+TEST(PackRoundTrip, RunOfOneByteShrinksToAFewBytes) {
+  // A literal and then matches of distance 1: the longest matches, nearly free.
+  EXPECT_LT(PackedSize(RepeatedByte(300 * KB, 0), {.Method = 2}), 1000u);
+}
+
+TEST(PackRoundTrip, SixtyFourKilobyteDictionaryCodesAFullFirstRead) {
+  // The first read fills the whole 64 KB ring; coding must still go through every byte.
+  for (const std::size_t size : {std::size_t{64 * KB}, std::size_t{64 * KB + 1}, std::size_t{130 * KB}}) {
+    SCOPED_TRACE(size);
+    ExpectRoundTrip({TextLike(size, 5)}, {.Method = 5, .Dictionary = 64 * KB});
+  }
+}
+
+TEST(PackRoundTrip, ShortReadsFromThePullSource) {
+  // A decoder feeding the compressor hands over its output in pieces of any size.
+  for (const std::uint32_t limit : {1u, 100u, 3000u}) {
+    SCOPED_TRACE(limit);
+    ExpectRoundTrip({WithRepeats(40 * KB, 6)}, {.Method = 4, .Dictionary = 64 * KB, .ReadLimit = limit});
+  }
+}
+
+TEST(PackRoundTrip, SolidGroupOfSeveralFiles) {
+  // Small files share blocks; the three-byte one sits between others inside one block.
+  const std::vector<Bytes> files = {TextLike(5000, 10), {'a', 'b', 'c'}, {}, TextLike(70 * KB, 11),
+                                    WithRepeats(50 * KB, 12), {'x'}, TextLike(3000, 10)};
+  for (const int method : {1, 3, 5}) {
+    SCOPED_TRACE(method);
+    ExpectRoundTrip(files, {.Method = method, .Dictionary = 128 * KB, .Solid = true});
+  }
+}
+
+TEST(PackRoundTrip, SolidGroupGainsFromEarlierFiles) {
+  const Bytes text = TextLike(20 * KB, 13);
+  const std::vector<Bytes> files = {text, text};
+  const std::size_t separate = PackFiles(files, {.Method = 3}).Stream.size();
+  const std::size_t solid = PackFiles(files, {.Method = 3, .Solid = true}).Stream.size();
+  EXPECT_LT(solid, separate * 3 / 4);
+  ExpectRoundTrip(files, {.Method = 3, .Solid = true});
+}
+
+TEST(PackRoundTrip, SolidGroupLargerThanTheDictionary) {
+  std::vector<Bytes> files;
+  for (std::uint32_t i = 0; i < 6; ++i) files.push_back(WithRepeats(30 * KB + i * 777, 20 + i));
+  ExpectRoundTrip(files, {.Method = 4, .Dictionary = 64 * KB, .Solid = true});
+}
+
+}  // namespace
+}  // namespace qob::test
