@@ -1,0 +1,231 @@
+#include "codec/unpack/unpack.h"
+
+#include <cstring>
+
+#include "codec/unpack/audio_predictor.h"
+#include "codec/unpack/bit_cursor.h"
+#include "codec/unpack/unpack_limits.h"
+
+namespace qob {
+
+using namespace stream;
+
+Unpack::Unpack(UnpackIO* io) : Io(io) {}
+
+Unpack::~Unpack() = default;
+
+void Unpack::AttachWindow(std::uint8_t* window) {
+  if (window != nullptr) {
+    Window = window;
+    ExternalWindow = true;
+    OwnedWindow.reset();
+  } else {
+    if (!OwnedWindow) OwnedWindow.reset(new std::uint8_t[WINDOW_SIZE]);
+    Window = OwnedWindow.get();
+    ExternalWindow = false;
+  }
+  WindowWrapped = true;  // contents unknown: zero all of it
+  ResetState(false);
+}
+
+void Unpack::SetUnpackedSize(std::int64_t size) {
+  RemainingOutput = size;
+}
+
+void Unpack::ResetState(bool solid) {
+  // The input position is reset by BitInput::Start. A solid file keeps everything else.
+  if (solid) return;
+  CurrentChannel = 0;
+  ChannelDelta = 0;
+  ChannelCount = 1;
+  Channels = {};
+  DistanceHistory = {};
+  HistoryCounter = 0;
+  LastLength = 0;
+  LastDistance = 0;
+  ZeroWindow();
+  PreviousLengths.fill(0);
+  WritePosition = 0;
+  FlushPosition = 0;
+  // The audio flag and the decode tables stay: a non-solid file always begins with tables.
+}
+
+void Unpack::ZeroWindow() {
+  // Writes only ever advance from position 0 until they wrap, so an owned window that has
+  // not wrapped is zero from the write position on. A caller's window may have been
+  // written by its owner in between.
+  const bool whole = ExternalWindow || WindowWrapped || WritePosition < FlushPosition;
+  std::memset(Window, 0, whole ? WINDOW_SIZE : WritePosition);
+  WindowWrapped = false;
+}
+
+void Unpack::Decode(bool currentFormat, bool solid) {
+  if (Window == nullptr) AttachWindow(nullptr);
+  if (!currentFormat) {
+    // Unpack version 15 and older: the older format's decoder plugs in here, sharing the
+    // window, the input and the flush. Until it exists, such a file produces nothing and
+    // ends as damaged, so its checksum fails.
+    EndAsDamaged();
+    FileEnded = true;
+    return;
+  }
+  DecodeCurrentFormat(solid);
+}
+
+void Unpack::DecodeCurrentFormat(bool solid) {
+  if (Suspended) {
+    if (FileEnded) return;
+    WritePosition = FlushPosition;  // decoding goes on where the handed-out bytes end
+  } else {
+    Damaged = false;
+    FileEnded = false;
+    ResetState(solid);
+    if (!Input.Start(*Io)) {
+      EndAsDamaged();
+      FileEnded = true;
+      return;
+    }
+    if (!solid && !ReadCodeTables())
+      EndAsDamaged();
+    else
+      --RemainingOutput;  // the loop runs while the count is not negative
+  }
+  if (!RunMainLoop()) return;
+  if (!Damaged) CheckTrailingTables();
+  FileEnded = true;
+  FlushWindow();
+}
+
+bool Unpack::RunMainLoop() {
+  while (RemainingOutput >= 0) {
+    if (!Input.Ensure(*Io, MAIN_LOOP_AHEAD) || Input.Overrun()) {
+      EndAsDamaged();
+      break;
+    }
+    if (((FlushPosition - WritePosition) & WINDOW_MASK) < FLUSH_MARGIN && FlushPosition != WritePosition) {
+      FlushWindow();
+      if (Suspended) return false;
+    }
+    if (!(AudioBlock ? DecodeAudioSymbol() : DecodeLzSymbol())) {
+      EndAsDamaged();
+      break;
+    }
+  }
+  return true;
+}
+
+bool Unpack::DecodeLzSymbol() {
+  BitCursor bits(Input.Peek64());
+  const std::uint32_t symbol = bits.Decode(MainTable);
+  if (symbol < 256) {
+    Input.Skip(bits.Used);
+    Window[WritePosition] = static_cast<std::uint8_t>(symbol);
+    WritePosition = (WritePosition + 1) & WINDOW_MASK;
+    --RemainingOutput;
+    return true;
+  }
+  if (symbol == SYM_NEW_TABLES) {
+    Input.Skip(bits.Used);
+    return ReadCodeTables();
+  }
+
+  std::uint32_t length = 0;
+  std::uint32_t distance = 0;
+  if (symbol >= SYM_LONG_FIRST) {
+    const std::uint32_t slot = symbol - SYM_LONG_FIRST;
+    length = LENGTH_BASE[slot] + 3 + bits.Take(LENGTH_BITS[slot]);
+    const std::uint32_t distanceSlot = bits.Decode(DistanceTable);
+    distance = DISTANCE_BASE[distanceSlot] + 1 + bits.Take(DISTANCE_BITS[distanceSlot]);
+    length += (distance >= LONGER_FROM_1) + (distance >= LONGER_FROM_2);
+  } else if (symbol >= SYM_SHORT_FIRST) {
+    const std::uint32_t k = symbol - SYM_SHORT_FIRST;
+    length = 2;
+    distance = SHORT_BASE[k] + 1 + bits.Take(SHORT_BITS[k]);
+  } else if (symbol >= SYM_HISTORY_FIRST) {
+    distance = DistanceHistory[(HistoryCounter - (symbol - SYM_REPEAT_LAST)) & 3];
+    const std::uint32_t slot = bits.Decode(RepeatLengthTable);
+    length = LENGTH_BASE[slot] + 2 + bits.Take(LENGTH_BITS[slot]);
+    length += (distance >= HISTORY_LONGER_FROM) + (distance >= LONGER_FROM_1) + (distance >= LONGER_FROM_2);
+  } else {  // SYM_REPEAT_LAST
+    length = LastLength;
+    distance = LastDistance;
+  }
+  Input.Skip(bits.Used);
+  CopyMatch(length, distance);
+  return true;
+}
+
+bool Unpack::DecodeAudioSymbol() {
+  BitCursor bits(Input.Peek64());
+  const std::uint32_t symbol = bits.Decode(AudioTables[CurrentChannel]);
+  Input.Skip(bits.Used);
+  if (symbol == SYM_AUDIO_NEW_TABLES) return ReadCodeTables();
+  Window[WritePosition] = PredictAudioByte(Channels[CurrentChannel], ChannelDelta, symbol);
+  WritePosition = (WritePosition + 1) & WINDOW_MASK;
+  if (++CurrentChannel >= ChannelCount) CurrentChannel = 0;
+  --RemainingOutput;
+  return true;
+}
+
+void Unpack::CopyMatch(std::uint32_t length, std::uint32_t distance) {
+  DistanceHistory[HistoryCounter & 3] = distance;
+  ++HistoryCounter;
+  LastDistance = distance;
+  LastLength = length;
+  // A valid stream never matches past the file's end; a damaged one must not make the
+  // output longer than the file.
+  const std::int64_t wanted = RemainingOutput + 1;
+  RemainingOutput -= length;
+  std::uint32_t count = length <= wanted ? length : static_cast<std::uint32_t>(wanted);
+
+  std::uint8_t* const window = Window;
+  const std::uint32_t to = WritePosition;
+  const std::uint32_t from = to - distance;  // wraps to a huge number when distance > to
+  if (to < UNMASKED_LIMIT && from < UNMASKED_LIMIT) {
+    std::uint8_t* d = window + to;
+    const std::uint8_t* s = window + from;
+    WritePosition = to + count;
+    if (distance >= 8) {
+      // Eight bytes at a time never read a byte this copy has yet to write. Nothing is
+      // written past the match: those bytes are still the oldest history.
+      for (; count >= 8; count -= 8, d += 8, s += 8) std::memcpy(d, s, 8);
+      for (; count > 0; --count) *d++ = *s++;
+    } else if (distance == 1) {
+      std::memset(d, *s, count);
+    } else {
+      for (std::uint32_t i = 0; i < count; ++i) d[i] = s[i];
+    }
+  } else {
+    std::uint32_t position = to;
+    for (std::uint32_t i = 0; i < count; ++i) {
+      window[position] = window[(position - distance) & WINDOW_MASK];
+      position = (position + 1) & WINDOW_MASK;
+    }
+    WritePosition = position;
+  }
+}
+
+void Unpack::FlushWindow() {
+  const std::uint32_t from = FlushPosition;
+  const std::uint32_t to = WritePosition;
+  if (from == to) return;
+  OutputWritten = true;
+  if (from < to) {
+    Io->WriteUnpacked(Window + from, to - from);
+  } else {
+    // Reaching the window's end exactly counts as a wrap too: the whole window then holds
+    // decoded bytes.
+    Wrapped = true;
+    WindowWrapped = true;
+    Io->WriteUnpacked(Window + from, WINDOW_SIZE - from);
+    if (to > 0) Io->WriteUnpacked(Window, to);
+  }
+  FlushPosition = to;
+}
+
+void Unpack::EndAsDamaged() {
+  Damaged = true;
+  RemainingOutput = -1;
+}
+
+}  // namespace qob
