@@ -1,0 +1,115 @@
+// Putting a rebuilt archive in the old one's place, and finishing volumes.
+//
+// The old archive is never removed before its replacement is complete on the disk: the
+// work archive is flushed and renamed over it in one step, so that a crash or a kill at
+// any moment leaves either the old or the new archive, never neither.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <optional>
+#include <utility>
+
+#include "archive/reader/archive.h"
+#include "core/resources/text_ids.h"
+#include "core/resources/texts.h"
+
+namespace qob {
+
+namespace {
+
+std::string FolderOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A rename is durable only once the folder that holds the name is on the disk too.
+void SyncFolder(const std::string& path) {
+  int folder = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return;
+  fsync(folder);
+  ::close(folder);
+}
+
+std::optional<DosTime> ModificationTime(const std::string& name) {
+  struct stat st;
+  if (stat(name.c_str(), &st) != 0) return std::nullopt;
+  return ToDosTime(st.st_mtime);
+}
+
+}  // namespace
+
+void Archive::ReplaceOldArchive(Archive& old) {
+  const std::string target = old.Name();
+  const std::string work = Name();
+
+  std::optional<DosTime> archiveTime;
+  if (OperationRef.Cmd.ArchiveTime == ARCTIME_KEEP) {
+    archiveTime = old.IsOpen() ? std::optional<DosTime>(old.GetModTime()) : ModificationTime(target);
+  } else if (OperationRef.Cmd.ArchiveTime == ARCTIME_LATEST && old.NewestTime != 0) {
+    archiveTime = old.NewestTime;
+  }
+
+  // A failure from here on leaves the old archive as it was; the unfinished work
+  // archive goes, and the operation stops with the open error.
+  auto fail = [&](const std::string& text, int error) {
+    OperationRef.Report(text);
+    OperationRef.ReportSystemError(error);
+    Delete();
+    OperationRef.StopOperation(EXIT_OPEN);
+  };
+
+  if (archiveTime) SetModTime(*archiveTime);
+  if (!Flush()) fail(LoadText(TXT_WRITE_ERROR), errno);
+  Close();
+  if (std::rename(work.c_str(), target.c_str()) == 0) {
+    SyncFolder(target);
+    return;
+  }
+  int error = errno;
+  if (error != EXDEV) fail(Text(TXT_CANNOT_RENAME, {work, target}), error);
+
+  // Another file system: the copy is made complete under a temporary name beside the old
+  // archive, and only then renamed over it.
+  File copy(OperationRef);
+  {
+    std::string savedFolder = std::exchange(OperationRef.Cmd.TempFolder, FolderOf(target));
+    try {
+      copy.CreateTemp();  // reports "Cannot create %s" with the cause when it fails
+    } catch (const OperationStopped&) {
+      OperationRef.Cmd.TempFolder = std::move(savedFolder);
+      Delete();
+      OperationRef.StopOperation(EXIT_OPEN);
+    }
+    OperationRef.Cmd.TempFolder = std::move(savedFolder);
+  }
+  File source(OperationRef);
+  if (!source.Open(work)) fail(Text(TXT_CANNOT_OPEN, {work}), errno);
+  CopyData(source, copy, COPY_TO_END);
+  source.Close();
+  if (archiveTime) copy.SetModTime(*archiveTime);
+  if (!copy.Flush()) {
+    error = errno;
+    copy.Delete();
+    fail(LoadText(TXT_WRITE_ERROR), error);
+  }
+  copy.Close();
+  if (std::rename(copy.Name().c_str(), target.c_str()) != 0) {
+    error = errno;
+    ::unlink(copy.Name().c_str());
+    fail(Text(TXT_CANNOT_RENAME, {copy.Name(), target}), error);
+  }
+  SyncFolder(target);
+  Delete();
+}
+
+void Archive::CloseVolume() {
+  if (OperationRef.Cmd.ArchiveTime == ARCTIME_LATEST && NewestTime != 0) SetModTime(NewestTime);
+  Close();
+}
+
+}  // namespace qob
