@@ -45,6 +45,7 @@ enum TextId : int {
   TXT_FILES_FOUND = 890,
   TXT_READ_ONLY = 950,
   TXT_PASSWORD_TOO_LONG = 1100,
+  TXT_FILE_HEADER_BROKEN = 683,
 };
 
 }  // namespace qob
