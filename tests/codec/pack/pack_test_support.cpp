@@ -13,7 +13,7 @@ namespace qob::test {
 std::uint32_t MemoryPackIO::ReadSource(std::uint8_t* buffer, std::uint32_t count) {
   const std::size_t left = Source->size() - SourceAt;
   const std::size_t n = std::min<std::size_t>({left, count, ReadLimit});
-  std::memcpy(buffer, Source->data() + SourceAt, n);
+  if (n > 0) std::memcpy(buffer, Source->data() + SourceAt, n);
   SourceAt += n;
   return static_cast<std::uint32_t>(n);
 }
@@ -39,7 +39,7 @@ void BoundaryQueue::FinishFile() {
 
 int MemoryUnpackIO::ReadPacked(std::uint8_t* buffer, int count) {
   const std::size_t n = std::min(PackedSize - PackedAt, static_cast<std::size_t>(count));
-  std::memcpy(buffer, Packed + PackedAt, n);
+  if (n > 0) std::memcpy(buffer, Packed + PackedAt, n);
   PackedAt += n;
   return static_cast<int>(n);
 }
