@@ -1,0 +1,26 @@
+#pragma once
+// How many bytes of packed data a new volume can take: the volume size less what every
+// volume carries besides the packed data.
+
+#include <cstdint>
+#include <string_view>
+
+#include "core/operation/command_data.h"
+
+namespace qob {
+
+// A volume never offers less room than this, however small the volume size.
+inline constexpr std::int64_t MIN_VOLUME_ROOM = 512;
+
+// The room of a new volume for the command's volume size, less:
+//   - the recovery record, when RecoverySectors is above 0: its sectors and block header,
+//     then the two-byte checksum it keeps of every 512-byte data sector (so two bytes of
+//     every 514 that remain, and one sector more for a partial one);
+//   - the self-extracting module in front (sfxSize), the marker and the archive header;
+//   - the signed authenticity block, when authenticity information is added to volumes:
+//     it holds the archive's file-name part and the user name.
+// At least MIN_VOLUME_ROOM.
+std::int64_t ComputeVolumeRoom(const CommandData& cmd, std::int64_t sfxSize, std::string_view archiveName,
+                               std::string_view userName);
+
+}  // namespace qob
