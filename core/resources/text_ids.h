@@ -46,6 +46,7 @@ enum TextId : int {
   TXT_READ_ONLY = 950,
   TXT_PASSWORD_TOO_LONG = 1100,
   TXT_FILE_HEADER_BROKEN = 683,
+  TXT_ARCHIVE = 107,
 };
 
 }  // namespace qob
