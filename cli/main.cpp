@@ -2,7 +2,14 @@
 // through the core and returns the operation's exit code.
 
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
+
+#include "cli/command_line/command_line_parser.h"
+#include "core/operation/exit_code.h"
 
 namespace {
 
@@ -36,6 +43,25 @@ int main(int argc, char** argv) {
     std::printf(USAGE, QOB_VERSION);
     return 0;
   }
-  std::fprintf(stderr, USAGE, QOB_VERSION);
-  return argc > 1 ? 7 : 0;
+  if (argc < 2) {
+    std::fprintf(stderr, USAGE, QOB_VERSION);
+    return 0;
+  }
+
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  const char* environment = std::getenv(qob::COMMAND_LINE_ENVIRONMENT_VARIABLE);
+  const qob::ParsedCommandLine parsed =
+      qob::ParseCommandLine(arguments, environment ? std::optional<std::string>(environment) : std::nullopt);
+  if (!parsed.Errors.empty()) {
+    for (const qob::CommandLineError& error : parsed.Errors) std::fprintf(stderr, "qob: %s\n", error.Message.c_str());
+    return parsed.ExitCode;
+  }
+  if (parsed.Record.Command.empty()) {
+    // An archive name alone: the console archiver needs to be told what to do with it.
+    std::fprintf(stderr, USAGE, QOB_VERSION);
+    return qob::EXIT_USER_ERROR;
+  }
+  // The commands are wired to the archive operations next.
+  std::fprintf(stderr, "qob: %s: not available yet\n", parsed.Record.Command.c_str());
+  return qob::EXIT_USER_ERROR;
 }
