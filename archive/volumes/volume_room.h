@@ -16,11 +16,13 @@ inline constexpr std::int64_t MIN_VOLUME_ROOM = 512;
 //   - the recovery record, when RecoverySectors is above 0: its sectors and block header,
 //     then the two-byte checksum it keeps of every 512-byte data sector (so two bytes of
 //     every 514 that remain, and one sector more for a partial one);
-//   - the self-extracting module in front (sfxSize), the marker and the archive header;
+//   - what comes before the first block (startSize): the self-extracting module, the
+//     marker and the archive header with the comment embedded in it, since a comment
+//     counted as room would make the first volume larger than the volume size;
 //   - the signed authenticity block, when authenticity information is added to volumes:
 //     it holds the archive's file-name part and the user name.
 // At least MIN_VOLUME_ROOM.
-std::int64_t ComputeVolumeRoom(const CommandData& cmd, std::int64_t sfxSize, std::string_view archiveName,
+std::int64_t ComputeVolumeRoom(const CommandData& cmd, std::int64_t startSize, std::string_view archiveName,
                                std::string_view userName);
 
 }  // namespace qob

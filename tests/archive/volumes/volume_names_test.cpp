@@ -72,18 +72,18 @@ TEST(ComputeVolumeRoom, DeductsWhatEveryVolumeCarriesButNeverGoesBelow512) {
   const struct {
     std::int64_t VolumeSize;
     std::int32_t RecoverySectors;
-    std::int64_t SfxSize;
+    std::int64_t StartSize;  // self-extracting module, marker and archive header
     bool Authenticity;
     std::int64_t Room;
   } cases[] = {
-      {100000, 3, 0, false, 98034},
-      {100000, 0, 0, false, 99980},
-      {100000, 0, 4096, false, 95884},
+      {100000, 3, 20, false, 98034},
+      {100000, 0, 20, false, 99980},
+      {100000, 0, 4096 + 20 + 26, false, 95858},
       // The signed block holds "arc.qob" (7) and "user" (4) beside its 182 bytes.
-      {100000, 0, 0, true, 100000 - 20 - 7 - 4 - 182},
-      {600, 1, 0, false, 512},
-      {530, 0, 0, false, 512},
-      {0, 0, 0, false, 512},
+      {100000, 0, 20, true, 100000 - 20 - 7 - 4 - 182},
+      {600, 1, 20, false, 512},
+      {530, 0, 20, false, 512},
+      {0, 0, 20, false, 512},
   };
   for (const auto& c : cases) {
     CommandData cmd;
@@ -91,7 +91,7 @@ TEST(ComputeVolumeRoom, DeductsWhatEveryVolumeCarriesButNeverGoesBelow512) {
     cmd.VolumeSize = c.VolumeSize;
     cmd.RecoverySectors = c.RecoverySectors;
     cmd.AddAuthenticity = c.Authenticity;
-    EXPECT_EQ(ComputeVolumeRoom(cmd, c.SfxSize, "/home/me/arc.qob", "user"), c.Room) << c.VolumeSize;
+    EXPECT_EQ(ComputeVolumeRoom(cmd, c.StartSize, "/home/me/arc.qob", "user"), c.Room) << c.VolumeSize;
   }
 }
 

@@ -1,0 +1,181 @@
+// The write side of the volume switch: the packed data of the file being added has
+// filled the volume.
+
+#include <algorithm>
+#include <cerrno>
+#include <stdexcept>
+#include <utility>
+
+#include "archive/format/qob_format.h"
+#include "archive/reader/archive.h"
+#include "archive/volumes/volume_name.h"
+#include "archive/volumes/volume_switcher.h"
+#include "codec/io/codec_io.h"
+#include "core/bytes/little_endian.h"
+#include "core/resources/text_ids.h"
+#include "core/resources/texts.h"
+#include "core/text/case.h"
+#include "operations/prompts/prompts.h"
+
+namespace qob {
+
+namespace {
+
+// Where a new volume's continuation header goes: right after the marker and the archive
+// header, since only the first volume has a self-extracting module or a comment.
+constexpr std::int64_t CONTINUATION_HEADER_POSITION = MARKER_SIZE + ARCHIVE_HEADER_SIZE;
+
+// The stored name as Archive::WriteBlockHeader writes it: the working name in the case
+// the command asks for.
+std::string NameAsWritten(const Operation& op, const std::string& workingName) {
+  switch (op.Cmd.NameCase) {
+    case NAMECASE_UPPER:
+      return ToUpper(workingName);
+    case NAMECASE_LOWER:
+      return ToLower(workingName);
+    default:
+      return workingName;
+  }
+}
+
+}  // namespace
+
+void VolumeSwitcher::StartNextVolume(CodecIO& io) {
+  QueuedFileHeader* entry = Queue != nullptr ? Queue->CurrentEntry() : nullptr;
+  if (entry == nullptr) throw std::logic_error("a volume is full but no file header is being written");
+
+  // The record belongs to whoever called the codec; it gets it back unchanged.
+  FileHeaderRecord saved = Op.CurrentFileHeader;
+
+  FinishPart(io, *entry);
+  Volume.CloseVolume();
+  Volume.NewestTime = entry->Header.FileTime;
+
+  PrepareNextVolumeHeader();
+  std::string name = AdvanceVolumeName(Volume.Name());
+  Op.CurrentArchiveName = name;
+  Op.Ui().ShowArchiveTitle(Text(TXT_CREATING_ARCHIVE, {FileNamePart(name)}));
+
+  if (!CreateAll && Disk->IsRemovable(name)) AskForNewVolume(name);
+  if (Op.Cmd.EraseVolumeDisk) Disk->Erase(Op, name);
+  if (Disk->IsRemovable(name)) WaitForRoom(name);
+  if (Op.Cmd.VolumeSizeAuto) Op.Cmd.VolumeSize = Disk->FreeSpace(name);
+  CreateVolumeFile(name);
+  Op.CurrentArchiveName = name;
+
+  Volume.WriteBlockHeader(BLOCK_MARKER);
+  Volume.WriteBlockHeader(BLOCK_ARCHIVE);
+  ComputeVolumeRoom();
+  // The continuation's header is written when its part is complete; its place is kept.
+  // A header longer than the whole room would leave nothing for data, and every volume
+  // after it would be started empty: each volume takes at least one byte of data.
+  const std::int64_t headerSize = entry->Header.HeadSize;
+  Room = std::max<std::int64_t>(Room - headerSize, 1);
+  entry->HeaderPosition = CONTINUATION_HEADER_POSITION;
+  Volume.Seek(CONTINUATION_HEADER_POSITION + headerSize, SEEK_FROM_START);
+  io.SetFiles(nullptr, &Volume);
+
+  Op.CurrentFileHeader = std::move(saved);
+}
+
+// The header of the part in this volume: its packed size and checksum, flag 0x02 (and
+// 0x01 when it continues a part before it), written in place with the archive header,
+// which now marks a volume.
+void VolumeSwitcher::FinishPart(CodecIO& io, QueuedFileHeader& entry) {
+  FileHeaderRecord& header = entry.Header;
+  header.PackSize = io.PackedWritten;
+  header.PackSizeLow = static_cast<std::uint32_t>(io.PackedWritten);
+  header.PackSizeHigh = static_cast<std::uint32_t>(static_cast<std::uint64_t>(io.PackedWritten) >> 32);
+  if (header.Flags & LHD_SPLIT_AFTER) header.Flags |= LHD_SPLIT_BEFORE;
+  header.Flags |= LHD_SPLIT_AFTER;
+  header.FileCRC = ~io.PackedChecksum;
+  io.PackedWritten = 0;
+  io.PackedChecksum = CRC32_START;
+
+  if (!(Volume.MainHeader.Flags & MHD_VOLUME)) {
+    CreateAll = false;
+    Volume.MainHeader.Flags |= MHD_VOLUME;
+  }
+  RewriteArchiveHeader();
+  RewriteFileHeader(entry);
+  // The part that follows has no checksum of its own until it is finished.
+  header.FileCRC = CRC32_START;
+}
+
+// Only the 13 fixed bytes are written again: the first volume's embedded comment stays
+// where it is, covered by the header size as before.
+void VolumeSwitcher::RewriteArchiveHeader() {
+  ArchiveHeader& main = Volume.MainHeader;
+  std::vector<std::uint8_t> bytes;
+  AppendBlockHeader(bytes, {0, BLOCK_ARCHIVE, main.Flags, main.HeadSize, 0});
+  ByteWriter writer(bytes);
+  writer.U16(main.AuthPosHigh);
+  writer.U32(main.AuthPosLow);
+  main.HeadCRC = StoreHeaderChecksum(bytes, ARCHIVE_HEADER_SIZE);
+  Volume.Seek(Volume.SfxSize + static_cast<std::int64_t>(MARKER_SIZE), SEEK_FROM_START);
+  Volume.Write(bytes.data(), bytes.size());
+}
+
+void VolumeSwitcher::RewriteFileHeader(QueuedFileHeader& entry) {
+  const CommentBlock* comment = entry.Comment ? &*entry.Comment : nullptr;
+  // The header must fill exactly the space kept for it: a longer one would overwrite
+  // the packed data behind it, a shorter one would leave a gap the reader cannot pass.
+  FileHeaderRecord probe = entry.Header;
+  probe.StoredName = NameAsWritten(Op, probe.WorkingName);
+  auto encoded = EncodeFileHeader(probe, comment);
+  if (!encoded || encoded->size() != entry.Header.HeadSize) {
+    errno = EOVERFLOW;
+    Op.RaiseError(ErrorKind::Write, EXIT_WRITE);
+  }
+  Op.CurrentFileHeader = entry.Header;
+  Volume.Seek(entry.HeaderPosition, SEEK_FROM_START);
+  Volume.WriteBlockHeader(BLOCK_FILE, comment);
+  entry.Header = Op.CurrentFileHeader;
+}
+
+// Later volumes carry no comment, and their recovery record and authenticity block are
+// added when they are closed.
+void VolumeSwitcher::PrepareNextVolumeHeader() {
+  Volume.MainHeader.HeadSize = ARCHIVE_HEADER_SIZE;
+  Volume.MainHeader.Flags &= ~(MHD_COMMENT | MHD_AUTH | MHD_PROTECT);
+  // The position of the finished volume's authenticity block means nothing in the next
+  // one; left there, it would mark the new volume as carrying authenticity information.
+  Volume.MainHeader.SetAuthPosition(0);
+  Volume.SfxSize = 0;
+}
+
+void VolumeSwitcher::AskForNewVolume(const std::string& name) {
+  switch (AskCreateVolume(Op, name)) {
+    case CreateVolumeAnswer::Yes:
+      return;
+    case CreateVolumeAnswer::CreateAll:
+      // Erasing asks for every disk: the user must be able to change it first.
+      if (!Op.Cmd.EraseVolumeDisk) CreateAll = true;
+      return;
+    case CreateVolumeAnswer::No:
+      break;
+  }
+  Op.StopOperation(EXIT_USER_BREAK);
+}
+
+void VolumeSwitcher::WaitForRoom(const std::string& name) {
+  while (Disk->FreeSpace(name) < MIN_FREE_FOR_VOLUME) {
+    Op.Ui().Sound(0);
+    if (!Op.Ui().ShowDiskFull()) Op.StopOperation(EXIT_USER_BREAK);
+  }
+}
+
+void VolumeSwitcher::CreateVolumeFile(std::string& name) {
+  SkipReason skipped = SkipReason::None;
+  while (!CreateNewFile(Volume, name, OVERWRITE_ASK, &skipped)) {
+    // A file the user would not have overwritten failed for no system reason.
+    int error = skipped == SkipReason::None ? errno : 0;
+    if (Op.Ui().ShowCannotCreateRetry(name)) continue;
+    // The box has gone; the diagnostic list keeps why the operation ended.
+    Op.Report(Text(TXT_CANNOT_CREATE, {name}));
+    Op.ReportSystemError(error);
+    Op.StopOperation(EXIT_FATAL);
+  }
+}
+
+}  // namespace qob
