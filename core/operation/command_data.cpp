@@ -19,6 +19,8 @@ void CommandData::Reset() {
   ArchiveName.clear();
   FileMasks.Reset();
   ArchiveNames.Reset();
+  ExclusionMasks.Reset();
+  DestinationFolder.clear();
 
   Dictionary = DEFAULT_DICTIONARY;
   TempFolder.clear();

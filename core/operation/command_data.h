@@ -46,6 +46,11 @@ public:
   std::string ArchiveName;  // at most 1023 characters
   StringList FileMasks;
   StringList ArchiveNames;
+  // Masks of names to leave out (-x, -x@), matched with the folder-tree path mode.
+  StringList ExclusionMasks;
+  // Where extraction writes. Empty means the current folder; the program never changes
+  // its current folder for an operation, so that operations cannot disturb each other.
+  std::string DestinationFolder;
 
   std::uint32_t Dictionary;          // -md       compression dictionary in bytes
   std::string TempFolder;            // -w<f>     folder for temporary archives

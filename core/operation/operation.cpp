@@ -37,6 +37,7 @@ void Operation::EndOperation() {
   Cmd.WipePassword();
   Cmd.FileMasks.Reset();
   Cmd.ArchiveNames.Reset();
+  Cmd.ExclusionMasks.Reset();
   DeleteCreatedFiles();
 }
 
