@@ -13,9 +13,11 @@
 #include "codec/checksum/checksum16.h"
 #include "codec/checksum/crc32.h"
 #include "codec/cipher/cipher_state.h"
+#include "codec/unpack/unpack.h"
 #include "core/file/file.h"
 #include "core/operation/operation.h"
 #include "tests/support/recording_ui.h"
+#include "tests/support/stream_writer.h"
 #include "tests/support/temp_dir.h"
 
 namespace qob {
@@ -433,6 +435,45 @@ TEST_F(CodecIOTest, PullModeReturnsTheDecodersChunksInOrder) {
   EXPECT_TRUE(decoder.Calls[1].WasSuspended) << "the second call must resume, not restart";
   EXPECT_EQ(~io.SourceChecksum, Crc32("mnopabcdefghi"));
   io.AttachSourceDecoder(nullptr);
+}
+
+TEST_F(CodecIOTest, PullModeRepacksWhatTheRealDecoderProduces) {
+  // Enough output for the decoder to flush before its end, so that it is suspended and
+  // resumed in the middle of the file.
+  test::StreamWriter writer;
+  writer.PutLzTables(test::FlatLzLengths());
+  std::string expected;
+  for (int i = 0; i < 600; ++i) {
+    writer.PutLiteral(static_cast<std::uint8_t>('a' + i % 26));
+    expected += static_cast<char>('a' + i % 26);
+  }
+  // Past the 1 MB window, which the decoder flushes before it wraps.
+  for (int i = 0; i < 12000; ++i) {
+    writer.PutLongMatch(100, 600);
+    expected += expected.substr(expected.size() - 600, 100);
+  }
+  const Bytes packed = writer.Bytes();
+  auto archive = OpenFile(Dir.Write("packed", ToText(packed)));
+
+  CodecIO io(Op);
+  io.SetFiles(archive.get(), nullptr);
+  io.SetPackedSize(static_cast<std::int64_t>(packed.size()));
+  io.ResetChecksums();
+  Unpack decoder(&io);
+  decoder.AttachWindow(nullptr);
+  decoder.SetUnpackedSize(static_cast<std::int64_t>(expected.size()));
+  io.AttachSourceDecoder(&decoder);
+  Op.CurrentFileHeader.UnpVer = 20;
+
+  std::string pulled;
+  Bytes buffer(65536);
+  while (std::uint32_t n = io.ReadSource(buffer.data(), static_cast<std::uint32_t>(buffer.size())))
+    pulled.append(buffer.begin(), buffer.begin() + n);
+  io.AttachSourceDecoder(nullptr);
+  decoder.SetSuspended(false);
+  ASSERT_EQ(pulled.size(), expected.size());
+  EXPECT_TRUE(pulled == expected);
+  EXPECT_FALSE(decoder.IsDamaged());
 }
 
 class StalledDecoder {
