@@ -1,0 +1,200 @@
+#include "operations/scan/file_scan.h"
+
+#include <dirent.h>
+
+#include <cerrno>
+
+#include "core/file/file_attributes.h"
+#include "core/resources/text_ids.h"
+#include "core/resources/texts.h"
+#include "core/text/masks.h"
+#include "core/text/paths.h"
+#include "operations/scan/disk_paths.h"
+
+namespace qob {
+
+namespace {
+
+// Keeps the nesting count of mask scans right however a scan ends.
+class DepthStep {
+ public:
+  explicit DepthStep(int& depth) : Depth(depth) { ++Depth; }
+  ~DepthStep() { --Depth; }
+  DepthStep(const DepthStep&) = delete;
+  DepthStep& operator=(const DepthStep&) = delete;
+
+ private:
+  int& Depth;
+};
+
+}  // namespace
+
+FileScan::FileScan(Operation& op, AddList& list) : Op(op), List(&list) {}
+
+FileScan::FileScan(Operation& op, StringList& names) : Op(op), Names(&names) {}
+
+void FileScan::SetExclusions(const StringList& masks) {
+  Exclusions.clear();
+  for (const std::string& mask : masks.All()) Exclusions.push_back(WithArchiveSeparators(mask));
+}
+
+void FileScan::SetArchiveName(const std::string& name) {
+  ArchiveName = name;
+  ArchiveNameSet = true;
+}
+
+void FileScan::ScanFiles() {
+  // The archive is looked up once: nothing the scan does creates or moves it.
+  Archive = ArchiveIdentity(ArchiveNameSet ? ArchiveName : Op.Cmd.ArchiveName);
+  for (std::string mask : Op.Cmd.FileMasks.All()) {
+    Op.CheckUserBreak();
+    const std::string_view name = DiskNameOf(mask);
+    if (name.empty()) {
+      mask += '*';
+    } else if (name == "." || name == "..") {
+      mask += "/*";
+    }
+    CheckPathLength(mask);
+    // The mask's folder without its final "/"; a lone "/" (the root) stays.
+    const std::size_t folderLength = DiskFolderOf(mask).size();
+    BaseLength = static_cast<std::uint16_t>(folderLength <= 1 ? folderLength : folderLength - 1);
+    ScanMask(mask);
+  }
+  ShowFoundCount();
+  Op.CheckUserBreak();
+}
+
+void FileScan::ScanMask(const std::string& mask) {
+  Op.CheckUserBreak();
+  DepthStep step(Depth);
+
+  const bool wild = HasWildcards(mask);
+  FindData named;
+  bool found = false;
+  int lookupError = 0;
+  if (!wild) {
+    found = FindFile::FindOne(mask, named);
+    if (!found) lookupError = errno;
+  }
+  const bool namesFolder = found && named.IsDir;
+  const std::int32_t mode = Op.Cmd.RecurseMode;
+  const bool recurse = mode != RECURSE_OFF && !namesFolder &&
+                       (mode == RECURSE_ALWAYS || (wild && !(mode == RECURSE_BELOW_MASKS && Depth <= 1)));
+
+  if (recurse || wild) {
+    ScanFolder(mask, recurse);
+  } else if (found) {
+    AddFoundEntry(named);
+    // A linked folder that the user named is walked; links met inside it are not, so
+    // no walk can loop.
+    if (named.IsDir && (!named.IsSymlink || Depth <= 1)) {
+      const std::string inside = JoinDiskPath(named.Name, "*");
+      CheckPathLength(inside);
+      ScanMask(inside);
+    }
+  } else {
+    ReportCannotOpen(mask, lookupError);
+  }
+}
+
+void FileScan::ReportCannotOpen(const std::string& name, int error) {
+  // The rest of the scan goes on, but the operation must not end as a success with
+  // files the user asked for missing.
+  Op.Report(Text(TXT_CANNOT_OPEN, {name}));
+  Op.ReportSystemError(error);
+  Op.RaiseExitCode(EXIT_WARNING);
+}
+
+void FileScan::ReportUnreadableFolder(const std::string& folder) {
+  // The folder search ends alike for an empty folder and one that cannot be read; only
+  // the second is a failure.
+  DIR* search = opendir(folder.empty() ? "." : folder.c_str());
+  if (search != nullptr) {
+    closedir(search);
+    return;
+  }
+  const int error = errno;
+  ReportCannotOpen(folder.size() > 1 ? folder.substr(0, folder.size() - 1) : folder, error);
+}
+
+void FileScan::ScanFolder(const std::string& mask, bool recurse) {
+  const std::string folder(DiskFolderOf(mask));
+  const std::string namePart(DiskNameOf(mask));
+
+  // The folder is read whole before anything is added or entered, so that a deep tree
+  // does not hold one open folder per level.
+  std::vector<FindData> entries;
+  {
+    FindFile find;
+    find.SetMask(recurse ? folder + "*" : mask);
+    FindData entry;
+    while (find.Next(entry)) entries.push_back(entry);
+  }
+  if (entries.empty()) ReportUnreadableFolder(folder);
+
+  for (const FindData& entry : entries) {
+    Op.CheckUserBreak();
+    const bool matches = CompareWithMask(namePart, DiskNameOf(entry.Name), MASK_NAME_ONLY, false);
+    if (matches && (!entry.IsDir || recurse)) AddFoundEntry(entry);
+    // Linked folders are added as folders but never entered (no loops).
+    if (recurse && entry.IsDir && !entry.IsSymlink) {
+      CheckPathLength(JoinDiskPath(entry.Name, "*"));
+      ScanMask(JoinDiskPath(entry.Name, namePart));
+    }
+  }
+}
+
+void FileScan::AddFoundEntry(const FindData& entry) {
+  // Linux keeps no archive bit: every regular file reports it (file_attributes.h), so
+  // "archive attribute only" selects every file and folder. A non-folder without the bit
+  // is a device, pipe, socket or a link whose target is gone: nothing with contents to
+  // archive (and reading a device may never end), so it is never added.
+  if (!entry.IsDir && (entry.FileAttr & FILE_ATTR_ARCHIVE) == 0) return;
+  if (IsExcluded(entry.Name)) return;
+  if (Archive.Matches(entry)) return;
+  CheckPathLength(entry.Name);
+
+  if (List != nullptr) {
+    AddFileItem& item = List->Append(entry.Name);
+    item.Size = entry.Size;
+    item.Attributes = entry.FileAttr;
+    item.ModTime = entry.FileTime;
+    item.NameOffset = BaseLength;
+    item.State = ITEM_NEW;
+  } else {
+    Names->Add(entry.Name);
+  }
+  if (!entry.IsDir) ++FoundFiles;
+  if (ItemCount() % FOUND_REPORT_INTERVAL == 0) ShowFoundCount();
+}
+
+bool FileScan::IsExcluded(const std::string& name) const {
+  if (Exclusions.empty()) return false;
+  const std::string matched = WithArchiveSeparators(name);
+  const bool recursing = Op.Cmd.RecurseMode != RECURSE_OFF;
+  for (const std::string& mask : Exclusions)
+    if (CompareWithMask(mask, matched, MASK_FOLDER_TREE, recursing)) return true;
+  return false;
+}
+
+std::size_t FileScan::ItemCount() const {
+  return List != nullptr ? List->Items.size() : Names->Count();
+}
+
+void FileScan::ShowFoundCount() {
+  Op.Ui().ShowFileAction(Text(TXT_FILES_FOUND, {FoundFiles}), std::string());
+}
+
+void FileScan::CheckPathLength(const std::string& path) {
+  if (path.size() <= MAX_SCAN_PATH) return;
+  Op.Report(FormatText("%s: %s", {path, LoadText(TXT_PATH_TOO_LONG)}));
+  Op.StopOperation(EXIT_FATAL);
+}
+
+void ScanFiles(Operation& op, AddList& list, const StringList& exclusions) {
+  FileScan scan(op, list);
+  scan.SetExclusions(exclusions);
+  scan.ScanFiles();
+}
+
+}  // namespace qob

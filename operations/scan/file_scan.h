@@ -1,0 +1,90 @@
+#pragma once
+// The file scan: expands the file masks of the command into the files and folders on
+// disk that an add operation takes, following the command's recursion mode, leaving out
+// excluded names, special files and the archive being written, and reporting the count
+// found in the command window as it goes.
+//
+// Masks and the names found are disk paths with "/", relative to the current folder
+// unless absolute.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/file/find_file.h"
+#include "core/operation/operation.h"
+#include "core/text/string_list.h"
+#include "operations/scan/add_list.h"
+#include "operations/scan/archive_identity.h"
+
+namespace qob {
+
+// RecurseMode 3: recurse only below the masks of the command. A folder named on its own
+// is taken with its whole tree while a wildcard mask of the command stays in its folder.
+// (CommandData's RecurseModeValue names 0 to 2.)
+inline constexpr std::int32_t RECURSE_BELOW_MASKS = 3;
+
+// The longest path the scan passes on, in bytes: archive names are limited to as much.
+inline constexpr std::size_t MAX_SCAN_PATH = 1023;
+
+// How many items appear between two "%d files found" reports.
+inline constexpr std::size_t FOUND_REPORT_INTERVAL = 16;
+
+class FileScan {
+ public:
+  // Scans into a work list: each entry becomes an item in state ITEM_NEW.
+  FileScan(Operation& op, AddList& list);
+  // Scans into a list of names only.
+  FileScan(Operation& op, StringList& names);
+
+  // Names that match any of these masks (disk paths with "/", matched as exclusion masks
+  // are: path mode 2, without case) are not added. The list must outlive the scan.
+  void SetExclusions(const StringList& masks);
+
+  // The archive being written, which is never added; the command's ArchiveName unless
+  // set here.
+  void SetArchiveName(const std::string& name);
+
+  // Scans every file mask of the command in order, then shows the count found. Stops
+  // the operation with 255 on a user break and with 2 for a path over MAX_SCAN_PATH.
+  void ScanFiles();
+
+  // One mask, with the recursion rules of the command.
+  void ScanMask(const std::string& mask);
+
+  // Appends the entry unless it is excluded, the archive itself, or nothing with
+  // contents to archive.
+  void AddFoundEntry(const FindData& entry);
+
+  // Files found so far; folders are not counted.
+  std::size_t FilesFound() const { return FoundFiles; }
+
+ private:
+  void ScanFolder(const std::string& mask, bool recurse);
+  // "Cannot open %s" with the system error text, as a warning.
+  void ReportCannotOpen(const std::string& name, int error);
+  // Reports a folder whose search found nothing because it cannot be read.
+  void ReportUnreadableFolder(const std::string& folder);
+  bool IsExcluded(const std::string& name) const;
+  std::size_t ItemCount() const;
+  void ShowFoundCount();
+  // Stops with "Path too long" when path is longer than MAX_SCAN_PATH.
+  void CheckPathLength(const std::string& path);
+
+  Operation& Op;
+  AddList* List = nullptr;
+  StringList* Names = nullptr;
+  std::vector<std::string> Exclusions;  // with "\" separators, as the mask functions take them
+  std::string ArchiveName;
+  bool ArchiveNameSet = false;
+  ArchiveIdentity Archive{std::string()};
+  std::uint16_t BaseLength = 0;
+  int Depth = 0;
+  std::size_t FoundFiles = 0;
+};
+
+// FileScan(op, list) with the exclusion masks, ScanFiles.
+void ScanFiles(Operation& op, AddList& list, const StringList& exclusions);
+
+}  // namespace qob

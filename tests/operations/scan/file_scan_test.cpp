@@ -1,0 +1,308 @@
+#include "operations/scan/file_scan.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+
+#include "core/file/file_attributes.h"
+#include "core/resources/text_ids.h"
+#include "core/resources/texts.h"
+#include "tests/support/recording_ui.h"
+#include "tests/support/temp_dir.h"
+
+namespace qob {
+namespace {
+
+namespace fs = std::filesystem;
+using Names = std::vector<std::string>;
+
+class FileScanTest : public ::testing::Test {
+ protected:
+  std::string Root() const { return dir.Path().string(); }
+  std::string Under(const std::string& name) const { return Root() + "/" + name; }
+
+  // The names found for the masks (given relative to the test folder), relative to it
+  // and sorted. The same scan into a names-only list must find the same names.
+  Names Scan(const Names& masks, std::int32_t recurseMode, const StringList& exclusions = {}) {
+    Operation op(ui);
+    for (const std::string& mask : masks) op.Cmd.FileMasks.Add(Under(mask));
+    op.Cmd.RecurseMode = recurseMode;
+    op.Cmd.ArchiveName = archiveName;
+    AddList list;
+    ScanFiles(op, list, exclusions);
+    StringList namesOnly;
+    FileScan nameScan(op, namesOnly);
+    nameScan.SetExclusions(exclusions);
+    nameScan.ScanFiles();
+
+    Names found;
+    for (const AddFileItem& item : list.Items) {
+      EXPECT_EQ(item.State, ITEM_NEW);
+      found.push_back(Relative(list.NameOf(item)));
+    }
+    Names plain;
+    for (const std::string& name : namesOnly.All()) plain.push_back(Relative(name));
+    std::sort(found.begin(), found.end());
+    std::sort(plain.begin(), plain.end());
+    EXPECT_EQ(found, plain);
+    return found;
+  }
+
+  std::string Relative(const std::string& name) const {
+    EXPECT_EQ(name.rfind(Root() + "/", 0), 0u) << name;
+    return name.substr(Root().size() + 1);
+  }
+
+  test::TempDir dir;
+  test::RecordingUi ui;
+  std::string archiveName;
+};
+
+TEST_F(FileScanTest, RecursionModes) {
+  dir.Write("a.txt", "a");
+  dir.Write("b.dat", "b");
+  dir.Write("docs/c.txt", "c");
+  dir.Write("docs/deep/a.txt", "d");
+  dir.Write("x.txt/e.txt", "e");  // a folder whose name matches *.txt
+
+  const Names everyTxt = {"a.txt", "docs/c.txt", "docs/deep/a.txt", "x.txt", "x.txt/e.txt"};
+  const Names wholeDocs = {"docs", "docs/c.txt", "docs/deep", "docs/deep/a.txt"};
+  struct Case {
+    std::string Mask;
+    std::int32_t Mode;
+    Names Expected;
+  };
+  const Case cases[] = {
+      {"*.txt", RECURSE_OFF, {"a.txt"}},
+      {"*.txt", RECURSE_ALWAYS, everyTxt},
+      {"*.txt", RECURSE_WILDCARDS, everyTxt},
+      {"*.txt", RECURSE_BELOW_MASKS, {"a.txt"}},
+      // A plain file name: only -r looks for it in every folder.
+      {"a.txt", RECURSE_OFF, {"a.txt"}},
+      {"a.txt", RECURSE_ALWAYS, {"a.txt", "docs/deep/a.txt"}},
+      {"a.txt", RECURSE_WILDCARDS, {"a.txt"}},
+      {"a.txt", RECURSE_BELOW_MASKS, {"a.txt"}},
+      // A folder name: the folder and its files; its whole tree whenever recursion is on.
+      {"docs", RECURSE_OFF, {"docs", "docs/c.txt"}},
+      {"docs", RECURSE_ALWAYS, wholeDocs},
+      {"docs", RECURSE_WILDCARDS, wholeDocs},
+      {"docs", RECURSE_BELOW_MASKS, wholeDocs},
+      // A mask ending in "/" or naming "." takes the folder's contents.
+      {"docs/", RECURSE_OFF, {"docs/c.txt"}},
+      {"docs/.", RECURSE_WILDCARDS, {"docs/./c.txt", "docs/./deep", "docs/./deep/a.txt"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Mask + " mode " + std::to_string(c.Mode));
+    EXPECT_EQ(Scan({c.Mask}, c.Mode), c.Expected);
+  }
+  EXPECT_TRUE(ui.Rows.empty());
+}
+
+TEST_F(FileScanTest, ItemsCarryTheEntryAndTheMaskFolder) {
+  const std::string file = dir.Write("sub/f.bin", "12345");
+  Operation op(ui);
+  op.Cmd.FileMasks.Add(Under("sub/*"));
+  AddList list;
+  ScanFiles(op, list, {});
+  ASSERT_EQ(list.Items.size(), 1u);
+  const AddFileItem& item = list.Items[0];
+  EXPECT_EQ(list.NameOf(item), file);
+  EXPECT_EQ(item.Size, 5);
+  EXPECT_EQ(item.Attributes & FILE_ATTR_FOLDER, 0u);
+  EXPECT_NE(item.ModTime, 0u);
+  EXPECT_EQ(item.NameOffset, Under("sub").size());
+  EXPECT_EQ(ArchiveNameOf(list, item, PATHS_NO_BASE), "f.bin");
+}
+
+TEST_F(FileScanTest, ExclusionMasks) {
+  dir.Write("a.txt", "");
+  dir.Write("a.bak", "");
+  dir.Write("docs/b.bak", "");
+  dir.Write("docs/c.txt", "");
+  struct Case {
+    std::string Exclusion;
+    Names Expected;
+  };
+  const Case cases[] = {
+      {"*.bak", {"a.txt", "docs", "docs/c.txt"}},
+      {"A.TXT", {"a.bak", "docs", "docs/b.bak", "docs/c.txt"}},  // typed masks ignore case
+      {Under("docs/*"), {"a.bak", "a.txt", "docs"}},
+      {"docs", {"a.bak", "a.txt", "docs/b.bak", "docs/c.txt"}},  // the folder's own entry
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Exclusion);
+    StringList exclusions;
+    exclusions.Add(c.Exclusion);
+    EXPECT_EQ(Scan({"*"}, RECURSE_ALWAYS, exclusions), c.Expected);
+  }
+}
+
+TEST_F(FileScanTest, TheArchiveItselfIsNeverAdded) {
+  archiveName = dir.Write("arc.qob", "archive bytes");
+  dir.Write("copy.qob", "archive bytes");  // the same contents, another file
+  fs::create_symlink(archiveName, dir / "link.qob");
+  fs::create_hard_link(archiveName, dir / "hard.bin");
+  fs::create_directories(dir / "sub");
+
+  EXPECT_EQ(Scan({"*"}, RECURSE_OFF), (Names{"copy.qob"}));
+  EXPECT_EQ(Scan({"sub/../arc.qob", "link.qob"}, RECURSE_OFF), Names{});
+  EXPECT_TRUE(ui.Rows.empty());
+
+  // A relative archive name and absolute masks name one archive.
+  struct CurrentFolder {
+    explicit CurrentFolder(const fs::path& folder) : Previous(fs::current_path()) {
+      fs::current_path(folder);
+    }
+    ~CurrentFolder() { fs::current_path(Previous); }
+    fs::path Previous;
+  } inTestFolder(dir.Path());
+  archiveName = "arc.qob";
+  EXPECT_EQ(Scan({"*.qob"}, RECURSE_OFF), (Names{"copy.qob"}));
+}
+
+TEST_F(FileScanTest, LinkedFoldersAreNotEnteredAndLinkedFilesAreFiles) {
+  dir.Write("a.txt", "contents");
+  dir.Write("sub/b.txt", "b");
+  fs::create_directory_symlink(dir.Path(), dir / "sub/loop");
+  fs::create_symlink(dir / "a.txt", dir / "sub/f.txt");
+  fs::create_symlink(dir / "gone", dir / "sub/dangling");
+  mkfifo((dir / "sub/pipe").c_str(), 0600);
+
+  EXPECT_EQ(Scan({"*"}, RECURSE_ALWAYS), (Names{"a.txt", "sub", "sub/b.txt", "sub/f.txt", "sub/loop"}));
+
+  Operation op(ui);
+  op.Cmd.FileMasks.Add(Under("sub/f.txt"));
+  AddList list;
+  ScanFiles(op, list, {});
+  ASSERT_EQ(list.Items.size(), 1u);
+  EXPECT_EQ(list.Items[0].Size, 8);  // the target's size
+
+  // A linked folder that the user names is walked, once.
+  EXPECT_EQ(Scan({"sub/loop"}, RECURSE_WILDCARDS),
+            (Names{"sub/loop", "sub/loop/a.txt", "sub/loop/sub", "sub/loop/sub/b.txt", "sub/loop/sub/f.txt",
+                   "sub/loop/sub/loop"}));
+}
+
+TEST_F(FileScanTest, MissingNamesAndFoldersAreReportedAndTheScanGoesOn) {
+  dir.Write("a.txt", "");
+  struct Case {
+    std::string Mask, Reported;
+  };
+  const Case cases[] = {{"missing.txt", "missing.txt"}, {"missing/*.txt", "missing"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Mask);
+    test::RecordingUi caseUi;
+    Operation op(caseUi);
+    op.Cmd.FileMasks.Add(Under(c.Mask));
+    op.Cmd.FileMasks.Add(Under("a.txt"));
+    AddList list;
+    ScanFiles(op, list, {});
+    EXPECT_EQ(list.Items.size(), 1u);
+    ASSERT_EQ(caseUi.Rows.size(), 2u);
+    EXPECT_EQ(caseUi.Rows[0].Text, Text(TXT_CANNOT_OPEN, {Under(c.Reported)}));
+    EXPECT_EQ(caseUi.Rows[1].Text, std::strerror(ENOENT));
+    EXPECT_EQ(op.ExitCode, EXIT_WARNING);
+  }
+  // An empty folder is no failure.
+  std::filesystem::create_directory(dir / "empty");
+  EXPECT_EQ(Scan({"empty/*"}, RECURSE_ALWAYS), Names{});
+  EXPECT_TRUE(ui.Rows.empty());
+}
+
+TEST_F(FileScanTest, PathsOverTheLimitStopTheScan) {
+  // Folders that nest past the limit, and a name too long in a folder that is not.
+  std::string deep = "deep";
+  for (int i = 0; i < 6; ++i) deep += "/" + std::string(200, 'd');
+  fs::create_directories(dir / deep);
+  std::string folder = "long";
+  for (int i = 0; i < 4; ++i) folder += "/" + std::string(200, 'e');
+  const std::string longFile = folder + "/" + std::string(200, 'f');
+  dir.Write(longFile, "x");
+  ASSERT_LE(Under(folder).size() + 2, MAX_SCAN_PATH);
+  ASSERT_GT(Under(longFile).size(), MAX_SCAN_PATH);
+
+  struct Case {
+    std::string Mask;
+    std::int32_t Mode;
+  };
+  const Case cases[] = {
+      {"deep", RECURSE_WILDCARDS},     // folders added on the way down
+      {"deep/*.txt", RECURSE_ALWAYS},  // folders only entered
+      {folder + "/*", RECURSE_OFF},    // a file
+  };
+  const std::string tooLong = LoadText(TXT_PATH_TOO_LONG);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Mask.substr(0, 12));
+    test::RecordingUi caseUi;
+    Operation op(caseUi);
+    op.Cmd.FileMasks.Add(Under(c.Mask));
+    op.Cmd.RecurseMode = c.Mode;
+    AddList list;
+    try {
+      ScanFiles(op, list, {});
+      ADD_FAILURE() << "the scan went past a path over the limit";
+    } catch (const OperationStopped& stop) {
+      EXPECT_EQ(stop.ExitCode(), EXIT_FATAL);
+    }
+    ASSERT_EQ(caseUi.Rows.size(), 1u);
+    const std::string& text = caseUi.Rows[0].Text;
+    EXPECT_TRUE(text.starts_with(Root() + "/") && text.ends_with(": " + tooLong)) << text;
+    EXPECT_GT(text.size() - tooLong.size() - 2, MAX_SCAN_PATH);
+    for (const AddFileItem& item : list.Items) EXPECT_LE(list.NameOf(item).size(), MAX_SCAN_PATH);
+  }
+}
+
+TEST_F(FileScanTest, FoundCountIsShownEverySixteenItemsAndAtTheEnd) {
+  dir.Write("folder/inside", "");
+  for (int i = 0; i < 17; ++i) dir.Write("f" + std::to_string(i), "");
+  Operation op(ui);
+  op.Cmd.FileMasks.Add(Under("folder"));  // two items first, one of them a folder
+  op.Cmd.FileMasks.Add(Under("f*"));
+  AddList list;
+  ScanFiles(op, list, {});
+  ASSERT_EQ(list.Items.size(), 19u);
+  // RecordingUi shows the action and the (empty) file name with a space between.
+  EXPECT_EQ(ui.FileActions, (Names{Text(TXT_FILES_FOUND, {15}) + " ", Text(TXT_FILES_FOUND, {18}) + " "}));
+}
+
+// Sets the break flag from inside the scan, as the command window's Cancel does.
+class BreakingUi : public test::RecordingUi {
+ public:
+  void PumpOneMessage() override {
+    if (Target != nullptr && --PumpsBeforeBreak == 0) Target->UserBreak = true;
+  }
+  Operation* Target = nullptr;
+  int PumpsBeforeBreak = 5;
+};
+
+TEST_F(FileScanTest, AUserBreakStopsTheScanWith255) {
+  for (int i = 0; i < 10; ++i) dir.Write("sub/f" + std::to_string(i), "");
+  BreakingUi breaking;
+  Operation op(breaking);
+  // Break checks in the program's first 100 ms do nothing; step past them.
+  op.CheckUserBreak();
+  std::this_thread::sleep_for(std::chrono::milliseconds(120));
+  breaking.Target = &op;
+
+  op.Cmd.FileMasks.Add(Under("*"));
+  op.Cmd.RecurseMode = RECURSE_ALWAYS;
+  AddList list;
+  try {
+    ScanFiles(op, list, {});
+    FAIL() << "the scan ignored the user break";
+  } catch (const OperationStopped& stop) {
+    EXPECT_EQ(stop.ExitCode(), EXIT_USER_BREAK);
+  }
+  EXPECT_EQ(op.ExitCode, EXIT_USER_BREAK);
+  EXPECT_GT(list.Items.size(), 0u);
+  EXPECT_LT(list.Items.size(), 11u);
+}
+
+}  // namespace
+}  // namespace qob
