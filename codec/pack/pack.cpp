@@ -51,10 +51,7 @@ void Pack::ResetParameters(bool solid, int methodIndex) {
     LastRead = 0;
     Wrapped = HasData = false;
     EndPosition = SavedPosition = 0;
-    std::fill_n(PairTable.get(), PAIR_TABLE_SIZE, 0);
-    std::fill_n(Hash3.get(), HASH_SIZE, 0);
-    std::fill_n(Hash4.get(), HASH_SIZE, 0);
-    std::fill_n(Hash5.get(), HASH_SIZE, 0);
+    ClearIndex();
     Channels = {};
     ChannelDelta = 0;
     CurrentChannel = 0;
@@ -69,6 +66,21 @@ void Pack::ResetParameters(bool solid, int methodIndex) {
   Switches[0] = AudioSwitch{};
   SwitchIndex = 0;
   NextSwitch = -1;
+}
+
+void Pack::ClearIndex() {
+  if (!IndexFullyUsed && ReadSinceClear <= SMALL_STREAM) {
+    // The stream never wrapped: every entry it made belongs to a position below the bytes
+    // it read, and the window still holds the bytes each was hashed from.
+    for (std::uint32_t p = 0; p < ReadSinceClear; ++p) ClearPosition(p);
+  } else {
+    std::fill_n(PairTable.get(), PAIR_TABLE_SIZE, 0);
+    std::fill_n(Hash3.get(), HASH_SIZE, 0);
+    std::fill_n(Hash4.get(), HASH_SIZE, 0);
+    std::fill_n(Hash5.get(), HASH_SIZE, 0);
+  }
+  ReadSinceClear = 0;
+  IndexFullyUsed = false;
 }
 
 void Pack::CompressFile(bool solid, int methodIndex) {
@@ -102,6 +114,7 @@ void Pack::ReadInput(bool full) {
   std::uint32_t count = Io.ReadSource(Window.get() + EndPosition, amount);
   count = std::min(count, amount);
   LastRead = count;
+  ReadSinceClear += count;
   if (count > 0) HasData = true;
   if (EndPosition < WINDOW_MIRROR) RefreshMirror();
 
@@ -190,6 +203,7 @@ void Pack::RebuildIndex() {
     }
   }
   RefreshMirror();
+  IndexFullyUsed = true;
   // Oldest first, so that the chains lead from the newest occurrence back.
   InsertRange((SavedPosition + 1) & Mask, DictionarySize - 1);
 }

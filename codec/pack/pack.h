@@ -43,7 +43,10 @@ public:
   void SetAudioOption(AudioOption option) { Audio = option; }
 
   // The 1 MB window, so that a decoder can decode an old solid stream into it.
-  std::uint8_t* GetWindow() { return Window.get(); }
+  std::uint8_t* GetWindow() {
+    IndexFullyUsed = true;  // the caller may change bytes the hash entries were made from
+    return Window.get();
+  }
   // Takes over the state of the decoder that filled the window, then RebuildIndex.
   void ImportState(const StreamHandover& state);
   void RebuildIndex();
@@ -67,6 +70,7 @@ private:
   };
 
   void ResetParameters(bool solid, int methodIndex);
+  void ClearIndex();
   void ReadInput(bool full);
   void RefreshMirror();
   void CodeInput();
@@ -81,6 +85,7 @@ private:
   std::uint32_t CodeMatch(std::uint32_t p);
   void EnterHistory(std::uint32_t distance);
   void InsertPosition(std::uint32_t p);
+  void ClearPosition(std::uint32_t p);
   void InsertRange(std::uint32_t from, std::uint32_t count);
 
   // Audio coding of one position.
@@ -113,6 +118,11 @@ private:
   std::uint32_t SavedPosition = 0;    // where the last file stopped
   std::uint32_t LastRead = 0;
   bool HasData = false;  // the stream has read input
+  // Bytes read since the hash tables were last all zero, and whether a rebuild filled them
+  // wholesale: after a small stream, zeroing the entries its positions used is far
+  // cheaper than zeroing the 2.5 MB of tables (an add operation has many small files).
+  std::uint64_t ReadSinceClear = 0;
+  bool IndexFullyUsed = false;
   bool Wrapped = false;  // the ring has been filled once: distances may reach all of it
 
   int MethodIndex = 0;

@@ -23,6 +23,9 @@ inline constexpr std::uint32_t SWITCH_REACH = 272;
 // of the coder have overwritten.
 inline constexpr std::uint32_t DISTANCE_MARGIN = 2352;
 
+// Streams up to this long clear their hash entries one by one rather than all tables.
+inline constexpr std::uint32_t SMALL_STREAM = 16384;
+
 inline constexpr std::uint32_t FIRST_READ = 0x10000;
 inline constexpr std::uint32_t READ_ALIGN = 2048;
 

@@ -81,6 +81,15 @@ void Pack::InsertPosition(std::uint32_t p) {
   Chain[p] = ((Window[previous] ^ w[0]) & 0xF) == 0 ? previous : 0;
 }
 
+void Pack::ClearPosition(std::uint32_t p) {
+  const std::uint8_t* w = Window.get() + p;
+  const Hashes h = HashAt(Crc, w);
+  Hash3[h.H3] = 0;
+  Hash4[h.H4] = 0;
+  Hash5[h.H5] = 0;
+  PairTable[w[0] + ((w[1] & 0x3Fu) << 8)] = 0;
+}
+
 void Pack::InsertRange(std::uint32_t from, std::uint32_t count) {
   for (std::uint32_t i = 0; i < count; ++i) InsertPosition((from + i) & Mask);
 }

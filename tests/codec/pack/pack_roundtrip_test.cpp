@@ -98,6 +98,20 @@ TEST(PackRoundTrip, ShortReadsFromThePullSource) {
   }
 }
 
+TEST(PackRoundTrip, NonSolidFileCodesAsIfItWereTheFirst) {
+  // One Pack serves a whole operation: nothing of an earlier file may leak into a
+  // non-solid one, whether the earlier stream was small or filled the tables. Earlier
+  // files that share the later one's bytes make leftover hash entries look valid.
+  const Bytes later = TextLike(30 * KB, 14);
+  const Bytes alone = PackFiles({later}, {.Method = 4, .Dictionary = 64 * KB}).Stream;
+  const auto prefix = [&later](std::size_t size) { return Bytes(later.begin(), later.begin() + size); };
+  for (const Bytes& earlier : {prefix(5 * KB), prefix(16 * KB), later, TextLike(200 * KB, 17)}) {
+    SCOPED_TRACE(earlier.size());
+    const PackedFiles both = PackFiles({earlier, later}, {.Method = 4, .Dictionary = 64 * KB});
+    EXPECT_TRUE(both.FileData(1) == alone);
+  }
+}
+
 TEST(PackRoundTrip, SolidGroupOfSeveralFiles) {
   // Small files share blocks; the three-byte one sits between others inside one block.
   const std::vector<Bytes> files = {TextLike(5000, 10), {'a', 'b', 'c'}, {}, TextLike(70 * KB, 11),
