@@ -1,12 +1,22 @@
 # Helpers that keep every module's build rule one line long.
 
 set(QOB_WARNINGS -Wall -Wextra -Werror -Wno-unused-parameter)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # GCC 12 reports overlapping copies inside std::string's own code at -O2 (a false
+  # positive of its value-range analysis); it says nothing about our code.
+  list(APPEND QOB_WARNINGS -Wno-restrict)
+endif()
 set(QOB_ALL_MODULES "" CACHE INTERNAL "")
 
 function(qob_apply_flags target)
   target_compile_options(${target} PRIVATE ${QOB_WARNINGS})
   if(QOB_SANITIZE)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  endif()
+  if(QOB_FUZZ)
+    # Coverage for libFuzzer and the sanitizers in every module a fuzz target links.
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
   endif()
 endfunction()
