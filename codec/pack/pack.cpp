@@ -85,6 +85,9 @@ void Pack::ClearIndex() {
 
 void Pack::CompressFile(bool solid, int methodIndex) {
   if (methodIndex < 0 || methodIndex >= METHOD_COUNT) throw std::invalid_argument("method index must be 0..4");
+  // A new stream must not swallow the end of the last one: the coder's reset drops
+  // whatever a caller has not flushed.
+  if (!solid) Flush();
   Coder.Reset(solid);
   Coder.PutCommand(CMD_FILE_START);
   Coder.EncodeBlockIfFull();

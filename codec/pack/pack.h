@@ -52,7 +52,8 @@ public:
   void RebuildIndex();
 
   // Compresses one file's bytes, read through PackIO until it delivers nothing. With
-  // solid set the file continues the stream of the previous one. methodIndex is the
+  // solid set the file continues the stream of the previous one; without, a new stream
+  // starts (after writing out anything of the old one not yet flushed). methodIndex is the
   // user's method 1..5 less one (anything else throws std::invalid_argument).
   void CompressFile(bool solid, int methodIndex);
 

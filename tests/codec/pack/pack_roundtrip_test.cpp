@@ -112,6 +112,24 @@ TEST(PackRoundTrip, NonSolidFileCodesAsIfItWereTheFirst) {
   }
 }
 
+TEST(PackRoundTrip, NewStreamWritesOutTheOldOneFirst) {
+  // A caller that starts a non-solid file without flushing must not lose the last one.
+  MemoryPackIO io;
+  BoundaryQueue queue(io);
+  Pack pack(64 * KB, io);
+  pack.SetHeaderQueue(&queue);
+  const std::vector<Bytes> files = {TextLike(3000, 18), TextLike(4000, 19)};
+  for (const Bytes& file : files) {
+    io.SetSource(file);
+    pack.CompressFile(false, 2);
+  }
+  pack.Flush();
+  const std::vector<Bytes> out = UnpackFiles({io.Packed, queue.Spans}, files, false);
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_TRUE(out[0] == files[0]);
+  EXPECT_TRUE(out[1] == files[1]);
+}
+
 TEST(PackRoundTrip, SolidGroupOfSeveralFiles) {
   // Small files share blocks; the three-byte one sits between others inside one block.
   const std::vector<Bytes> files = {TextLike(5000, 10), {'a', 'b', 'c'}, {}, TextLike(70 * KB, 11),
