@@ -16,9 +16,8 @@ bool BitInput::Start(UnpackIO& io) {
   return ReadInto(io, 0, FIRST_READ);
 }
 
-bool BitInput::Ensure(UnpackIO& io, int bytesAhead) {
-  if (Ended || BytesLeft() >= bytesAhead) return true;
-  // The tail is shorter than bytesAhead (<= 30 bytes), so it and a full read fit.
+bool BitInput::Refill(UnpackIO& io) {
+  // Fewer than 30 bytes are left, so they and a full read fit.
   static_assert(30 + NEXT_READ <= FIRST_READ, "the unread tail and a read must fit the buffer");
   const std::uint32_t start = BitPosition >> 3;
   if (start > Fill) return true;  // overrun already; the caller's Overrun() check ends the file

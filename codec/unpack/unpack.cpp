@@ -1,5 +1,6 @@
 #include "codec/unpack/unpack.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "codec/unpack/audio_predictor.h"
@@ -106,7 +107,8 @@ bool Unpack::RunMainLoop() {
       FlushWindow();
       if (Suspended) return false;
     }
-    if (!(AudioBlock ? DecodeAudioSymbol() : DecodeLzSymbol())) {
+    const std::int64_t steps = StepsWithoutChecks();
+    if (!(AudioBlock ? DecodeAudioRun(steps) : DecodeLzRun(steps))) {
       EndAsDamaged();
       break;
     }
@@ -114,77 +116,113 @@ bool Unpack::RunMainLoop() {
   return true;
 }
 
-bool Unpack::DecodeLzSymbol() {
-  BitCursor bits(Input.Peek64());
-  const std::uint32_t symbol = bits.Decode(MainTable);
-  if (symbol < 256) {
+std::int64_t Unpack::StepsWithoutChecks() const {
+  // The checks above are made once per run of steps rather than once per step. A run is
+  // as long as the checks could not have fired before any of its steps: every step
+  // starts with at least MAIN_LOOP_AHEAD bytes buffered (or, once the data has ended,
+  // not past its end), and with at least FLUSH_MARGIN bytes of room before the first
+  // unflushed byte. So input, flushes and suspensions come exactly where checks before
+  // every step would put them.
+  const std::int64_t left = Input.BytesLeft();
+  const std::int64_t inputSteps = Input.HasEnded() ? (8 * left - 7) / LONGEST_STEP_BITS + 1
+                                                   : (left - MAIN_LOOP_AHEAD) / LONGEST_STEP_BYTES + 1;
+  const std::uint32_t unflushed = (FlushPosition - WritePosition) & WINDOW_MASK;
+  const std::uint32_t room = unflushed == 0 ? WINDOW_SIZE : unflushed;
+  const std::int64_t windowSteps = (room - FLUSH_MARGIN) / LONGEST_MATCH + 1;
+  return std::min(inputSteps, windowSteps);
+}
+
+bool Unpack::DecodeLzRun(std::int64_t steps) {
+  // The hot loop keeps positions and counts in locals: stores into the window may alias
+  // any member, which would otherwise be reloaded after every byte.
+  std::uint8_t* const window = Window;
+  const std::uint8_t* const input = Input.Data();
+  std::uint32_t bitPosition = Input.Position();
+  std::uint32_t writePosition = WritePosition;
+  std::int64_t remaining = RemainingOutput;
+  auto save = [&] {
+    Input.SetPosition(bitPosition);
+    WritePosition = writePosition;
+    RemainingOutput = remaining;
+  };
+
+  for (; steps > 0 && remaining >= 0; --steps) {
+    BitCursor bits(LoadBits(input, bitPosition));
+    const std::uint32_t symbol = bits.Decode(MainTable);
+    if (symbol < 256) {
+      bitPosition += bits.Used;
+      window[writePosition] = static_cast<std::uint8_t>(symbol);
+      writePosition = (writePosition + 1) & WINDOW_MASK;
+      --remaining;
+      continue;
+    }
+    if (symbol == SYM_NEW_TABLES) {
+      bitPosition += bits.Used;
+      save();
+      return ReadCodeTables();
+    }
+
+    std::uint32_t length = 0;
+    std::uint32_t distance = 0;
+    if (symbol >= SYM_LONG_FIRST) {
+      const std::uint32_t slot = symbol - SYM_LONG_FIRST;
+      length = LENGTH_BASE[slot] + 3 + bits.Take(LENGTH_BITS[slot]);
+      const std::uint32_t distanceSlot = bits.Decode(DistanceTable);
+      distance = DISTANCE_BASE[distanceSlot] + 1 + bits.Take(DISTANCE_BITS[distanceSlot]);
+      length += (distance >= LONGER_FROM_1) + (distance >= LONGER_FROM_2);
+    } else if (symbol >= SYM_SHORT_FIRST) {
+      const std::uint32_t k = symbol - SYM_SHORT_FIRST;
+      length = 2;
+      distance = SHORT_BASE[k] + 1 + bits.Take(SHORT_BITS[k]);
+    } else if (symbol >= SYM_HISTORY_FIRST) {
+      distance = DistanceHistory[(HistoryCounter - (symbol - SYM_REPEAT_LAST)) & 3];
+      const std::uint32_t slot = bits.Decode(RepeatLengthTable);
+      length = LENGTH_BASE[slot] + 2 + bits.Take(LENGTH_BITS[slot]);
+      length += (distance >= HISTORY_LONGER_FROM) + (distance >= LONGER_FROM_1) + (distance >= LONGER_FROM_2);
+    } else {  // SYM_REPEAT_LAST
+      length = LastLength;
+      distance = LastDistance;
+    }
+    bitPosition += bits.Used;
+    CopyMatch(length, distance, writePosition, remaining);
+  }
+  save();
+  return true;
+}
+
+bool Unpack::DecodeAudioRun(std::int64_t steps) {
+  for (; steps > 0 && RemainingOutput >= 0; --steps) {
+    BitCursor bits(Input.Peek64());
+    const std::uint32_t symbol = bits.Decode(AudioTables[CurrentChannel]);
     Input.Skip(bits.Used);
-    Window[WritePosition] = static_cast<std::uint8_t>(symbol);
+    if (symbol == SYM_AUDIO_NEW_TABLES) return ReadCodeTables();
+    Window[WritePosition] = PredictAudioByte(Channels[CurrentChannel], ChannelDelta, symbol);
     WritePosition = (WritePosition + 1) & WINDOW_MASK;
+    if (++CurrentChannel >= ChannelCount) CurrentChannel = 0;
     --RemainingOutput;
-    return true;
   }
-  if (symbol == SYM_NEW_TABLES) {
-    Input.Skip(bits.Used);
-    return ReadCodeTables();
-  }
-
-  std::uint32_t length = 0;
-  std::uint32_t distance = 0;
-  if (symbol >= SYM_LONG_FIRST) {
-    const std::uint32_t slot = symbol - SYM_LONG_FIRST;
-    length = LENGTH_BASE[slot] + 3 + bits.Take(LENGTH_BITS[slot]);
-    const std::uint32_t distanceSlot = bits.Decode(DistanceTable);
-    distance = DISTANCE_BASE[distanceSlot] + 1 + bits.Take(DISTANCE_BITS[distanceSlot]);
-    length += (distance >= LONGER_FROM_1) + (distance >= LONGER_FROM_2);
-  } else if (symbol >= SYM_SHORT_FIRST) {
-    const std::uint32_t k = symbol - SYM_SHORT_FIRST;
-    length = 2;
-    distance = SHORT_BASE[k] + 1 + bits.Take(SHORT_BITS[k]);
-  } else if (symbol >= SYM_HISTORY_FIRST) {
-    distance = DistanceHistory[(HistoryCounter - (symbol - SYM_REPEAT_LAST)) & 3];
-    const std::uint32_t slot = bits.Decode(RepeatLengthTable);
-    length = LENGTH_BASE[slot] + 2 + bits.Take(LENGTH_BITS[slot]);
-    length += (distance >= HISTORY_LONGER_FROM) + (distance >= LONGER_FROM_1) + (distance >= LONGER_FROM_2);
-  } else {  // SYM_REPEAT_LAST
-    length = LastLength;
-    distance = LastDistance;
-  }
-  Input.Skip(bits.Used);
-  CopyMatch(length, distance);
   return true;
 }
 
-bool Unpack::DecodeAudioSymbol() {
-  BitCursor bits(Input.Peek64());
-  const std::uint32_t symbol = bits.Decode(AudioTables[CurrentChannel]);
-  Input.Skip(bits.Used);
-  if (symbol == SYM_AUDIO_NEW_TABLES) return ReadCodeTables();
-  Window[WritePosition] = PredictAudioByte(Channels[CurrentChannel], ChannelDelta, symbol);
-  WritePosition = (WritePosition + 1) & WINDOW_MASK;
-  if (++CurrentChannel >= ChannelCount) CurrentChannel = 0;
-  --RemainingOutput;
-  return true;
-}
-
-void Unpack::CopyMatch(std::uint32_t length, std::uint32_t distance) {
+inline void Unpack::CopyMatch(std::uint32_t length, std::uint32_t distance, std::uint32_t& writePosition,
+                              std::int64_t& remaining) {
   DistanceHistory[HistoryCounter & 3] = distance;
   ++HistoryCounter;
   LastDistance = distance;
   LastLength = length;
   // A valid stream never matches past the file's end; a damaged one must not make the
   // output longer than the file.
-  const std::int64_t wanted = RemainingOutput + 1;
-  RemainingOutput -= length;
+  const std::int64_t wanted = remaining + 1;
+  remaining -= length;
   std::uint32_t count = length <= wanted ? length : static_cast<std::uint32_t>(wanted);
 
   std::uint8_t* const window = Window;
-  const std::uint32_t to = WritePosition;
+  const std::uint32_t to = writePosition;
   const std::uint32_t from = to - distance;  // wraps to a huge number when distance > to
   if (to < UNMASKED_LIMIT && from < UNMASKED_LIMIT) {
     std::uint8_t* d = window + to;
     const std::uint8_t* s = window + from;
-    WritePosition = to + count;
+    writePosition = to + count;
     if (distance >= 8) {
       // Eight bytes at a time never read a byte this copy has yet to write. Nothing is
       // written past the match: those bytes are still the oldest history.
@@ -201,7 +239,7 @@ void Unpack::CopyMatch(std::uint32_t length, std::uint32_t distance) {
       window[position] = window[(position - distance) & WINDOW_MASK];
       position = (position + 1) & WINDOW_MASK;
     }
-    WritePosition = position;
+    writePosition = position;
   }
 }
 

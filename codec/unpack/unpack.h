@@ -64,11 +64,15 @@ private:
   void ZeroWindow();
   void DecodeCurrentFormat(bool solid);
   bool RunMainLoop();  // false: suspended after a flush
-  bool DecodeLzSymbol();
-  bool DecodeAudioSymbol();
+  std::int64_t StepsWithoutChecks() const;
+  // Decode up to steps symbols, ending early at the file's end or after a table read.
+  // False when the stream is damaged.
+  bool DecodeLzRun(std::int64_t steps);
+  bool DecodeAudioRun(std::int64_t steps);
   bool ReadCodeTables();
   void CheckTrailingTables();
-  void CopyMatch(std::uint32_t length, std::uint32_t distance);
+  void CopyMatch(std::uint32_t length, std::uint32_t distance, std::uint32_t& writePosition,
+                 std::int64_t& remaining);
   void FlushWindow();
   void EndAsDamaged();
 

@@ -25,6 +25,9 @@ static_assert(UNMASKED_LIMIT + LONGEST_MATCH <= stream::WINDOW_SIZE);
 
 // Bytes of input kept buffered ahead of each step: a main-loop symbol with its extra
 // bits and distance takes at most 7 bytes, a table header 10, a code-length symbol 3.
+inline constexpr int LONGEST_STEP_BITS = 15 + 5 + 15 + 16;
+inline constexpr int LONGEST_STEP_BYTES = 7;  // whole bytes that many bits move on from any bit of a byte
+static_assert((7 + LONGEST_STEP_BITS) / 8 <= LONGEST_STEP_BYTES);
 inline constexpr int MAIN_LOOP_AHEAD = 30;
 inline constexpr int TABLE_AHEAD = 25;
 inline constexpr int CODE_LENGTH_AHEAD = 5;
