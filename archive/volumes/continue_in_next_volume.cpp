@@ -42,7 +42,8 @@ bool VolumeSwitcher::ContinueInNextVolume(CodecIO& io) {
     Op.ReportForArchive(LoadText(TXT_UNKNOWN_FORMAT));
     Op.StopOperation(EXIT_FATAL);
   }
-  Op.Ui().ShowArchiveTitle(Text(Op.Cmd.Command == "T" ? TXT_TESTING : TXT_EXTRACTING_FROM, {FileNamePart(name)}));
+  Op.Ui().ShowArchiveTitle(
+      Text(Op.Cmd.Command == "T" ? TXT_TESTING : TXT_EXTRACTING_FROM, {FileNamePart(name)}));
 
   BeginVolumeAuthenticityTest(Volume);
   Volume.SkipArchiveHeader();
@@ -54,7 +55,8 @@ bool VolumeSwitcher::ContinueInNextVolume(CodecIO& io) {
     return false;
   }
   FileHeaderRecord& header = Op.CurrentFileHeader;
-  if (header.HostOS >= HOST_UNIX) header.FileAttr = IsFolderEntry(header.Flags) ? FOLDER_ATTRIBUTE : FILE_ATTRIBUTE;
+  if (header.HostOS >= HOST_UNIX)
+    header.FileAttr = IsFolderEntry(header.Flags) ? FOLDER_ATTRIBUTE : FILE_ATTRIBUTE;
 
   io.VolumeReading = header.Flags & LHD_SPLIT_AFTER;
   Volume.Seek(Volume.NextBlockPos - header.PackSize, SEEK_FROM_START);

@@ -41,12 +41,13 @@ std::string DateText(std::string pattern, const LocalDateTime& when) {
       if (Upper(pattern[at]) == 'M') pattern[at] = 'n';
   }
 
-  const std::array<std::string, 6> numbers = {FourDigits(when.Year), FourDigits(when.Month),
-                                              FourDigits(when.Day),  FourDigits(when.Hour),
+  const std::array<std::string, 6> numbers = {FourDigits(when.Year),   FourDigits(when.Month),
+                                              FourDigits(when.Day),    FourDigits(when.Hour),
                                               FourDigits(when.Minute), FourDigits(when.Second)};
   std::array<int, 6> remaining{};
   for (char c : pattern)
-    if (std::size_t letter = DATE_LETTERS.find(Upper(c)); letter != std::string_view::npos) ++remaining[letter];
+    if (std::size_t letter = DATE_LETTERS.find(Upper(c)); letter != std::string_view::npos)
+      ++remaining[letter];
 
   std::string text;
   for (std::size_t at = 0; at < pattern.size(); ++at) {

@@ -10,7 +10,7 @@
 namespace qob {
 
 class VolumeDisk {
-public:
+ public:
   virtual ~VolumeDisk() = default;
 
   // The mount that holds path (or would hold it) is a removable or optical drive.

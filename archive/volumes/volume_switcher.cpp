@@ -15,8 +15,8 @@ PendingFileHeader* VolumeSwitcher::CurrentPendingHeader() {
 }
 
 void VolumeSwitcher::ComputeVolumeRoom() {
-  std::int64_t startSize = static_cast<std::int64_t>(Volume.SfxSize) + static_cast<std::int64_t>(MARKER_SIZE) +
-                           Volume.MainHeader.HeadSize;
+  std::int64_t startSize = static_cast<std::int64_t>(Volume.SfxSize) +
+                           static_cast<std::int64_t>(MARKER_SIZE) + Volume.MainHeader.HeadSize;
   Room = qob::ComputeVolumeRoom(Op.Cmd, startSize, Volume.Name(), UserName);
 }
 

@@ -32,20 +32,22 @@ class Operation;
 // A file header of the add operation whose packed data is being written: its header
 // goes to HeaderPosition of the current volume once the data before the next header is
 // complete. CodecIO keeps Running up to date while the source is read.
+// Header.HeadSize is the size of the space kept: the header written there must fill it
+// exactly, or the packed data behind it would be overwritten or out of reach.
 struct QueuedFileHeader {
-  FileHeaderRecord Header;               // with the working name it is written under
-  std::optional<CommentBlock> Comment;   // the file comment embedded in the header
-  std::int64_t HeaderPosition = 0;       // where the space for the header was kept
-  PendingFileHeader Running;             // running checksum and unpacked size of the source
+  FileHeaderRecord Header;              // with the working name it is written under
+  std::optional<CommentBlock> Comment;  // the file comment embedded in the header
+  std::int64_t HeaderPosition = 0;      // where the space for the header was kept
+  PendingFileHeader Running;            // running checksum and unpacked size of the source
 };
 
 // The add operation's queue of pending file headers, as the volume switch sees it.
 class VolumeHeaderQueue {
-public:
+ public:
   // The entry whose packed data is being written; null when there is none.
   virtual QueuedFileHeader* CurrentEntry() = 0;
 
-protected:
+ protected:
   ~VolumeHeaderQueue() = default;
 };
 
@@ -53,7 +55,7 @@ protected:
 inline constexpr std::int64_t MIN_FREE_FOR_VOLUME = 1000;
 
 class VolumeSwitcher : public CodecOwner {
-public:
+ public:
   // archive: the volume being read or written; it is reused for every volume of the set.
   // queue: the add operation's pending headers (writing only).
   VolumeSwitcher(Operation& op, Archive& archive, VolumeHeaderQueue* queue = nullptr);
@@ -99,13 +101,13 @@ public:
   // The user name of the authenticity block added to every volume.
   std::string UserName;
 
-protected:
+ protected:
   // The authenticity test of each volume read. Nothing is tested yet: these hooks mark
   // where the test ends for a finished volume and begins for the next one.
   virtual void EndVolumeAuthenticityTest(Archive& volume) {}
   virtual void BeginVolumeAuthenticityTest(Archive& volume) {}
 
-private:
+ private:
   void FinishPart(CodecIO& io, QueuedFileHeader& entry);
   void RewriteArchiveHeader();
   void RewriteFileHeader(QueuedFileHeader& entry);

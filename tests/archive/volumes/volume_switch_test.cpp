@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
+#include <algorithm>
+#include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -46,14 +46,14 @@ std::uint32_t StoredCrc(const Bytes& bytes) {
 // The add operation's queue at its smallest: one file, whose header space is kept when
 // its data starts and whose header is written when its data is complete.
 class OneFileQueue : public VolumeHeaderQueue {
-public:
+ public:
   QueuedFileHeader Entry;
   QueuedFileHeader* CurrentEntry() override { return &Entry; }
 };
 
 // A disk the test decides about: removable or not, with free space answers in turn.
 class FakeDisk : public VolumeDisk {
-public:
+ public:
   explicit FakeDisk(bool removable) : Removable(removable) {}
   bool IsRemovable(const std::string&) const override { return Removable; }
   std::int64_t FreeSpace(const std::string&) const override {
@@ -71,7 +71,7 @@ public:
 
 // The message boxes the volume switch shows, answered by the test.
 class VolumeUi : public test::RecordingUi {
-public:
+ public:
   bool ShowDiskFull() override {
     ++DiskFullShown;
     if (DiskFullReplies.empty()) return false;
@@ -123,7 +123,7 @@ struct VolumePart {
 };
 
 class VolumeSwitchTest : public ::testing::Test {
-protected:
+ protected:
   VolumeSwitchTest() : Op(Ui) {
     Op.Cmd.VolumesOn = 1;
     Op.Cmd.VolumeSize = VOLUME_SIZE;
@@ -185,6 +185,7 @@ protected:
   // Reads the entry of "set.qob" through CodecIO, following it across the volumes.
   // False when a read failed (the data then holds what came before it).
   bool ReadEntry(const VolumeDisk& disk, Bytes& out) {
+    Op.CurrentArchiveName = Volume("qob");
     Archive archive(Op);
     EXPECT_TRUE(archive.Open(Volume("qob")));
     EXPECT_TRUE(archive.CheckFormat(false));
@@ -260,7 +261,8 @@ TEST_F(VolumeSwitchTest, EachVolumeHoldsItsPartWithFlagsAndPartChecksum) {
   EXPECT_EQ(ReadPart(Volume("qob")).Comment, "the whole set");
   EXPECT_EQ(ReadPart(Volume("q00")).MainFlags & MHD_COMMENT, 0);
 
-  EXPECT_EQ(Ui.OperationTexts, (std::vector<std::string>{"Creating archive set.q00", "Creating archive set.q01"}));
+  EXPECT_EQ(Ui.OperationTexts,
+            (std::vector<std::string>{"Creating archive set.q00", "Creating archive set.q01"}));
   EXPECT_TRUE(Ui.Rows.empty());
 }
 
