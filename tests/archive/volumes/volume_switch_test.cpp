@@ -95,7 +95,7 @@ class VolumeUi : public test::RecordingUi {
   std::function<bool(const std::string&)> OnInsertVolume;
 };
 
-FileHeaderRecord EntryHeader(std::int64_t size) {
+FileHeaderRecord EntryHeader(std::int64_t size, const std::string& name = "data.bin") {
   FileHeaderRecord header;
   header.HeadType = BLOCK_FILE;
   header.Flags = LONG_BLOCK;
@@ -106,9 +106,9 @@ FileHeaderRecord EntryHeader(std::int64_t size) {
   header.FileAttr = 0x20;
   header.UnpSize = size;
   header.UnpSizeLow = static_cast<std::uint32_t>(size);
-  header.StoredName = header.WorkingName = "data.bin";
-  header.NameSize = 8;
-  header.HeadSize = ENTRY_HEADER_SIZE;
+  header.StoredName = header.WorkingName = name;
+  header.NameSize = static_cast<std::uint16_t>(name.size());
+  header.HeadSize = static_cast<std::uint16_t>(FILE_HEADER_SIZE + name.size());
   return header;
 }
 
@@ -133,20 +133,22 @@ class VolumeSwitchTest : public ::testing::Test {
 
   // Adds Data as one stored file to a new volume set "set.qob", written through CodecIO
   // in 100-byte pieces, as the add operation's queue would drive it.
-  void WriteSet(const VolumeDisk& disk, const CommentBlock* comment = nullptr) {
+  void WriteSet(const VolumeDisk& disk, const CommentBlock* comment = nullptr,
+                const std::string& entryName = "data.bin") {
     Archive archive(Op);
     ASSERT_TRUE(archive.Create(Volume("qob")));
     archive.WriteBlockHeader(BLOCK_MARKER);
     archive.WriteBlockHeader(BLOCK_ARCHIVE, comment);
 
     OneFileQueue queue;
-    queue.Entry.Header = EntryHeader(static_cast<std::int64_t>(Data.size()));
+    queue.Entry.Header = EntryHeader(static_cast<std::int64_t>(Data.size()), entryName);
+    const std::uint16_t headerSize = queue.Entry.Header.HeadSize;
     VolumeSwitcher switcher(Op, archive, &queue);
     switcher.SetDisk(disk);
     switcher.ComputeVolumeRoom();
     queue.Entry.HeaderPosition = archive.Tell();
-    archive.Seek(ENTRY_HEADER_SIZE, SEEK_FROM_CURRENT);
-    switcher.Room -= ENTRY_HEADER_SIZE;
+    archive.Seek(headerSize, SEEK_FROM_CURRENT);
+    switcher.Room -= headerSize;
 
     CodecIO io(Op, &switcher);
     io.VolumeWriting = true;
@@ -367,6 +369,22 @@ TEST_F(VolumeSwitchTest, ADamagedPartIsReportedOnceAndReadingGoesOn) {
     EXPECT_EQ(Ui.Rows[0].Archive, Volume("q00"));
     EXPECT_EQ(Op.ExitCode, EXIT_CRC);
   }
+}
+
+TEST_F(VolumeSwitchTest, AHeaderLargerThanTheRoomStillLeavesRoomForData) {
+  // The part header of a 600-byte name does not fit into the room of a 600-byte volume;
+  // a volume without room for data would be followed by another without end.
+  Op.Cmd.VolumeSize = 600;
+  Data = Pattern(3);
+  WriteSet(FixedDisk, nullptr, std::string(600, 'n'));
+  EXPECT_TRUE(std::filesystem::exists(Volume("q02")));
+  EXPECT_FALSE(std::filesystem::exists(Volume("q03")));
+
+  Op.Cmd.Command = "T";
+  Bytes read;
+  EXPECT_TRUE(ReadEntry(FixedDisk, read));
+  EXPECT_EQ(read, Data);
+  EXPECT_TRUE(Ui.Rows.empty());
 }
 
 TEST_F(VolumeSwitchTest, ANextVolumeThatIsNotAnArchiveStopsTheOperation) {
