@@ -60,6 +60,29 @@ TEST(UnpackTest, RandomStreamsOfEveryCommandDecodeLikeTheWindowModel) {
   }
 }
 
+TEST(UnpackTest, StepsOfTheLongestCodesDecodeAcrossInputRefills) {
+  // Every match takes the most bits a step can: a 15-bit length slot with 5 extra bits and
+  // a 15-bit distance slot with 16 extra bits. The decoder's runs of unchecked steps must
+  // still stop for input in time.
+  std::vector<std::uint8_t> lengths(stream::LZ_TABLE_SIZE, 0);
+  for (int c = 'a'; c <= 'z'; ++c) lengths[c] = 5;
+  for (int slot = 0; slot < 28; ++slot) lengths[stream::SYM_LONG_FIRST + slot] = 15;
+  lengths[stream::MAIN_SYMBOLS] = 1;
+  for (int slot = 36; slot < 48; ++slot) lengths[stream::MAIN_SYMBOLS + slot] = 15;
+  lengths[stream::MAIN_SYMBOLS + stream::DISTANCE_SYMBOLS] = 1;
+  std::mt19937 random(12);
+  StreamScript script;
+  script.Writer.PutLzTables(lengths);
+  for (int i = 0; i < 300; ++i) script.Literal(static_cast<std::uint8_t>('a' + random() % 26));
+  for (int i = 0; i < 6000; ++i) {
+    if (i % 500 == 0) script.Literal('z');
+    script.LongMatch(229 + random() % 32, 262145 + random() % (stream::WINDOW_SIZE - 262144));
+  }
+  ASSERT_GT(script.Writer.Bytes().size(), 4u * 8192u);
+  EXPECT_TRUE(DecodeFile(script.Writer.Bytes(), static_cast<std::int64_t>(script.Expected.size())) ==
+              script.Expected);
+}
+
 int DistanceSlotOf(std::uint32_t distance) {
   int slot = 0;
   while (slot + 1 < stream::DISTANCE_SYMBOLS && stream::DISTANCE_BASE[slot + 1] <= distance - 1) ++slot;
