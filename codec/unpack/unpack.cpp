@@ -126,8 +126,9 @@ std::int64_t Unpack::StepsWithoutChecks() const {
   const std::int64_t left = Input.BytesLeft();
   const std::int64_t inputSteps = Input.HasEnded() ? (8 * left - 7) / LONGEST_STEP_BITS + 1
                                                    : (left - MAIN_LOOP_AHEAD) / LONGEST_STEP_BYTES + 1;
-  const std::uint32_t unflushed = (FlushPosition - WritePosition) & WINDOW_MASK;
-  const std::uint32_t room = unflushed == 0 ? WINDOW_SIZE : unflushed;
+  // Equal positions mean everything is flushed: the whole window is free.
+  const std::uint32_t free = (FlushPosition - WritePosition) & WINDOW_MASK;
+  const std::uint32_t room = free == 0 ? WINDOW_SIZE : free;
   const std::int64_t windowSteps = (room - FLUSH_MARGIN) / LONGEST_MATCH + 1;
   return std::min(inputSteps, windowSteps);
 }
