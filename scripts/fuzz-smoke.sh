@@ -12,17 +12,22 @@ seconds=${QOB_FUZZ_SECONDS:-30}
 build=build/fuzz
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQOB_FUZZ=ON -DQOB_TESTS=OFF >/dev/null
-cmake --build "$build" -j "${QOB_JOBS:-2}" --target fuzz_targets
+status=0
+# Keep going past a target that does not build, so that the others still run; the
+# script fails all the same.
+if ! cmake --build "$build" -j "${QOB_JOBS:-2}" --target fuzz_targets -- -k 0; then
+  echo "some fuzz targets did not build"
+  status=1
+fi
 
 artifacts=$build/artifacts
 mkdir -p "$artifacts"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
-status=0
 found=0
 for target in "$build"/tests/fuzz/fuzz_*; do
-  [ -x "$target" ] || continue
+  [ -f "$target" ] && [ -x "$target" ] || continue
   found=1
   name=$(basename "$target")
   corpus=$scratch/${name#fuzz_}
