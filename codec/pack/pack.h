@@ -135,6 +135,7 @@ private:
   // history's, and the best match right after it.
   bool BestIsHistory = false;
   Match AfterBest;
+  bool AfterBestKnown = false;
 
   std::array<std::uint32_t, 4> History{};
   std::uint32_t HistoryIndex = 0;  // the slot the next distance goes to

@@ -244,7 +244,7 @@ bool Pack::LiteralIsBetter(std::uint32_t p, std::uint32_t ahead, int depth) {
           return true;
       }
     }
-    AfterBest = FollowUp((p + best) & Mask);
+    AfterBestKnown = false;
   }
 
   if (best < 5) {
@@ -259,6 +259,12 @@ bool Pack::LiteralIsBetter(std::uint32_t p, std::uint32_t ahead, int depth) {
 
   std::uint32_t m = Hash5[HashAt(Crc, window + q).H5] & Mask;
   if (((window[m] ^ window[q]) & 0xF) != 0) return false;
+  // The best match after the current one is wanted only from here on; it stays the same
+  // for both look-aheads of a position.
+  if (!AfterBestKnown) {
+    AfterBest = FollowUp((p + best) & Mask);
+    AfterBestKnown = true;
+  }
 
   // Matches at q that reach at least as far as the current one.
   const std::uint32_t reach = best - 1 + ahead;
