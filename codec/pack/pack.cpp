@@ -214,7 +214,8 @@ void Pack::RebuildIndex() {
 void Pack::CodeAudioPosition(std::uint32_t p) {
   AudioChannel& r = Channels[static_cast<std::size_t>(CurrentChannel)];
   const int b = Window[p];
-  ++r.ByteCount;
+  // Counted modulo 2^32: only its low bits matter, and a long stream must not overflow.
+  r.ByteCount = static_cast<std::int32_t>(static_cast<std::uint32_t>(r.ByteCount) + 1);
   r.D4 = r.D3;
   r.D3 = r.D2;
   r.D2 = r.LastDelta - r.D1;
