@@ -35,7 +35,7 @@ struct HuffCoder::Tables {
   int NextChannel = 0;  // the channel the decoder is at after the block
 };
 
-HuffCoder::HuffCoder(PackIO& io) : Io(io), Bits(io) { Reset(false); }
+HuffCoder::HuffCoder(PackIO& io) : Bits(io) { Reset(false); }
 
 void HuffCoder::Reset(bool solid) {
   if (solid) return;

@@ -64,7 +64,6 @@ private:
   void WriteTableChange();
   void WriteCommands(std::size_t from, const Tables& tables, bool tablesAtFileStart);
 
-  PackIO& Io;
   pack::BitWriter Bits;
   PackHeaderQueue* Queue = nullptr;
 
