@@ -1,0 +1,31 @@
+#include "operations/extract/entry_selection.h"
+
+#include "core/text/case.h"
+#include "core/text/masks.h"
+#include "core/text/paths.h"
+#include "operations/scan/disk_paths.h"
+
+namespace qob {
+
+namespace {
+
+bool MaskSelects(std::string_view mask, std::string_view entryName) {
+  const MaskParts maskParts = SplitMask(mask, true);
+  const MaskParts nameParts = SplitMask(entryName, true);
+  if (!MatchMask(maskParts.Name, nameParts.Name)) return false;
+  if (CompareNoCase(maskParts.Path, nameParts.Path) == 0) return true;
+  return maskParts.Wildcards && StartsWithNoCase(nameParts.Path, maskParts.Path);
+}
+
+}  // namespace
+
+bool IsSelected(const CommandData& command, std::string_view entryName) {
+  const bool recursing = command.RecurseMode != RECURSE_OFF;
+  for (const std::string& mask : command.ExclusionMasks.All())
+    if (CompareWithMask(WithArchiveSeparators(mask), entryName, MASK_FOLDER_TREE, recursing)) return false;
+  for (const std::string& mask : command.FileMasks.All())
+    if (MaskSelects(WithArchiveSeparators(mask), entryName)) return true;
+  return false;
+}
+
+}  // namespace qob

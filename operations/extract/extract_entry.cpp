@@ -1,0 +1,209 @@
+// One file header of the walk: selection, the output's name and creation, decoding,
+// the checksum and the finished output's time and attributes.
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "archive/format/qob_format.h"
+#include "core/file/file_attributes.h"
+#include "core/file/file_system.h"
+#include "core/resources/text_ids.h"
+#include "core/resources/texts.h"
+#include "operations/extract/copy_stored_data.h"
+#include "operations/extract/entry_names.h"
+#include "operations/extract/entry_selection.h"
+#include "operations/extract/extraction.h"
+#include "operations/extract/output_file.h"
+#include "operations/prompts/prompts.h"
+
+namespace qob {
+
+namespace {
+
+char CommandLetter(const CommandData& command) {
+  return command.Command.empty() ? 'X' : command.Command[0];
+}
+
+bool IsFolder(const std::string& name) {
+  struct stat st;
+  return stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+Extraction::Step Extraction::ExtractEntry(ArchiveRun& run) {
+  Archive& archive = run.Arc;
+  FileHeaderRecord& header = Op.CurrentFileHeader;
+  const char command = CommandLetter(Op.Cmd);
+  const bool testing = command == 'T';
+
+  // A part that continues from an earlier volume has lost its beginning.
+  const bool matched = IsSelected(Op.Cmd, header.WorkingName) && !(header.Flags & LHD_SPLIT_BEFORE);
+  bool skipSolid = false;
+  if (!matched) {
+    if (!archive.Solid) return AfterEntry(run, false, false);
+    skipSolid = true;  // decoded without output, to keep the solid stream in step
+  }
+
+  if (!ShowProgress(Op, header.WorkingName, testing, skipSolid)) return Step::ArchiveDone;
+  if ((header.Flags & LHD_PASSWORD) && run.Password.empty() &&
+      !AskPassword(Op, run.Password, header.WorkingName))
+    return Step::ArchiveDone;
+
+  const std::string outputEntry = OutputNameOf(header.WorkingName, Op.Cmd.ArchivePathPrefix, command == 'E');
+  std::string outputName = DiskPathOf(Op.Cmd.DestinationFolder, outputEntry);
+  bool extract = !skipSolid && !outputEntry.empty();
+  if (!testing && !PassesUpdateRules(outputName)) extract = false;
+  if (header.UnpVer < MIN_EXTRACT_VERSION || header.UnpVer > MAX_EXTRACT_VERSION) {
+    Op.Warn(Text(TXT_UNKNOWN_METHOD, {header.WorkingName}));
+    extract = false;
+  }
+
+  if (IsFolderEntry(header.Flags)) {
+    // "E" puts every file straight into the destination: folders are not made.
+    if (extract && command != 'E') {
+      ++Extracted;
+      if (!testing) MakeFolder(outputName);
+    }
+    archive.SkipBlock();  // a folder has no data
+    return AfterEntry(run, matched, true);
+  }
+
+  File output(Op);
+  bool testMode = extract && testing;
+  if (extract && !testing && !CreateOutput(output, outputName)) extract = false;
+  // Whatever is not extracted from a solid archive is still decoded: the entries after
+  // it continue its stream.
+  if (!extract && archive.Solid) skipSolid = testMode = extract = true;
+
+  if (!extract) return AfterEntry(run, matched, false);
+  DecodeEntry(run, output, testMode, skipSolid);
+  if (!skipSolid) {
+    const bool broken = !DecodedIntact(archive);
+    if (broken) ReportBroken();
+    if (!testMode) FinishOutput(output, broken);
+  }
+  // A broken output that is not kept is still open here and is deleted with `output`.
+  return AfterEntry(run, matched, true);
+}
+
+// Update and freshen: an existing output is replaced only by a newer entry; freshen
+// also leaves out entries whose output does not exist. (A lookup by name, not by mask:
+// Linux names may hold "*" and "?".)
+bool Extraction::PassesUpdateRules(const std::string& outputName) const {
+  if (!Op.Cmd.UpdateOnly && !Op.Cmd.FreshenOnly) return true;
+  struct stat st;
+  if (stat(outputName.c_str(), &st) != 0) return !Op.Cmd.FreshenOnly;
+  return ToDosTime(st.st_mtime) < Op.CurrentFileHeader.FileTime;
+}
+
+void Extraction::MakeFolder(const std::string& name) {
+  const std::uint32_t attributes = Op.CurrentFileHeader.FileAttr;
+  int result = MakeDir(name, attributes);
+  if (result != 0 && errno == ENOENT) {
+    CreatePathFolders(name);
+    result = MakeDir(name, attributes);
+  }
+  if (result == 0 || errno == EEXIST) return;
+  const int error = errno;
+  if (IsFolder(name)) return;
+  Op.Warn(Text(TXT_CANNOT_CREATE_FOLDER, {name}));
+  Op.ReportSystemError(error);
+}
+
+bool Extraction::CreateOutput(File& output, std::string& outputName) {
+  const FileHeaderRecord& header = Op.CurrentFileHeader;
+  SkipReason skipped = SkipReason::None;
+  if (CreateExtractedFile(output, outputName, skipped, header.UnpSize, header.FileTime)) return true;
+  // A file the user chose to keep, or a Cancel (whose break stops the operation at its
+  // next check), is no failure.
+  if (skipped == SkipReason::None) {
+    const int error = errno;
+    Op.Warn(Text(TXT_CANNOT_CREATE, {outputName}));
+    Op.ReportSystemError(error);
+  }
+  return false;
+}
+
+void Extraction::DecodeEntry(ArchiveRun& run, File& output, bool testMode, bool skipSolid) {
+  Archive& archive = run.Arc;
+  const FileHeaderRecord& header = Op.CurrentFileHeader;
+  if (!skipSolid) {
+    if (!testMode && !IsRegularOutput(output)) {
+      errno = 0;  // nothing failed in the system: the output is simply no file
+      Op.RaiseError(ErrorKind::Write, EXIT_WRITE);
+    }
+    ++Extracted;
+  }
+  ++run.FileCount;
+
+  Io.UnpackedWritten = 0;
+  Io.PackedRead = 0;
+  Io.UnpackedChecksum = CodecIO::ChecksumStart(archive.OldFormat);
+  Io.PackedChecksum = CRC32_START;
+  Io.SetEncryption((header.Flags & LHD_PASSWORD) ? int{header.UnpVer} : int{CIPHER_NONE}, run.Password);
+  Io.SetPackedSize(header.PackSize);
+  Io.SetFiles(&archive, &output);
+  Io.SetTestMode(testMode);
+  Io.SetSkipUnpackedChecksum(skipSolid);
+
+  const std::int64_t unpackedSize = header.UnpSize;
+  if (header.Method == METHOD_STORE) {
+    CopyStoredData(Io, unpackedSize);
+  } else {
+    Decoder.SetUnpackedSize(unpackedSize);
+    if (header.UnpVer <= UNPACK_VERSION_15)
+      Decoder.Decode(false, archive.Solid && run.FileCount > 1);
+    else
+      Decoder.Decode(true, header.Flags & LHD_SOLID);
+  }
+  // The volume switch may have closed the archive for good in the middle of the data.
+  if (archive.IsOpen()) archive.SkipBlock();
+}
+
+// The checksum of what came out against the header's (the header of the last part,
+// for an entry split over volumes). Output of another size than the header's is broken
+// too, whatever its checksum.
+bool Extraction::DecodedIntact(const Archive& archive) const {
+  const FileHeaderRecord& header = Op.CurrentFileHeader;
+  if (Io.UnpackedWritten != header.UnpSize) return false;
+  if (archive.OldFormat) return Io.UnpackedChecksum == header.FileCRC;
+  return static_cast<std::uint32_t>(~header.FileCRC) == Io.UnpackedChecksum;
+}
+
+void Extraction::ReportBroken() {
+  const FileHeaderRecord& header = Op.CurrentFileHeader;
+  const int text = (header.Flags & LHD_PASSWORD) ? TXT_CRC_FAILED_ENCRYPTED : TXT_CRC_FAILED;
+  const std::string message = Text(text, {header.WorkingName});
+  // A part that continues from an earlier volume is named without the volume.
+  if (header.Flags & LHD_SPLIT_BEFORE)
+    Op.Report(message);
+  else
+    Op.ReportForArchive(message);
+  Op.RaiseExitCode(EXIT_CRC);
+  Op.Ui().Sound(1);
+}
+
+void Extraction::FinishOutput(File& output, bool broken) {
+  FileHeaderRecord& header = Op.CurrentFileHeader;
+  if (Op.Cmd.ResetArchiveAttribute) header.FileAttr &= ~static_cast<std::uint32_t>(FILE_ATTR_ARCHIVE);
+  if (broken && !Op.Cmd.KeepBrokenFiles) return;
+  output.ApplyEntryTime();
+  output.Close();
+  output.ApplyEntryAttributes();
+}
+
+Extraction::Step Extraction::AfterEntry(ArchiveRun& run, bool matched, bool atNextBlock) {
+  // Each file named without wildcards has been found: the rest of the archive is not
+  // read.
+  const StringList& masks = Op.Cmd.FileMasks;
+  if (matched && ++run.MatchedCount >= masks.Count() && !masks.HasWildcards()) return Step::ArchiveDone;
+  if (!run.Arc.IsOpen()) return Step::ArchiveDone;
+  if (atNextBlock) return Step::Next;
+  if (run.Arc.Solid) return Step::ArchiveDone;  // a solid stream cannot go on past an entry not decoded
+  run.Arc.SkipBlock();
+  return Step::Next;
+}
+
+}  // namespace qob

@@ -1,0 +1,142 @@
+// One archive's walk: its blocks in order, the volumes of a set, and the restart at the
+// first volume of a solid set.
+
+#include "operations/extract/extraction.h"
+
+#include <utility>
+
+#include "archive/format/qob_format.h"
+#include "archive/volumes/volume_name.h"
+#include "core/file/file_attributes.h"
+#include "core/file/file_system.h"
+#include "core/resources/text_ids.h"
+#include "core/resources/texts.h"
+#include "core/text/case.h"
+#include "core/text/code_page.h"
+#include "core/text/paths.h"
+#include "operations/extract/archive_authenticity.h"
+#include "operations/extract/entry_names.h"
+
+namespace qob {
+
+namespace {
+
+// Clears the relay when the archive it points to goes out of scope, on a stop as well.
+class SwitchInUse {
+ public:
+  SwitchInUse(ReadingVolumes& volumes, VolumeSwitcher& current) : Volumes(volumes) { Volumes.Current = &current; }
+  ~SwitchInUse() { Volumes.Current = nullptr; }
+  SwitchInUse(const SwitchInUse&) = delete;
+  SwitchInUse& operator=(const SwitchInUse&) = delete;
+
+ private:
+  ReadingVolumes& Volumes;
+};
+
+bool EndsWithNoCase(std::string_view text, std::string_view end) {
+  return text.size() >= end.size() && CompareNoCase(text.substr(text.size() - end.size()), end) == 0;
+}
+
+}  // namespace
+
+Extraction::ArchiveRun::~ArchiveRun() {
+  // The buffer the password was ever in, not only its current text.
+  Password.resize(Password.capacity());
+  volatile char* bytes = Password.data();
+  for (std::size_t i = 0; i < Password.size(); ++i) bytes[i] = 0;
+}
+
+Extraction::Extraction(Operation& op, ExtractProgress showProgress)
+    : Op(op), ShowProgress(std::move(showProgress)), Io(op, &Volumes), Decoder(&Io) {
+  Decoder.AttachWindow(nullptr);
+}
+
+int Extraction::ExtractArchive(std::string& archiveName) {
+  Op.CurrentArchiveName = archiveName;
+  ArchiveRun run(Op);
+  if (!run.Arc.OpenReporting(archiveName)) return ARCHIVE_DONE;
+  // Not an archive: nothing more to say about it.
+  if (!run.Arc.CheckFormat(true)) return ARCHIVE_DONE;
+  SwitchInUse switchInUse(Volumes, run.Switch);
+
+  Io.OldFormatSource = run.Arc.OldFormat;
+  run.Password = Op.Cmd.Password;
+  Op.Ui().ShowArchiveTitle(
+      Text(Op.Cmd.Command == "T" ? TXT_TESTING : TXT_EXTRACTING_FROM, {FileNamePart(archiveName)}));
+  BeginArchiveAuthenticityTest(Op, run.Arc);
+  run.Arc.SkipArchiveHeader();
+  Io.VolumeReading = false;
+
+  const int result = ReadEntries(run, archiveName);
+  EndArchiveAuthenticityTest(Op, run.Arc);
+  return result;
+}
+
+int Extraction::ReadEntries(ArchiveRun& run, std::string& archiveName) {
+  Archive& archive = run.Arc;
+  FileHeaderRecord& header = Op.CurrentFileHeader;
+  for (;;) {
+    const bool read = archive.NextBlock(BLOCK_FILE | WITH_SUBBLOCKS) > 0;
+    if (!read && !Io.VolumeReading) return ARCHIVE_DONE;
+    if (read) {
+      if (archive.CurrentBlock.HeadType != BLOCK_FILE) {
+        archive.SkipBlock();
+        continue;
+      }
+      if (!PrepareHeader()) {
+        archive.SkipBlock();
+        continue;
+      }
+      // A solid stream that begins in an earlier volume cannot be decoded from here.
+      if ((header.Flags & LHD_SPLIT_BEFORE) && archive.Solid && run.FirstEntry &&
+          FindFirstVolume(archiveName))
+        return RESTART_AT_FIRST_VOLUME;
+    }
+    run.FirstEntry = false;
+
+    if (!read) {
+      // The entry before goes on in the next volume and this one has ended: its data
+      // was not read, so the part check is given the checksum it expects, and the walk
+      // goes on with the continuation's header in the next volume.
+      Io.PackedChecksum = ~header.FileCRC;
+      if (!run.Switch.ContinueInNextVolume(Io)) {
+        Op.RaiseExitCode(EXIT_WARNING);  // the switch has reported why
+        return ARCHIVE_DONE;
+      }
+      PrepareHeader();
+    }
+
+    Io.VolumeReading = header.Flags & LHD_SPLIT_AFTER;
+    archive.Seek(archive.NextBlockPos - header.PackSize, SEEK_FROM_START);
+    if (ExtractEntry(run) == Step::ArchiveDone) return ARCHIVE_DONE;
+  }
+}
+
+// Makes the current header's name safe and its attributes meaningful here. False for
+// an entry that is no file at all (a volume label).
+bool Extraction::PrepareHeader() {
+  FileHeaderRecord& header = Op.CurrentFileHeader;
+  header.WorkingName = SafeEntryName(OemToAnsi(header.WorkingName));
+  if (header.HostOS <= HOST_WIN32 && (header.FileAttr & FILE_ATTR_VOLUME_LABEL)) return false;
+  // Other systems' attribute bits mean nothing here.
+  if (header.HostOS >= HOST_UNIX)
+    header.FileAttr = IsFolderEntry(header.Flags) ? FILE_ATTR_FOLDER : FILE_ATTR_ARCHIVE;
+  return true;
+}
+
+// A later volume's name becomes the first volume's ("qob", else a self-extracting
+// "exe") when that file exists.
+bool Extraction::FindFirstVolume(std::string& archiveName) const {
+  if (EndsWithNoCase(archiveName, ".qob")) return false;
+  for (const char* extension : {"qob", "exe"}) {
+    std::string first = ReplaceExtension(archiveName, extension);
+    // The same name again would restart for ever.
+    if (first != archiveName && FileExists(first)) {
+      archiveName = std::move(first);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace qob

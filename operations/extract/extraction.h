@@ -1,0 +1,82 @@
+#pragma once
+// One extraction or test call: the decoder and the codec's data path that live through
+// all its archives and volumes (so that a solid stream goes on across volumes), and the
+// count of entries extracted or tested.
+
+#include <cstdint>
+#include <string>
+
+#include "archive/reader/archive.h"
+#include "archive/volumes/volume_switcher.h"
+#include "codec/io/codec_io.h"
+#include "codec/unpack/unpack.h"
+#include "core/file/file.h"
+#include "core/operation/operation.h"
+#include "operations/extract/extract.h"
+#include "operations/extract/reading_volumes.h"
+
+namespace qob {
+
+// ExtractArchive's results.
+inline constexpr int ARCHIVE_DONE = 0;
+// The archive name was changed to the first volume of its set, which is to be processed
+// from its start instead.
+inline constexpr int RESTART_AT_FIRST_VOLUME = 1;
+
+// The versions needed to extract that this program reads.
+inline constexpr std::uint8_t MIN_EXTRACT_VERSION = 13;
+inline constexpr std::uint8_t MAX_EXTRACT_VERSION = 26;
+
+class Extraction {
+ public:
+  Extraction(Operation& op, ExtractProgress showProgress);
+  Extraction(const Extraction&) = delete;
+  Extraction& operator=(const Extraction&) = delete;
+
+  // Processes one archive from its first block; see the results above.
+  int ExtractArchive(std::string& archiveName);
+
+  // Entries extracted or tested so far in the call (entries decoded only to keep a
+  // solid stream in step do not count).
+  std::int64_t ExtractedCount() const { return Extracted; }
+
+ private:
+  // What one archive's walk owns: the archive (reused for each of its volumes), its
+  // volume switch, the password of its encrypted entries and its counts.
+  struct ArchiveRun {
+    explicit ArchiveRun(Operation& op) : Arc(op), Switch(op, Arc) {}
+    ~ArchiveRun();
+    ArchiveRun(const ArchiveRun&) = delete;
+    ArchiveRun& operator=(const ArchiveRun&) = delete;
+
+    Archive Arc;
+    VolumeSwitcher Switch;
+    std::string Password;  // wiped when the archive is done
+    std::int64_t FileCount = 0;
+    std::size_t MatchedCount = 0;
+    bool FirstEntry = true;
+  };
+  enum class Step { Next, ArchiveDone };
+
+  int ReadEntries(ArchiveRun& run, std::string& archiveName);
+  bool PrepareHeader();
+  bool FindFirstVolume(std::string& archiveName) const;
+  Step ExtractEntry(ArchiveRun& run);
+  bool PassesUpdateRules(const std::string& outputName) const;
+  void MakeFolder(const std::string& name);
+  bool CreateOutput(File& output, std::string& outputName);
+  void DecodeEntry(ArchiveRun& run, File& output, bool testMode, bool skipSolid);
+  bool DecodedIntact(const Archive& archive) const;
+  void ReportBroken();
+  void FinishOutput(File& output, bool broken);
+  Step AfterEntry(ArchiveRun& run, bool matched, bool atNextBlock);
+
+  Operation& Op;
+  ExtractProgress ShowProgress;
+  ReadingVolumes Volumes;
+  CodecIO Io;
+  Unpack Decoder;
+  std::int64_t Extracted = 0;
+};
+
+}  // namespace qob
