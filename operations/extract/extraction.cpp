@@ -24,7 +24,9 @@ namespace {
 // Clears the relay when the archive it points to goes out of scope, on a stop as well.
 class SwitchInUse {
  public:
-  SwitchInUse(ReadingVolumes& volumes, VolumeSwitcher& current) : Volumes(volumes) { Volumes.Current = &current; }
+  SwitchInUse(ReadingVolumes& volumes, VolumeSwitcher& current) : Volumes(volumes) {
+    Volumes.Current = &current;
+  }
   ~SwitchInUse() { Volumes.Current = nullptr; }
   SwitchInUse(const SwitchInUse&) = delete;
   SwitchInUse& operator=(const SwitchInUse&) = delete;

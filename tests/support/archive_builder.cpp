@@ -106,7 +106,8 @@ class VolumeWriter {
   }
 
   std::int64_t Room() const {
-    return Limit > 0 ? Limit - static_cast<std::int64_t>(Current.size()) : std::numeric_limits<std::int64_t>::max();
+    return Limit > 0 ? Limit - static_cast<std::int64_t>(Current.size())
+                     : std::numeric_limits<std::int64_t>::max();
   }
   bool Splits() const { return Limit > 0; }
   bool Empty() const { return !EntriesInVolume; }
@@ -192,10 +193,12 @@ std::vector<std::string> BuildArchive(const std::string& path, const std::vector
       FileHeaderRecord header = HeaderOf(entry, flags, options);
       const auto headerSize = static_cast<std::int64_t>(Encoded(header).size());
       const auto remaining = static_cast<std::int64_t>(packed.size() - at);
-      if (volumes.Splits() && !volumes.Empty() && volumes.Room() < headerSize + std::min<std::int64_t>(remaining, 1))
+      if (volumes.Splits() && !volumes.Empty() &&
+          volumes.Room() < headerSize + std::min<std::int64_t>(remaining, 1))
         volumes.StartVolume();
       std::int64_t part = remaining;
-      if (volumes.Splits()) part = std::min(remaining, std::max<std::int64_t>(volumes.Room() - headerSize, 1));
+      if (volumes.Splits())
+        part = std::min(remaining, std::max<std::int64_t>(volumes.Room() - headerSize, 1));
       const bool last = at + static_cast<std::size_t>(part) == packed.size();
 
       if (at > 0) header.Flags |= LHD_SPLIT_BEFORE;

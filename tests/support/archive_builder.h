@@ -24,10 +24,10 @@ constexpr DosTime MakeDosTime(int year, int month, int day, int hour, int minute
 struct BuildEntry {
   std::string Name = {};  // stored exactly as given
   std::string Data = {};
-  bool Compressed = false;  // through Pack with the archive's method; else stored
+  bool Compressed = false;    // through Pack with the archive's method; else stored
   std::string Password = {};  // encrypted with the block cipher when not empty
-  bool Folder = false;      // a folder entry: no data, dictionary code 7
-  bool WrongCrc = false;    // the header's file checksum does not match the data
+  bool Folder = false;        // a folder entry: no data, dictionary code 7
+  bool WrongCrc = false;      // the header's file checksum does not match the data
   DosTime Time = MakeDosTime(2021, 6, 15, 12, 30, 20);
   std::uint32_t Attributes = FILE_ATTR_ARCHIVE;  // a folder entry gets FILE_ATTR_FOLDER as well
   std::uint8_t Version = UNPACK_VERSION;         // version needed to extract

@@ -33,7 +33,8 @@ TEST(IsSelected, MasksSelectByNameAndFolder) {
   for (const Case& c : cases) {
     CommandData command;
     for (const std::string& mask : c.Masks) command.FileMasks.Add(mask);
-    EXPECT_EQ(IsSelected(command, c.Entry), c.Selected) << c.Entry << " with " << (c.Masks.empty() ? "" : c.Masks[0]);
+    EXPECT_EQ(IsSelected(command, c.Entry), c.Selected)
+        << c.Entry << " with " << (c.Masks.empty() ? "" : c.Masks[0]);
   }
 }
 

@@ -38,11 +38,12 @@ void SetModTime(const std::string& path, DosTime time) {
 TEST_F(ExtractTest, ExtractsFilesFoldersTimesAndAttributes) {
   const DosTime time = MakeDosTime(2019, 3, 4, 5, 6, 8);
   const std::string text = SampleText(40000, 1);
-  Build("a.qob", {{.Name = "docs", .Folder = true, .Attributes = FILE_ATTR_FOLDER},
-                  {.Name = "docs\\packed.txt", .Data = text, .Compressed = true, .Time = time},
-                  {.Name = "docs/sub/stored.bin", .Data = "stored bytes"},
-                  {.Name = "readonly.txt", .Data = "keep", .Attributes = FILE_ATTR_ARCHIVE | FILE_ATTR_READONLY},
-                  {.Name = "empty", .Folder = true}});
+  Build("a.qob",
+        {{.Name = "docs", .Folder = true, .Attributes = FILE_ATTR_FOLDER},
+         {.Name = "docs\\packed.txt", .Data = text, .Compressed = true, .Time = time},
+         {.Name = "docs/sub/stored.bin", .Data = "stored bytes"},
+         {.Name = "readonly.txt", .Data = "keep", .Attributes = FILE_ATTR_ARCHIVE | FILE_ATTR_READONLY},
+         {.Name = "empty", .Folder = true}});
 
   EXPECT_EQ(Extract({Dir / "a.qob"}), EXIT_SUCCESS_CODE);
   EXPECT_TRUE(Ui.Rows.empty());
@@ -105,7 +106,8 @@ TEST_F(ExtractTest, NonSolidArchivePassesOverUnselectedEntriesWithoutDecoding) {
 
 // The archive ends in a cut header: only reading on to the end reports it.
 TEST_F(ExtractTest, NamedFilesEndTheWalkOnceAllAreFound) {
-  const std::string archive = Build("a.qob", {{.Name = "a.txt", .Data = "a"}, {.Name = "b.txt", .Data = "b"}});
+  const std::string archive =
+      Build("a.qob", {{.Name = "a.txt", .Data = "a"}, {.Name = "b.txt", .Data = "b"}});
   {
     std::ofstream cut(archive, std::ios::binary | std::ios::app);
     cut.write("\x01\x02\x74\x00", 4);
@@ -127,11 +129,12 @@ TEST_F(ExtractTest, BrokenEntryIsReportedAndDeletedWhileTheOthersExtract) {
   for (bool solid : {false, true}) {
     SCOPED_TRACE(solid ? "solid" : "not solid");
     StartOver();
-    const std::string archive = Build("a.qob",
-                                      {{.Name = "a.txt", .Data = "first", .Compressed = true},
-                                       {.Name = "b.txt", .Data = SampleText(5000, 4), .Compressed = true, .WrongCrc = true},
-                                       {.Name = "c.txt", .Data = "third", .Compressed = true}},
-                                      {.Solid = solid});
+    const std::string archive =
+        Build("a.qob",
+              {{.Name = "a.txt", .Data = "first", .Compressed = true},
+               {.Name = "b.txt", .Data = SampleText(5000, 4), .Compressed = true, .WrongCrc = true},
+               {.Name = "c.txt", .Data = "third", .Compressed = true}},
+              {.Solid = solid});
     EXPECT_EQ(Extract({archive}), EXIT_CRC);
     EXPECT_EQ(Errors(), Names{"CRC failed in b.txt. File is broken"});
     EXPECT_EQ(Ui.Rows.front().Archive, archive);
@@ -146,8 +149,10 @@ TEST_F(ExtractTest, WrongPasswordFailsTheCheckAndLeavesNoOutputUnlessKept) {
       StartOver();
       Op.Cmd.Password = "wrong";
       Op.Cmd.KeepBrokenFiles = keep;
-      const std::string archive = Build(
-          "a.qob", {{.Name = "secret.txt", .Data = SampleText(1000, 5), .Compressed = compressed, .Password = "right"}});
+      const std::string archive = Build("a.qob", {{.Name = "secret.txt",
+                                                   .Data = SampleText(1000, 5),
+                                                   .Compressed = compressed,
+                                                   .Password = "right"}});
       EXPECT_EQ(Extract({archive}), EXIT_CRC);
       EXPECT_EQ(Errors(), Names{"CRC failed in the encrypted file secret.txt (wrong password ?)"});
       EXPECT_EQ(std::filesystem::exists(OutFile("secret.txt")), keep);
@@ -157,8 +162,9 @@ TEST_F(ExtractTest, WrongPasswordFailsTheCheckAndLeavesNoOutputUnlessKept) {
 
 TEST_F(ExtractTest, PasswordIsAskedOncePerArchive) {
   const std::string text = SampleText(3000, 6);
-  const std::vector<BuildEntry> entries = {{.Name = "a.txt", .Data = text, .Compressed = true, .Password = "pw"},
-                                           {.Name = "b.txt", .Data = "stored", .Password = "pw"}};
+  const std::vector<BuildEntry> entries = {
+      {.Name = "a.txt", .Data = text, .Compressed = true, .Password = "pw"},
+      {.Name = "b.txt", .Data = "stored", .Password = "pw"}};
   const std::string first = Build("one.qob", entries);
   const std::string second = Build("two.qob", entries);
   Ui.Passwords = {"pw", "pw"};
@@ -199,7 +205,8 @@ TEST_F(ExtractTest, UpdateAndFreshenCompareWithTheExistingFile) {
     (c.Update ? Op.Cmd.UpdateOnly : Op.Cmd.FreshenOnly) = 1;
     if (c.Before != Existing::None) {
       Dir.Write(std::filesystem::relative(OutFile("f.txt"), Dir.Path()).string(), "old");
-      SetModTime(OutFile("f.txt"), c.Before == Existing::Same ? entryTime : MakeDosTime(2019, 1, 1, 10, 0, 0));
+      SetModTime(OutFile("f.txt"),
+                 c.Before == Existing::Same ? entryTime : MakeDosTime(2019, 1, 1, 10, 0, 0));
     }
     const bool extracted = c.After != nullptr && std::string(c.After) == "new";
     EXPECT_EQ(Extract({archive}), extracted ? EXIT_SUCCESS_CODE : EXIT_WARNING);
@@ -263,14 +270,16 @@ TEST_F(ExtractTest, ExclusionMasksLeaveEntriesOut) {
 TEST_F(ExtractTest, ArchivesThatCannotBeReadGiveNothingToExtract) {
   Dir.Write("not-an-archive.qob", "plain text, no marker");
   EXPECT_EQ(Extract({Dir / "missing.qob", Dir / "not-an-archive.qob"}), EXIT_WARNING);
-  EXPECT_EQ(Errors(), (Names{Text(TXT_CANNOT_OPEN, {Dir / "missing.qob"}), LoadText(TXT_NO_FILES_TO_EXTRACT)}));
+  EXPECT_EQ(Errors(),
+            (Names{Text(TXT_CANNOT_OPEN, {Dir / "missing.qob"}), LoadText(TXT_NO_FILES_TO_EXTRACT)}));
 }
 
 TEST_F(ExtractTest, UserBreakInTheMiddleOfAFileLeavesNoOutput) {
   // Break checks in the program's first 100 ms do nothing.
   Op.CheckUserBreak();
   std::this_thread::sleep_for(std::chrono::milliseconds(120));
-  Build("a.qob", {{.Name = "done.txt", .Data = "complete"}, {.Name = "big.bin", .Data = std::string(300000, 'b')}});
+  Build("a.qob",
+        {{.Name = "done.txt", .Data = "complete"}, {.Name = "big.bin", .Data = std::string(300000, 'b')}});
   Ui.OnProgress = [this](std::int64_t done, std::int64_t total) {
     if (total == 300000) Op.UserBreak = true;
   };

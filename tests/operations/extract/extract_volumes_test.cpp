@@ -25,8 +25,8 @@ TEST_F(ExtractTest, EntrySplitOverVolumesExtracts) {
     SCOPED_TRACE(c.Label);
     StartOver();
     Op.Cmd.Password = "pw";
-    const Names volumes = BuildArchive(Dir / "set.qob", {{.Name = "first.txt", .Data = "1"}, c.Entry},
-                                       {.VolumeSize = 2500});
+    const Names volumes =
+        BuildArchive(Dir / "set.qob", {{.Name = "first.txt", .Data = "1"}, c.Entry}, {.VolumeSize = 2500});
     ASSERT_GE(volumes.size(), 2u);
     EXPECT_EQ(Extract({volumes.front()}), EXIT_SUCCESS_CODE);
     EXPECT_TRUE(Ui.Rows.empty());
@@ -38,9 +38,9 @@ TEST_F(ExtractTest, EntrySplitOverVolumesExtracts) {
 // The split entry is not read; the walk still has to pass its parts in the next
 // volumes, whose part checks must not complain about data nobody read.
 TEST_F(ExtractTest, UnselectedSplitEntryIsPassedOverIntoTheNextVolume) {
-  const Names volumes = BuildArchive(Dir / "set.qob",
-                                     {{.Name = "big.txt", .Data = SampleText(7000, 10)}, {.Name = "last.txt", .Data = "L"}},
-                                     {.VolumeSize = 2500});
+  const Names volumes = BuildArchive(
+      Dir / "set.qob", {{.Name = "big.txt", .Data = SampleText(7000, 10)}, {.Name = "last.txt", .Data = "L"}},
+      {.VolumeSize = 2500});
   ASSERT_GE(volumes.size(), 3u);
   EXPECT_EQ(Extract({volumes.front()}, {"last.txt"}), EXIT_SUCCESS_CODE);
   EXPECT_TRUE(Ui.Rows.empty());
@@ -65,7 +65,8 @@ TEST_F(ExtractTest, SolidSetReadFromALaterVolumeRestartsAtTheFirst) {
 // that start in this volume extract.
 TEST_F(ExtractTest, SetWithoutItsFirstVolumeExtractsWhatStartsLater) {
   const Names volumes = BuildArchive(
-      Dir / "set.qob", {{.Name = "split.txt", .Data = SampleText(4000, 12)}, {.Name = "later.txt", .Data = "later"}},
+      Dir / "set.qob",
+      {{.Name = "split.txt", .Data = SampleText(4000, 12)}, {.Name = "later.txt", .Data = "later"}},
       {.VolumeSize = 2500});
   ASSERT_EQ(volumes.size(), 2u);
   std::filesystem::remove(volumes[0]);
