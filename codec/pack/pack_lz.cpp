@@ -91,7 +91,18 @@ void Pack::ClearPosition(std::uint32_t p) {
 }
 
 void Pack::InsertRange(std::uint32_t from, std::uint32_t count) {
-  for (std::uint32_t i = 0; i < count; ++i) InsertPosition((from + i) & Mask);
+  // The table entries of a position are scattered over megabytes: ask for those of a
+  // few positions ahead while this one is entered, so that the cache misses overlap.
+  constexpr std::uint32_t AHEAD = 6;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    if (i + AHEAD < count) {
+      const Hashes h = HashAt(Crc, Window.get() + ((from + i + AHEAD) & Mask));
+      __builtin_prefetch(&Hash5[h.H5]);
+      __builtin_prefetch(&Hash4[h.H4], 1);
+      __builtin_prefetch(&Hash3[h.H3], 1);
+    }
+    InsertPosition((from + i) & Mask);
+  }
 }
 
 std::uint32_t Pack::CodeLzPosition(std::uint32_t p) {
