@@ -61,6 +61,19 @@ TEST_F(ExtractTest, SolidSetReadFromALaterVolumeRestartsAtTheFirst) {
   EXPECT_EQ(TempDir::Read(OutFile("b.txt")), text + "b");
 }
 
+// A later volume renamed to the self-extracting first volume's name would otherwise be
+// restarted at itself for ever.
+TEST_F(ExtractTest, LaterVolumeUnderTheFirstVolumesNameDoesNotRestartItself) {
+  const Names volumes = BuildArchive(Dir / "set.qob",
+                                     {{.Name = "a.txt", .Data = SampleText(20000, 14), .Compressed = true}},
+                                     {.Solid = true, .VolumeSize = 3000});
+  ASSERT_GE(volumes.size(), 2u);
+  std::filesystem::remove(volumes[0]);
+  std::filesystem::rename(volumes[1], Dir / "set.exe");
+  Extract({Dir / "set.exe"});
+  EXPECT_FALSE(std::filesystem::exists(OutFile("a.txt")));
+}
+
 // Without the first volume the part that continues from it is not selected; the entries
 // that start in this volume extract.
 TEST_F(ExtractTest, SetWithoutItsFirstVolumeExtractsWhatStartsLater) {

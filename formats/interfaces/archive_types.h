@@ -1,0 +1,107 @@
+#pragma once
+// The records that the archive shell, the listing readers and the command objects of
+// every archive type share: the format index, one listed entry, the facts a reader
+// reports beside it, and the summary of an open archive.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace qob {
+
+// Every archive type has a fixed index, used in the shell's tables, in requests and in
+// the archive summary.
+enum FormatIndex : int {
+  FMT_NONE = -1,
+  FMT_QOB = 0,
+  FMT_ZIP = 1,
+  FMT_CAB = 2,
+  FMT_ARJ = 3,
+  FMT_LZH = 4,
+};
+inline constexpr int FORMAT_COUNT = 5;
+
+// The type names of the formats, by index: what GetTypeName of each reader returns.
+inline constexpr std::array<std::string_view, FORMAT_COUNT> FORMAT_TYPE_NAMES = {"QOB", "ZIP", "CAB", "ARJ", "LZH"};
+
+// Bits of ListItem::Flags.
+enum ListItemFlag : std::uint32_t {
+  ITEM_ENCRYPTED = 0x01,
+  ITEM_CONTINUED_BEFORE = 0x02,  // starts in a previous volume
+  ITEM_CONTINUED_AFTER = 0x04,   // goes on in the next volume
+};
+
+// One archive entry (also a disk file, or a name that a request carries).
+struct ListItem {
+  // The full path inside the archive, "\" between folders; after the shell has read it,
+  // it never ends in "\".
+  std::string Name;
+  std::string TypeText;  // the file list's type description; readers leave it empty
+  std::uint64_t UnpackedSize = 0;
+  std::uint64_t PackedSize = 0;
+  std::uint32_t Attributes = 0;  // FileAttribute bits; FILE_ATTR_FOLDER marks a folder
+  std::int64_t Modified = 0;     // modification time, POSIX seconds (UTC)
+  std::uint32_t Flags = 0;       // ListItemFlag bits
+  std::int32_t Index = 0;        // the file list's running number; readers leave 0
+
+  bool IsFolder() const { return (Attributes & 0x10) != 0; }
+};
+
+// What a reader knows about an entry beyond its ListItem. The shell starts every read
+// with a fresh record.
+struct ItemDetails {
+  std::string Host;  // the system that made the entry ("Windows", "MS DOS", ...); empty when unnamed
+  bool SolidArchive = false;  // QOB: the archive is solid
+  bool HasComment = false;
+  bool Encrypted = false;
+  std::int32_t Dictionary = 0;  // KB
+  std::int32_t Version = 0;     // needed to extract: major * 256 + minor (2.0 is 512)
+  bool ContinuedBefore = false;
+  bool ContinuedAfter = false;
+};
+
+// The summary of the open archive. The reader's Close fills the archive-level facts, the
+// shell the sums over the entries.
+struct ArchiveInfo {
+  std::string TypeName;  // "QOB", "ZIP", ...                      (Close)
+  int Format = FMT_NONE;  //                                        (shell)
+  // The first host name met, then ", " and a second, different one; never more than
+  // two; "Unknown" when no entry named one.                       (shell)
+  std::string Hosts;
+  std::int32_t Version = 0;      // the highest version needed over all entries (shell)
+  std::int64_t Entries = 0;      // (shell)
+  std::uint64_t Unpacked = 0;    // (shell)
+  std::uint64_t Packed = 0;      // (shell)
+  std::int64_t SfxOffset = 0;    // where the archive starts; above 0 behind an SFX module (Close)
+  bool Volume = false;           // (Close)
+  bool Comment = false;          // (Close)
+  bool RecoveryRecord = false;   // (Close)
+  bool Locked = false;           // (Close)
+  bool Solid = false;            // (Close)
+  std::int32_t Dictionary = 0;   // the largest entry dictionary, KB (shell)
+  bool Encrypted = false;        // some entry is encrypted (shell)
+  bool Authenticity = false;     // (Close)
+};
+
+// What a listing reader's ReadItem found.
+enum ReadResult : int {
+  READ_END = 0,        // no more entries
+  READ_OK = 1,         // an entry was filled
+  READ_BROKEN = 2,     // the headers do not advance or are malformed
+  READ_TRUNCATED = 3,  // the archive ends inside a header, or a header points past its end
+  READ_FAILED = 4,     // a seek or a read failed
+};
+
+// The operations a command object can run on the open archive, as offered by the window
+// (GetSupportedOps).
+enum SupportedOp : unsigned {
+  OP_TEST = 0x01,
+  OP_DELETE = 0x02,
+  OP_COMMENT = 0x04,
+  OP_PROTECT = 0x08,
+  OP_LOCK = 0x10,
+  OP_SFX = 0x20,
+};
+
+}  // namespace qob

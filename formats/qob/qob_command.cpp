@@ -1,0 +1,95 @@
+#include "formats/qob/qob_command.h"
+
+#include "archive/reader/archive.h"
+#include "core/resources/text_ids.h"
+#include "core/resources/texts.h"
+#include "formats/qob/qob_operation_frame.h"
+#include "formats/qob/qob_switches.h"
+#include "operations/extract/extract.h"
+
+namespace qob {
+
+int QobCommand::Extract(const ExtractRequest& request) {
+  return RunQobOperation(
+      Host, [&](CommandData& command) { SetExtractSwitches(request, command); },
+      [](Operation& op) { ExtractArchives(op, ShowExtractProgress); });
+}
+
+int QobCommand::Add(const AddRequest& request) {
+  return RunQobOperation(
+      Host, [&](CommandData& command) { SetAddSwitches(request, command); },
+      [](Operation& op) { StopNotAvailableYet(op, "Adding files"); });
+}
+
+int QobCommand::Delete(const DeleteRequest& request) {
+  return RunQobOperation(
+      Host, [&](CommandData& command) { SetDeleteSwitches(request, command); },
+      [](Operation& op) { StopNotAvailableYet(op, "Deleting files"); });
+}
+
+int QobCommand::Repair(const std::string& archiveName) {
+  return RunQobOperation(
+      Host,
+      [&](CommandData& command) {
+        command.ArchiveName = archiveName;
+        command.ArchiveNames.Add(archiveName);
+      },
+      [](Operation& op) { StopNotAvailableYet(op, "Repairing archives"); });
+}
+
+unsigned QobCommand::GetSupportedOps(const ArchiveInfo& info) const {
+  if (info.Locked) return OP_TEST | OP_SFX;
+  if (info.Volume) return OP_TEST | OP_PROTECT | OP_LOCK | OP_SFX;
+  return OP_TEST | OP_DELETE | OP_COMMENT | OP_PROTECT | OP_LOCK | OP_SFX;
+}
+
+std::string QobCommand::GetComment(const std::string& archiveName) {
+  std::string comment;
+  RunQobOperation(
+      Host,
+      [&](CommandData& command) {
+        command.ArchiveName = archiveName;
+        command.ArchiveNames.Add(archiveName);
+      },
+      [&](Operation& op) {
+        Archive archive(op);
+        if (archive.Open(archiveName) && archive.CheckFormat(false))
+          comment = archive.ReadArchiveComment(MAX_COMMENT_READ);
+      });
+  return comment;
+}
+
+int QobCommand::SetComment(const MaintainRequest& request) {
+  return RunQobOperation(
+      Host, [&](CommandData& command) { SetCommentSwitches(request, command); },
+      [](Operation& op) { StopNotAvailableYet(op, "Changing archive comments"); });
+}
+
+int QobCommand::ConvertToSfx(const SfxRequest& request) {
+  return RunQobOperation(
+      Host, [&](CommandData& command) { SetSfxSwitches(request, command); },
+      [](Operation& op) { StopNotAvailableYet(op, "Converting archives to SFX"); });
+}
+
+int QobCommand::LockArchive(const MaintainRequest& request) {
+  return RunQobOperation(
+      Host, [&](CommandData& command) { SetLockSwitches(request, command); },
+      [](Operation& op) { StopNotAvailableYet(op, "Locking archives"); });
+}
+
+int QobCommand::ProtectArchive(const MaintainRequest& request) {
+  return RunQobOperation(
+      Host, [&](CommandData& command) { SetProtectSwitches(request, command); },
+      [](Operation& op) { StopNotAvailableYet(op, "Adding recovery records"); });
+}
+
+bool ShowExtractProgress(Operation& op, const std::string& entryName, bool testing, bool skipping) {
+  const int action = skipping ? TXT_ACTION_SKIPPING : testing ? TXT_ACTION_TESTING : TXT_ACTION_EXTRACTING;
+  UserInterface& ui = op.Ui();
+  ui.ShowFileAction(LoadText(action), entryName);
+  ui.ShowProgress(0, 0);
+  ui.PumpOneMessage();
+  return !op.UserBreak;
+}
+
+}  // namespace qob

@@ -1,0 +1,162 @@
+// The QOB command adapter: the frame around every operation, the progress line of
+// extraction, and extraction run through the adapter.
+
+#include "formats/qob/qob_command.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <new>
+#include <stdexcept>
+#include <string>
+
+#include "core/file/file_attributes.h"
+#include "core/resources/text_ids.h"
+#include "core/resources/texts.h"
+#include "formats/qob/qob_operation_frame.h"
+#include "tests/support/archive_builder.h"
+#include "tests/support/recording_ui.h"
+#include "tests/support/temp_dir.h"
+
+namespace qob::test {
+namespace {
+
+// A user interface whose event processing can deliver the user's Cancel.
+class BreakingUi : public RecordingUi {
+ public:
+  void PumpOneMessage() override {
+    RecordingUi::PumpOneMessage();
+    if (OnPump) OnPump();
+  }
+  std::function<void()> OnPump;
+};
+
+class QobCommandTest : public ::testing::Test {
+ protected:
+  TempDir Dir;
+  SettingsStore Settings{Dir / "ambrix.ini"};
+  BreakingUi Ui;
+  CommandHost Host{Ui, Settings};
+  QobCommand Command{Host};
+};
+
+TEST_F(QobCommandTest, FrameCatchesEveryFailureAndReturnsItsExitCode) {
+  const auto fill = [](CommandData& command) { command.ArchiveName = "arc.qob"; };
+  EXPECT_EQ(RunQobOperation(Host, fill, [](Operation& op) { op.StopOperation(EXIT_WRITE); }), EXIT_WRITE);
+  EXPECT_EQ(RunQobOperation(Host, fill, [](Operation&) { throw std::bad_alloc(); }), EXIT_MEMORY);
+  EXPECT_TRUE(Ui.Reported(LoadText(TXT_NOT_ENOUGH_MEMORY)));
+  EXPECT_EQ(RunQobOperation(Host, fill, [](Operation&) { throw std::runtime_error("disk on fire"); }), EXIT_FATAL);
+  ASSERT_FALSE(Ui.Rows.empty());
+  EXPECT_EQ(Ui.Rows.back().Archive, "arc.qob");
+  EXPECT_NE(Ui.Rows.back().Text.find("disk on fire"), std::string::npos);
+  EXPECT_EQ(RunQobOperation(Host, fill, [](Operation&) { throw 42; }), EXIT_FATAL);
+  // Warnings survive to the end; a later stop with a lower code does not hide them.
+  EXPECT_EQ(RunQobOperation(Host, fill,
+                            [](Operation& op) {
+                              op.RaiseExitCode(EXIT_CRC);
+                              op.StopOperation(EXIT_WARNING);
+                            }),
+            EXIT_CRC);
+  EXPECT_EQ(RunQobOperation(Host, fill, [](Operation& op) { op.Warn("careful"); }), EXIT_WARNING);
+}
+
+TEST_F(QobCommandTest, FrameBeginsWithFreshCommandDataAndPassesABreakOn) {
+  bool sawFreshData = false;
+  bool sawBreak = true;
+  RunQobOperation(
+      Host, [](CommandData& command) { command.Password = "pw"; },
+      [&](Operation& op) {
+        sawFreshData = op.Cmd.Password == "pw" && op.Cmd.Method == CommandData::DEFAULT_METHOD;
+        sawBreak = op.UserBreak;
+        Host.RequestBreak();
+        sawBreak = op.UserBreak;
+      });
+  EXPECT_TRUE(sawFreshData);
+  EXPECT_TRUE(sawBreak);
+  // A break asked for before the operation began reaches it at once.
+  bool brokenFromStart = false;
+  RunQobOperation(Host, [](CommandData&) {}, [&](Operation& op) { brokenFromStart = op.UserBreak; });
+  EXPECT_TRUE(brokenFromStart);
+}
+
+TEST_F(QobCommandTest, ShowExtractProgressNamesTheActionAndStopsAfterABreak) {
+  Operation op(Ui);
+  CommandHost::RunningOperation running(Host, op);
+  struct Case {
+    bool Testing, Skipping;
+    int Action;
+  };
+  for (const Case& c : {Case{false, false, TXT_ACTION_EXTRACTING}, Case{true, false, TXT_ACTION_TESTING},
+                        Case{true, true, TXT_ACTION_SKIPPING}, Case{false, true, TXT_ACTION_SKIPPING}}) {
+    Ui.FileActions.clear();
+    EXPECT_TRUE(ShowExtractProgress(op, "docs\\a.txt", c.Testing, c.Skipping));
+    ASSERT_EQ(Ui.FileActions.size(), 1u);
+    EXPECT_EQ(Ui.FileActions[0], LoadText(c.Action) + " docs\\a.txt");
+  }
+  // The user's Cancel arrives while the front end processes its events.
+  Ui.OnPump = [&] { Host.RequestBreak(); };
+  EXPECT_FALSE(ShowExtractProgress(op, "b.txt", false, false));
+}
+
+TEST_F(QobCommandTest, ExtractsThroughTheAdapterIntoTheDestination) {
+  const std::string archive = BuildArchive(Dir / "arc.qob", {{.Name = "docs\\a.txt", .Data = "alpha", .Compressed = true},
+                                                             {.Name = "b.txt", .Data = "beta"}})
+                                  .front();
+  ExtractRequest request;
+  request.Archive = archive;
+  request.Items = {ItemNamed("*")};
+  request.WithPaths = true;
+  request.DestinationFolder = Dir / "out";
+  EXPECT_EQ(Command.Extract(request), EXIT_SUCCESS_CODE);
+  EXPECT_EQ(TempDir::Read(Dir / "out/docs/a.txt"), "alpha");
+  EXPECT_EQ(TempDir::Read(Dir / "out/b.txt"), "beta");
+
+  // Skipping wins over overwriting: the changed file stays as it is.
+  Dir.Write("out/b.txt", "changed");
+  request.OverwriteAll = true;
+  request.SkipExisting = true;
+  Command.Extract(request);
+  EXPECT_EQ(TempDir::Read(Dir / "out/b.txt"), "changed");
+  EXPECT_EQ(Ui.UnscriptedDialogs, 0);
+
+  request.Test = true;
+  request.DestinationFolder = Dir / "tested";
+  EXPECT_EQ(Command.Extract(request), EXIT_SUCCESS_CODE);
+  EXPECT_FALSE(std::filesystem::exists(Dir / "tested"));
+}
+
+TEST_F(QobCommandTest, ExtractionStoppedByTheUserEndsWithTheBreakCode) {
+  const std::string archive =
+      BuildArchive(Dir / "arc.qob", {{.Name = "a.txt", .Data = std::string(100000, 'a'), .Compressed = true}}).front();
+  ExtractRequest request;
+  request.Archive = archive;
+  request.Items = {ItemNamed("*")};
+  request.DestinationFolder = Dir / "out";
+  Ui.OnPump = [&] { Host.RequestBreak(); };
+  EXPECT_EQ(Command.Extract(request), EXIT_USER_BREAK);
+  EXPECT_FALSE(std::filesystem::exists(Dir / "out/a.txt"));
+}
+
+TEST_F(QobCommandTest, CommandsWhoseCoreIsMissingSaySoAndFail) {
+  DeleteRequest remove;
+  remove.Archive = "arc.qob";
+  EXPECT_EQ(Command.Delete(remove), EXIT_USER_ERROR);
+  MaintainRequest lock;
+  lock.Archive = "arc.qob";
+  EXPECT_EQ(Command.LockArchive(lock), EXIT_USER_ERROR);
+  ASSERT_EQ(Ui.Rows.size(), 2u);
+  EXPECT_EQ(Ui.Rows[0].Archive, "arc.qob");
+  EXPECT_NE(Ui.Rows[0].Text.find("not available yet"), std::string::npos);
+}
+
+TEST_F(QobCommandTest, SupportedOperationsFollowTheArchiveState) {
+  ArchiveInfo info;
+  EXPECT_EQ(Command.GetSupportedOps(info), 0x3Fu);
+  info.Volume = true;
+  EXPECT_EQ(Command.GetSupportedOps(info), 0x39u);
+  info.Locked = true;
+  EXPECT_EQ(Command.GetSupportedOps(info), 0x21u);
+}
+
+}  // namespace
+}  // namespace qob::test
