@@ -64,9 +64,9 @@ TEST_F(ExtractTest, SolidSetReadFromALaterVolumeRestartsAtTheFirst) {
 // A later volume renamed to the self-extracting first volume's name would otherwise be
 // restarted at itself for ever.
 TEST_F(ExtractTest, LaterVolumeUnderTheFirstVolumesNameDoesNotRestartItself) {
-  const Names volumes = BuildArchive(Dir / "set.qob",
-                                     {{.Name = "a.txt", .Data = SampleText(20000, 14), .Compressed = true}},
-                                     {.Solid = true, .VolumeSize = 3000});
+  const Names volumes =
+      BuildArchive(Dir / "set.qob", {{.Name = "a.txt", .Data = SampleText(20000, 14), .Compressed = true}},
+                   {.Solid = true, .VolumeSize = 3000});
   ASSERT_GE(volumes.size(), 2u);
   std::filesystem::remove(volumes[0]);
   std::filesystem::rename(volumes[1], Dir / "set.exe");
