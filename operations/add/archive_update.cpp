@@ -1,0 +1,221 @@
+// The add operation's preparation, opening and finishing.
+
+#include "operations/add/archive_update.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "archive/volumes/date_name.h"
+#include "archive/volumes/volume_disk.h"
+#include "core/file/file_attributes.h"
+#include "core/file/file_system.h"
+#include "core/resources/text_ids.h"
+#include "core/resources/texts.h"
+#include "core/text/paths.h"
+#include "operations/add/entry_header.h"
+#include "operations/add/finish_hooks.h"
+#include "operations/add/work_archive.h"
+#include "operations/prompts/prompts.h"
+#include "operations/scan/disk_paths.h"
+#include "operations/scan/file_scan.h"
+#include "operations/scan/work_list.h"
+
+namespace qob {
+
+namespace {
+
+constexpr const char* DEFAULT_SFX_MODULE = "basic.sfx";
+
+// The file an archive name stands for: a symbolic link is followed, so that the update
+// replaces the archive it points to instead of turning the link into a file.
+std::string ResolvedArchivePath(const std::string& name) {
+  struct stat st;
+  if (lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return name;
+  char resolved[PATH_MAX];
+  return realpath(name.c_str(), resolved) != nullptr ? std::string(resolved) : name;
+}
+
+[[noreturn]] void StopWithSystemError(Operation& op, const std::string& text, int error, int exitCode) {
+  op.Report(text);
+  op.ReportSystemError(error);
+  op.StopOperation(exitCode);
+}
+
+}  // namespace
+
+ArchiveUpdate::ArchiveUpdate(Operation& op) : Op(op), Cmd(op.Cmd), Old(op), New(op) {}
+
+void ArchiveUpdate::Run() {
+  try {
+    Prepare();
+    Open();
+    NameNewItems();
+    if (Exists) ReadOld();
+    PrepareItems();
+    SetUpCodec();
+    ProcessItems();
+    Finish();
+  } catch (...) {
+    RemoveFinishedVolumes();
+    throw;
+  }
+}
+
+void ArchiveUpdate::Prepare() {
+  if (Cmd.NameByDate) Cmd.ArchiveName = ApplyDateToName(Cmd.ArchiveName, Cmd.DatePattern);
+  if (Cmd.SfxWanted) Cmd.ArchiveName = ReplaceExtension(Cmd.ArchiveName, "exe");
+  Op.CurrentArchiveName = Cmd.ArchiveName;
+  Method = std::clamp(Cmd.Method, 0, 5);
+  Dictionary = UsableDictionary(Cmd.Dictionary);
+  struct stat st;
+  Exists = stat(Cmd.ArchiveName.c_str(), &st) == 0;
+
+  ScanFiles();
+  if (Cmd.EraseVolumeDisk) EraseTargetDisk();
+  if (Cmd.VolumesOn) {
+    if (Cmd.VolumeSizeAuto) Cmd.VolumeSize = FreeDiskSpace(Cmd.ArchiveName);
+    FixRecoveryRecordSizeForVolumes(Op);
+  } else {
+    Cmd.SolidFlags &= ~static_cast<std::uint32_t>(SOLID_PER_VOLUME);
+  }
+}
+
+void ArchiveUpdate::ScanFiles() {
+  List.Reset();
+  qob::ScanFiles(Op, List, Cmd.ExclusionMasks);
+  FinishWorkList(List);
+}
+
+// Erasing a disk that holds the archive being updated, or files about to be added,
+// would destroy what the operation is to keep: the disk is erased only for a new archive
+// whose files all come from elsewhere.
+void ArchiveUpdate::EraseTargetDisk() {
+  if (Exists) return;
+  const std::string folder(DiskFolderOf(Cmd.ArchiveName).empty() ? "." : DiskFolderOf(Cmd.ArchiveName));
+  struct stat target;
+  if (stat(folder.c_str(), &target) != 0) return;
+  for (const AddFileItem& item : List.Items) {
+    struct stat st;
+    if (item.State != ITEM_SKIP && stat(List.NameOf(item).c_str(), &st) == 0 && st.st_dev == target.st_dev) return;
+  }
+  VolumeDisk::System().Erase(Op, Cmd.ArchiveName);
+}
+
+void ArchiveUpdate::Open() {
+  if (Exists) {
+    OpenExisting();
+  } else {
+    CreateNew();
+  }
+}
+
+void ArchiveUpdate::OpenExisting() {
+  const std::string path = ResolvedArchivePath(Cmd.ArchiveName);
+  if (!Old.Open(path)) StopWithSystemError(Op, Text(TXT_CANNOT_OPEN, {Cmd.ArchiveName}), errno, EXIT_OPEN);
+  if (!Old.CheckWritable()) Op.StopOperation(EXIT_OPEN);
+  if (!Old.CheckFormat(false)) {
+    // A broken archive header has been reported by the reader.
+    if (Old.HeaderChecksumOk) Op.ReportForArchive(LoadText(TXT_UNKNOWN_FORMAT));
+    Op.StopOperation(EXIT_FATAL);
+  }
+  if (Old.RefusesChange(0)) Op.StopOperation(EXIT_LOCKED);
+  SolidStream = Old.Solid;
+  ShowArchiveAction(Op, Cmd.ArchiveName, true);
+}
+
+void ArchiveUpdate::CreateNew() {
+  SolidStream = (Cmd.SolidFlags & SOLID_ON) && Method != 0;
+  if (!New.Create(Cmd.ArchiveName))
+    StopWithSystemError(Op, Text(TXT_CANNOT_CREATE, {Cmd.ArchiveName}), errno, EXIT_OPEN);
+  if (Cmd.SfxWanted) CopySfxModule();
+  New.Solid = SolidStream;
+  New.CopyHead(nullptr);
+  ShowArchiveAction(Op, Cmd.ArchiveName, false);
+}
+
+void ArchiveUpdate::CopySfxModule() {
+  std::string module = Cmd.SfxModule.empty() ? std::string(DEFAULT_SFX_MODULE) : Cmd.SfxModule;
+  if (module.find('/') == std::string::npos && !FileExists(module)) module = ProgramFolderFile(module);
+  File source(Op);
+  if (!source.Open(module)) StopWithSystemError(Op, Text(TXT_CANNOT_OPEN, {module}), errno, EXIT_OPEN);
+  const std::int64_t length = source.Length();
+  // The reader looks for the archive only within its first read of a file: behind a
+  // larger module (or one shorter than the marker) the archive could never be found.
+  const bool findable = length == 0 || (length >= static_cast<std::int64_t>(MARKER_SIZE) &&
+                                        length <= static_cast<std::int64_t>(SFX_SEARCH_READ));
+  if (!findable) {
+    Op.Report(Text(TXT_CANNOT_CREATE, {Cmd.ArchiveName}));
+    Op.StopOperation(EXIT_OPEN);
+  }
+  New.Seek(0, SEEK_FROM_START);
+  if (CopyData(source, New, length) != length) {
+    errno = EIO;
+    Op.RaiseError(ErrorKind::Read, EXIT_FATAL);
+  }
+  New.SfxSize = static_cast<std::uint32_t>(length);
+}
+
+void ArchiveUpdate::Finish() {
+  Codec->Flush();
+  if (ChangeCount == 0) {
+    Op.Warn(LoadText(TXT_NO_FILES_TO_ADD));
+    New.Delete();
+    return;
+  }
+  AddAuthenticityBlock(Op, New);
+  AddRecoveryRecord(Op, New);
+  PutInPlace();
+  Completed = true;
+  // Linux keeps no archive attribute, so there is nothing to clear on the files added.
+  if (Cmd.ResetArchiveAttribute) Op.Ui().ShowOperationText(LoadText(TXT_CLEARING_ARCHIVE_ATTRIBUTE));
+  if (Cmd.Command == "M") DeleteMovedSources(Op, StoredSources());
+}
+
+void ArchiveUpdate::PutInPlace() {
+  if (!New.Flush()) Op.RaiseError(ErrorKind::Write, EXIT_WRITE);
+  if (!Exists) {
+    New.CloseVolume();
+    return;
+  }
+  Old.NewestTime = New.NewestTime;
+  const std::vector<FinishedVolume>& volumes = Codec->Owner.Finished();
+  if (volumes.empty()) {
+    New.ReplaceOldArchive(Old);
+    return;
+  }
+  // A new volume set: the later volumes were made under their own names; the first,
+  // made under a work name, now takes the archive's.
+  New.CloseVolume();
+  Archive first(Op);
+  if (!first.Open(volumes.front().Name, true))
+    StopWithSystemError(Op, Text(TXT_CANNOT_OPEN, {volumes.front().Name}), errno, EXIT_OPEN);
+  first.ReplaceOldArchive(Old);
+}
+
+std::vector<StoredSource> ArchiveUpdate::StoredSources() {
+  SortForAdding(Op, List, false);
+  std::vector<StoredSource> stored;
+  for (const AddFileItem& item : List.Items) {
+    if (item.State != ITEM_NEW && item.State != ITEM_REPLACE) continue;
+    if (StoredSizes[item.InsertionIndex] < 0 || (item.Attributes & FILE_ATTR_VOLUME_LABEL)) continue;
+    stored.push_back({List.NameOf(item), (item.Attributes & FILE_ATTR_FOLDER) != 0,
+                      StoredSizes[item.InsertionIndex], item.ModTime});
+  }
+  return stored;
+}
+
+void ArchiveUpdate::RemoveFinishedVolumes() noexcept {
+  if (Completed || !Codec) return;
+  for (const FinishedVolume& volume : Codec->Owner.Finished()) {
+    struct stat st;
+    if (stat(volume.Name.c_str(), &st) == 0 && st.st_dev == volume.Device && st.st_ino == volume.Inode)
+      ::unlink(volume.Name.c_str());
+  }
+}
+
+}  // namespace qob

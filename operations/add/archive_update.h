@@ -1,0 +1,107 @@
+#pragma once
+// One run of the add operation (UpdateArchive): the work list, the old archive and the
+// new one, the codec and the counts, through the steps of the operation:
+//   Prepare      the archive's name, the file scan, the volume settings;
+//   Open         the old archive checked, or the new one created;
+//   ReadOld      the work archive begun and the old archive's blocks matched with the
+//                files found, which decides what becomes of every entry and file;
+//   SetUpCodec   the compressor and, for a solid archive, the decoder;
+//   ProcessItems the new archive written in the work list's order;
+//   Finish       the new archive put in place, then the move's deletions.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "archive/reader/archive.h"
+#include "core/file/dos_time.h"
+#include "core/operation/operation.h"
+#include "operations/add/entry_header.h"
+#include "operations/add/moved_files.h"
+#include "operations/add/rewrite_codec.h"
+#include "operations/add/solid_decoding.h"
+#include "operations/scan/add_list.h"
+
+namespace qob {
+
+class ArchiveUpdate {
+ public:
+  explicit ArchiveUpdate(Operation& op);
+  ArchiveUpdate(const ArchiveUpdate&) = delete;
+  ArchiveUpdate& operator=(const ArchiveUpdate&) = delete;
+
+  void Run();
+
+ private:
+  // Preparation and opening.
+  void Prepare();
+  void ScanFiles();
+  void EraseTargetDisk();
+  void Open();
+  void OpenExisting();
+  void CreateNew();
+  void CopySfxModule();
+
+  // The old archive and the work list.
+  void NameNewItems();
+  void ReadOld();
+  bool MatchOldEntry(std::int64_t position);
+  std::size_t AppendOldItem(const std::string& name, std::uint16_t state, std::int64_t position);
+  void PrepareItems();
+
+  // Writing.
+  void SetUpCodec();
+  void ProcessItems();
+  void CopyEntry(AddFileItem& item);
+  void AddFromDisk(AddFileItem& item);
+  NewEntryOptions EntryOptions() const;
+  void AddDataless(const AddFileItem& item, const std::string& archiveName);
+  void PrepareSourceRead(const FileHeaderRecord& header, File& source, std::int64_t size);
+  std::int64_t AddFileData(const AddFileItem& item, const std::string& archiveName, File& source);
+  std::int64_t StoreIfPackingEnlarged(const AddFileItem& item, const std::string& archiveName, File& source,
+                                      std::int64_t read);
+  void StartGroupIfExtensionChanges(const std::string& archiveName);
+  void EndGroupAfterFile(const std::string& volumeAtStart);
+
+  // Finishing.
+  void Finish();
+  void PutInPlace();
+  std::vector<StoredSource> StoredSources();
+  void RemoveFinishedVolumes() noexcept;
+
+  Operation& Op;
+  CommandData& Cmd;
+  AddList List;
+  // Per insertion index: the item's name in the archive, and what was stored of it.
+  std::vector<std::string> ArchiveNames;
+  std::vector<std::int64_t> StoredSizes;  // -1: nothing stored
+  // New files not yet matched with an old entry, by their name as the archive stores it.
+  std::unordered_map<std::string, std::size_t> NewItemsByName;
+  Archive Old;
+  Archive New;  // the work archive of an update, or the new archive; the current volume
+  std::unique_ptr<RewriteCodec> Codec;
+  std::unique_ptr<SolidDecoding> Decoding;
+
+  bool Exists = false;         // an archive is updated (else one is created)
+  bool SolidStream = false;    // the new archive's files form solid streams
+  bool NeedsRepack = false;    // an old solid stream loses or changes an entry
+  bool Repacking = false;      // the old solid stream is decoded into the new one
+  bool Appending = false;      // new files continue the old solid stream as it is
+  bool HandedOver = false;
+  bool Completed = false;     // the new archive is in place: its volumes stay whatever follows
+  int Method = 3;
+  std::uint32_t Dictionary = 0;
+  std::int64_t FirstBlock = 0;   // the old archive's first block after its header
+  std::int64_t OldEnd = 0;       // where the old archive's last block ends
+  std::int64_t ProgressTotal = 0;
+  std::int64_t DecodeTotal = 0;  // bytes of old entries a repack decodes
+  std::int64_t ChangeCount = 0;  // entries added, replaced or dropped
+  std::int64_t OpenFailures = 0;
+  std::optional<std::string> PreviousExtension;  // of the file added last
+  std::int64_t GroupFiles = 0;
+};
+
+}  // namespace qob

@@ -1,0 +1,126 @@
+// The add operation's view of the old archive: which entry a file replaces, which
+// entries and blocks are kept or dropped, and the order of writing.
+
+#include "archive/format/qob_format.h"
+#include "core/resources/text_ids.h"
+#include "core/resources/texts.h"
+#include "operations/add/archive_update.h"
+#include "operations/add/entry_header.h"
+#include "operations/add/work_archive.h"
+#include "operations/scan/work_list.h"
+
+namespace qob {
+
+namespace {
+
+// Blocks that describe the old archive's bytes (its recovery record and authenticity
+// information) mean nothing in the new one, and blocks marked to be dropped by a
+// program that does not know them.
+bool DroppedByRewrite(const BlockHeader& block) {
+  return (block.Flags & SKIP_IF_UNKNOWN) || block.HeadType == BLOCK_RECOVERY || block.HeadType == BLOCK_AUTH ||
+         block.HeadType == BLOCK_AUTH_OLD;
+}
+
+}  // namespace
+
+void ArchiveUpdate::NameNewItems() {
+  ArchiveNames.assign(List.Items.size(), std::string());
+  StoredSizes.assign(List.Items.size(), -1);
+  for (std::size_t i = 0; i < List.Items.size(); ++i) {
+    AddFileItem& item = List.Items[i];
+    if (item.State != ITEM_NEW) continue;
+    std::string name = ArchiveNameForItem(Op, List, item);
+    if (name.empty()) {
+      // Nothing of the name is left to store ("/" itself, or a base folder with path mode 2).
+      item.State = ITEM_SKIP;
+      continue;
+    }
+    // Two files under one archive name: the first found replaces the old entry.
+    NewItemsByName.emplace(NameAsStored(Op, name), i);
+    ArchiveNames[item.InsertionIndex] = std::move(name);
+  }
+}
+
+std::size_t ArchiveUpdate::AppendOldItem(const std::string& name, std::uint16_t state, std::int64_t position) {
+  AddFileItem& item = List.Append(name);
+  item.State = state;
+  item.OldPosition = position;
+  ArchiveNames.push_back(name);
+  StoredSizes.push_back(-1);
+  return List.Items.size() - 1;
+}
+
+void ArchiveUpdate::ReadOld() {
+  CreateWorkArchive(Op, New, Old.Name(), Cmd.VolumesOn != 0);
+  New.CopyHead(&Old);
+  Old.SkipArchiveHeader();
+  FirstBlock = Old.Tell();
+
+  const unsigned reportedBefore = Op.ErrorCount;
+  std::string lastName;
+  bool keepSubblocks = false;  // the block before was kept
+  for (;;) {
+    Op.CheckUserBreak();
+    const std::int64_t position = Old.Tell();
+    OldEnd = position;
+    if (Old.NextBlock(0) == 0) break;
+    const BlockHeader block = Old.CurrentBlock;
+    if (block.HeadType == BLOCK_FILE) {
+      Old.Seek(position, SEEK_FROM_START);
+      // A header whose checksum fails has been reported by the reader.
+      if (Old.NextBlock(BLOCK_FILE) == 0 || Old.BrokenFileHeader) Op.StopOperation(EXIT_CRC);
+      lastName = Op.CurrentFileHeader.WorkingName;
+      keepSubblocks = MatchOldEntry(position);
+    } else if (block.HeadType == BLOCK_SUBBLOCK) {
+      // A subblock belongs to the block before it and shares its fate.
+      if (keepSubblocks) AppendOldItem(std::string(), ITEM_COPY_BLOCK, position);
+    } else if (DroppedByRewrite(block)) {
+      keepSubblocks = false;
+    } else {
+      AppendOldItem(std::string(), ITEM_COPY_BLOCK, position);
+      keepSubblocks = true;
+    }
+    Old.SkipBlock();
+  }
+  // The walk stopped before the end of the file: whatever lies behind cannot be read,
+  // and a rewrite would silently leave it out.
+  if (OldEnd < Old.Length()) {
+    if (Op.ErrorCount == reportedBefore) Op.ReportForArchive(Text(TXT_FILE_HEADER_BROKEN, {lastName}));
+    Op.StopOperation(EXIT_CRC);
+  }
+}
+
+// Matches the entry just read with the files found, by the name the archive stores.
+// Returns whether the entry is kept as it is.
+bool ArchiveUpdate::MatchOldEntry(std::int64_t position) {
+  const FileHeaderRecord& header = Op.CurrentFileHeader;
+  std::uint16_t state = ITEM_COPY;
+  auto found = NewItemsByName.find(header.WorkingName);
+  if (found != NewItemsByName.end()) {
+    AddFileItem& item = List.Items[found->second];
+    NewItemsByName.erase(found);
+    item.OldPosition = position;
+    const bool replace = (!Cmd.FreshenOnly && !Cmd.UpdateOnly) || header.FileTime < item.ModTime;
+    item.State = state = replace ? ITEM_REPLACE : ITEM_COPY;
+  } else {
+    state = Cmd.Synchronize ? ITEM_DROP : ITEM_COPY;
+    AddFileItem& item = List.Items[AppendOldItem(header.WorkingName, state, position)];
+    item.Size = header.UnpSize;
+    item.Attributes = header.FileAttr;
+    item.ModTime = header.FileTime;
+  }
+  if (header.UnpVer == UNPACK_VERSION_15 || state != ITEM_COPY) NeedsRepack = true;
+  if (state == ITEM_COPY) DecodeTotal += header.UnpSize;
+  return state == ITEM_COPY;
+}
+
+void ArchiveUpdate::PrepareItems() {
+  ProgressTotal = 0;
+  for (AddFileItem& item : List.Items) {
+    if (Cmd.FreshenOnly && item.State == ITEM_NEW) item.State = ITEM_SKIP;
+    if (item.State == ITEM_NEW || item.State == ITEM_REPLACE) ProgressTotal += item.Size;
+  }
+  SortForAdding(Op, List, SolidStream && !Cmd.NoSolidSort);
+}
+
+}  // namespace qob

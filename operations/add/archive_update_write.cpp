@@ -1,0 +1,238 @@
+// The add operation's writing: the codec set up for the kind of archive, then every item
+// of the work list in order.
+
+#include <cerrno>
+
+#include "archive/format/qob_format.h"
+#include "core/file/file_attributes.h"
+#include "core/resources/text_ids.h"
+#include "core/resources/texts.h"
+#include "core/text/case.h"
+#include "core/text/paths.h"
+#include "operations/add/archive_update.h"
+#include "operations/add/old_entries.h"
+#include "operations/add/store_file.h"
+#include "operations/prompts/prompts.h"
+
+namespace qob {
+
+namespace {
+
+// Before a file whose data would not fit beside what waits in the compressor, the
+// waiting commands are coded: a block then holds whole files where it can.
+constexpr std::int64_t FLUSH_BEFORE_FILE = 0x8000;
+
+// A file whose header was made without the 64-bit sizes is read up to the largest size
+// such a header holds, however much it grew after the scan.
+constexpr std::uint32_t SMALL_HEADER_READ_LIMIT = 0xFFFFFFFE;
+
+AudioOption AudioOptionOf(int multimedia) {
+  switch (multimedia) {
+    case MULTIMEDIA_AUTO:
+      return AudioOption::Auto;
+    case MULTIMEDIA_FORCED:
+      return AudioOption::Forced;
+    default:
+      return AudioOption::Off;
+  }
+}
+
+std::string ExtensionOf(const std::string& archiveName) {
+  const std::string_view name = NameOf(archiveName);
+  const std::size_t dot = name.rfind('.');
+  return dot == std::string_view::npos ? std::string() : std::string(name.substr(dot + 1));
+}
+
+}  // namespace
+
+void ArchiveUpdate::SetUpCodec() {
+  if (Exists && Old.Solid) {
+    if (!Cmd.Password.empty()) {
+      Op.ReportForArchive(LoadText(TXT_CANNOT_UPDATE_SOLID_WITH_PASSWORD));
+      Op.StopOperation(EXIT_USER_ERROR);
+    }
+    // A solid stream is never continued by storing.
+    if (Method == 0) Method = 1;
+  }
+  Codec = std::make_unique<RewriteCodec>(Op, New, Dictionary);
+  Codec->Packer.SetAudioOption(AudioOptionOf(Cmd.Multimedia));
+  Codec->Io.TotalSize = ProgressTotal;
+  if (Cmd.VolumesOn) {
+    Codec->Io.VolumeWriting = true;
+    Codec->Owner.ComputeVolumeRoom();
+  }
+  if (!Exists || !Old.Solid) return;
+  Decoding = std::make_unique<SolidDecoding>(*Codec, Old, FirstBlock);
+  if (NeedsRepack) {
+    Repacking = true;
+    Codec->Io.TotalSize += DecodeTotal;
+  } else {
+    // The old stream is decoded into the compressor's own window, which then goes on
+    // from where the old stream ended.
+    Appending = true;
+    Codec->Decoder.AttachWindow(Codec->Packer.GetWindow());
+  }
+}
+
+void ArchiveUpdate::ProcessItems() {
+  for (std::size_t i = 0; i < List.Items.size(); ++i) {
+    Op.CheckUserBreak();
+    AddFileItem& item = List.Items[i];
+    switch (item.State) {
+      case ITEM_COPY_BLOCK:
+        CopyOldBlock(*Codec, Old, item.OldPosition);
+        break;
+      case ITEM_DROP:
+        // In a solid archive the dropped entry is still decoded, with the next entry
+        // that is kept, since the entries after it depend on it.
+        ++ChangeCount;
+        break;
+      case ITEM_COPY:
+        CopyEntry(item);
+        break;
+      case ITEM_NEW:
+      case ITEM_REPLACE:
+        AddFromDisk(item);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void ArchiveUpdate::CopyEntry(AddFileItem& item) {
+  if (Repacking) {
+    Decoding->RepackEntry(item.OldPosition);
+  } else {
+    // Entries that new files will continue must name a dictionary as large as the one
+    // the new files may reach back over.
+    std::optional<std::uint16_t> raise;
+    if (Appending) raise = DictionaryFlags(Dictionary);
+    CopyOldEntry(*Codec, Old, item.OldPosition, raise);
+  }
+}
+
+NewEntryOptions ArchiveUpdate::EntryOptions() const {
+  return {Method, Dictionary, !Cmd.Password.empty(), Codec->Continuation};
+}
+
+void ArchiveUpdate::AddFromDisk(AddFileItem& item) {
+  const std::string& diskName = List.NameOf(item);
+  const std::string& archiveName = ArchiveNames[item.InsertionIndex];
+  const bool dataless = IsDataless(item.Attributes);
+  File source(Op);
+  if (!dataless && !source.Open(diskName)) {
+    // The file is left out; an old entry it was to replace stays as it is.
+    const int error = errno;
+    Op.Report(Text(TXT_CANNOT_OPEN, {diskName}));
+    Op.ReportSystemError(error);
+    Op.RaiseExitCode(EXIT_WARNING);
+    Codec->Io.TotalSize -= item.Size;
+    ++OpenFailures;
+    if (item.State == ITEM_REPLACE) {
+      item.State = ITEM_COPY;
+      CopyEntry(item);
+    } else {
+      item.State = ITEM_SKIP;
+    }
+    return;
+  }
+  if (Appending && !HandedOver) {
+    Decoding->DecodeThrough(OldEnd);
+    Decoding->HandOverToCompressor();
+    HandedOver = true;
+  }
+  ShowFileAction(Op, diskName, item.State == ITEM_REPLACE, false, false);
+  if (dataless) {
+    AddDataless(item, archiveName);
+    StoredSizes[item.InsertionIndex] = 0;
+  } else {
+    StoredSizes[item.InsertionIndex] = AddFileData(item, archiveName, source);
+  }
+  ++ChangeCount;
+}
+
+void ArchiveUpdate::AddDataless(const AddFileItem& item, const std::string& archiveName) {
+  Codec->Flush();
+  Op.CurrentFileHeader = NewEntryHeader(item, archiveName, EntryOptions());
+  const std::int64_t start = New.Tell();
+  New.WriteBlockHeader(BLOCK_FILE);
+  if (Codec->Io.VolumeWriting)
+    Codec->Owner.Room = std::max<std::int64_t>(Codec->Owner.Room - (New.Tell() - start), 0);
+}
+
+void ArchiveUpdate::PrepareSourceRead(const FileHeaderRecord& header, File& source, std::int64_t size) {
+  CodecIO& io = Codec->Io;
+  io.AttachSourceDecoder(nullptr);
+  io.SetTestMode(false);
+  io.SetSkipUnpackedChecksum(false);
+  io.SetShowProgress(true);
+  io.SetFiles(&source, &New);
+  io.RunTotal = size;
+  io.SetSourceLimit((header.Flags & LHD_LARGE) ? NO_SOURCE_LIMIT : SMALL_HEADER_READ_LIMIT);
+}
+
+// Returns the bytes stored: what was read, whatever the size was when the file was found.
+std::int64_t ArchiveUpdate::AddFileData(const AddFileItem& item, const std::string& archiveName, File& source) {
+  StartGroupIfExtensionChanges(archiveName);
+  const FileHeaderRecord header = NewEntryHeader(item, archiveName, EntryOptions());
+  const std::string volumeAtStart = New.Name();
+  PrepareSourceRead(header, source, item.Size);
+  std::int64_t read = 0;
+  if (Method == 0) {
+    read = StoreFile(*Codec, header, source).UnpSize;
+  } else {
+    if (item.Size + static_cast<std::int64_t>(Codec->Packer.PendingCommandBytes()) > FLUSH_BEFORE_FILE)
+      Codec->Flush();
+    Codec->QueueHeader(header, std::nullopt, EntryOrigin::DiskFile, source.Name());
+    Codec->Packer.CompressFile(Codec->Continuation, Method - 1);
+    read = Codec->Queue.EndSource().UnpSize;
+    if (SolidStream) {
+      Codec->Continuation = true;
+    } else {
+      Codec->Flush();
+      read = StoreIfPackingEnlarged(item, archiveName, source, read);
+    }
+  }
+  if (SolidStream) EndGroupAfterFile(volumeAtStart);
+  PreviousExtension = ExtensionOf(archiveName);
+  return read;
+}
+
+// Packed data larger than the file is thrown away and the file stored instead, where
+// the data can still be taken back: not after a volume was finished and not in a solid
+// stream the next file continues. Entries with a password stay packed.
+std::int64_t ArchiveUpdate::StoreIfPackingEnlarged(const AddFileItem& item, const std::string& archiveName,
+                                                   File& source, std::int64_t read) {
+  const std::optional<WrittenEntry>& last = Codec->Queue.LastWritten();
+  if (!last || last->Origin != EntryOrigin::DiskFile || Codec->Io.VolumeWriting || !Cmd.Password.empty())
+    return read;
+  if (last->Header.PackSize <= last->Header.UnpSize) return read;
+  New.Seek(last->HeaderPosition, SEEK_FROM_START);
+  if (!New.Truncate()) Op.RaiseError(ErrorKind::Write, EXIT_WRITE);
+  source.Seek(0, SEEK_FROM_START);
+  Codec->Io.Processed -= read;
+  const FileHeaderRecord header = NewEntryHeader(item, archiveName, EntryOptions());
+  PrepareSourceRead(header, source, item.Size);
+  return StoreFile(*Codec, header, source).UnpSize;
+}
+
+void ArchiveUpdate::StartGroupIfExtensionChanges(const std::string& archiveName) {
+  if (!SolidStream || !(Cmd.SolidFlags & SOLID_PER_EXTENSION) || !PreviousExtension) return;
+  if (Codec->Continuation && CompareNoCase(ExtensionOf(archiveName), *PreviousExtension) != 0) {
+    Codec->EndSolidGroup();
+    GroupFiles = 0;
+  }
+}
+
+void ArchiveUpdate::EndGroupAfterFile(const std::string& volumeAtStart) {
+  ++GroupFiles;
+  const bool full = (Cmd.SolidFlags & SOLID_EVERY_N) && Cmd.SolidGroupSize > 0 && GroupFiles >= Cmd.SolidGroupSize;
+  const bool newVolume = (Cmd.SolidFlags & SOLID_PER_VOLUME) && New.Name() != volumeAtStart;
+  if (full || newVolume) {
+    Codec->EndSolidGroup();
+    GroupFiles = 0;
+  }
+}
+
+}  // namespace qob

@@ -1,0 +1,44 @@
+#include "operations/add/rewrite_codec.h"
+
+#include <sys/stat.h>
+
+#include "archive/reader/archive.h"
+
+namespace qob {
+
+AddCodecOwner::AddCodecOwner(Operation& op, Archive& target, AddHeaderQueue& queue)
+    : VolumeSwitcher(op, target, &queue), Target(target), Queue(queue) {}
+
+void AddCodecOwner::StartNextVolume(CodecIO& io) {
+  // Noted before the switch closes it: a stop after the close must still find it.
+  FinishedVolume volume{Target.Name()};
+  struct stat st;
+  if (fstat(Target.Descriptor(), &st) == 0) {
+    volume.Device = st.st_dev;
+    volume.Inode = st.st_ino;
+    FinishedVolumes.push_back(std::move(volume));
+  }
+  VolumeSwitcher::StartNextVolume(io);
+}
+
+RewriteCodec::RewriteCodec(Operation& op, Archive& target, std::uint32_t dictionary)
+    : Op(op),
+      Target(target),
+      Dictionary(dictionary),
+      Queue(op, target),
+      Owner(op, target, Queue),
+      Io(op, &Owner),
+      Packer(dictionary, Io),
+      Decoder(&Io) {
+  Queue.Attach(Io, &Owner);
+  Packer.SetHeaderQueue(&Queue);
+  Decoder.AttachWindow(nullptr);
+}
+
+PendingEntry& RewriteCodec::QueueHeader(const FileHeaderRecord& header, std::optional<CommentBlock> comment,
+                                        EntryOrigin origin, std::string diskName) {
+  if (Queue.Full()) Packer.EncodePendingBlock();
+  return Queue.Push(header, std::move(comment), origin, std::move(diskName));
+}
+
+}  // namespace qob

@@ -1,0 +1,87 @@
+#pragma once
+// The codec of an archive rewrite, wired together: the queue of pending file headers,
+// the owner that switches volumes, the data path, the compressor and the decoder. Adding
+// uses all of it; deleting from a solid archive uses it to repack the entries it keeps.
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "archive/format/comment_block.h"
+#include "archive/volumes/volume_switcher.h"
+#include "codec/io/codec_io.h"
+#include "codec/pack/pack.h"
+#include "codec/unpack/unpack.h"
+#include "core/operation/operation.h"
+#include "operations/add/add_header_queue.h"
+
+namespace qob {
+
+class Archive;
+
+// A volume the operation has finished and closed, as it was on the disk: a stop later
+// in the operation removes it only if the name still refers to that same file.
+struct FinishedVolume {
+  std::string Name;
+  dev_t Device = 0;
+  ino_t Inode = 0;
+};
+
+// The owner of the rewrite's CodecIO: the volume switch of the archive being written,
+// which also tells CodecIO where the running checksum of the source being read goes (the
+// entry queued last, which in a solid group is not the one whose data is being written).
+class AddCodecOwner final : public VolumeSwitcher {
+ public:
+  AddCodecOwner(Operation& op, Archive& target, AddHeaderQueue& queue);
+
+  PendingFileHeader* CurrentPendingHeader() override { return Queue.ReadingEntry(); }
+  // Notes the volume that is about to be finished, then switches.
+  void StartNextVolume(CodecIO& io) override;
+
+  const std::vector<FinishedVolume>& Finished() const { return FinishedVolumes; }
+
+ private:
+  Archive& Target;
+  AddHeaderQueue& Queue;
+  std::vector<FinishedVolume> FinishedVolumes;
+};
+
+class RewriteCodec {
+ public:
+  // target: the archive being written; dictionary: one the compressor takes
+  // (UsableDictionary). The decoder has its own window until AttachWindow says otherwise.
+  RewriteCodec(Operation& op, Archive& target, std::uint32_t dictionary);
+  RewriteCodec(const RewriteCodec&) = delete;
+  RewriteCodec& operator=(const RewriteCodec&) = delete;
+
+  // Queues a header; when the queue is full the compressor first codes its pending
+  // block, which writes the headers waiting for it.
+  PendingEntry& QueueHeader(const FileHeaderRecord& header, std::optional<CommentBlock> comment,
+                            EntryOrigin origin, std::string diskName = {});
+
+  // Codes what waits in the compressor and writes it out: before anything else goes into
+  // the archive, at the end of a solid group, and at the end.
+  void Flush() { Packer.Flush(); }
+
+  // Ends the solid group: the next file starts a new stream.
+  void EndSolidGroup() {
+    Flush();
+    Continuation = false;
+  }
+
+  Operation& Op;
+  Archive& Target;
+  const std::uint32_t Dictionary;
+  AddHeaderQueue Queue;
+  AddCodecOwner Owner;
+  CodecIO Io;
+  Pack Packer;
+  Unpack Decoder;
+  // The next file continues the compressor's solid stream.
+  bool Continuation = false;
+};
+
+}  // namespace qob

@@ -1,0 +1,84 @@
+#include "operations/add/work_archive.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <utility>
+
+#include "archive/reader/archive.h"
+#include "archive/volumes/volume_name.h"
+#include "core/resources/text_ids.h"
+#include "core/resources/texts.h"
+#include "core/text/case.h"
+
+namespace qob {
+
+namespace {
+
+// The folder part of a disk path with its final "/"; empty for a name without one.
+std::string FolderWithSeparator(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// "arc.q_XXXXXX" for "arc.qob": the first letter of the extension the volume names
+// count with, then a character that is no digit, so the next volume's extension is that
+// letter followed by "00".
+std::string VolumeWorkTemplate(const std::string& target) {
+  const std::string_view name = FileNamePart(target);
+  const std::size_t dot = name.rfind('.');
+  std::string_view stem = name.substr(0, dot);
+  std::string_view extension = dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+  char letter = 'q';
+  if (!extension.empty() && CompareNoCase(extension, "exe") != 0) letter = extension[0];
+  return FolderWithSeparator(target) + std::string(stem) + '.' + letter + "_XXXXXX";
+}
+
+void CreateVolumeWorkArchive(Operation& op, Archive& work, const std::string& target) {
+  std::string name = VolumeWorkTemplate(target);
+  if (AdvanceVolumeName(name) != AdvanceVolumeName(target)) {
+    op.ReportForArchive(LoadText(TXT_CANNOT_MODIFY_VOLUME));
+    op.StopOperation(EXIT_LOCKED);
+  }
+  // mkostemp picks a name no other file has; Create then takes the file over as an
+  // output of this operation, deleted unless the operation finishes it.
+  const int descriptor = mkostemp(name.data(), O_CLOEXEC);
+  bool created = descriptor >= 0;
+  if (created) {
+    ::close(descriptor);
+    created = work.Create(name);
+  }
+  if (!created) {
+    const int error = errno;
+    if (descriptor >= 0) ::unlink(name.c_str());
+    op.Report(Text(TXT_CANNOT_CREATE, {name}));
+    op.ReportSystemError(error);
+    op.StopOperation(EXIT_FATAL);
+  }
+}
+
+}  // namespace
+
+void CreateWorkArchive(Operation& op, Archive& work, const std::string& target, bool volumes) {
+  if (volumes) {
+    CreateVolumeWorkArchive(op, work, target);
+  } else if (!op.Cmd.TempFolder.empty()) {
+    work.CreateTemp();
+  } else {
+    std::string saved = std::exchange(op.Cmd.TempFolder, FolderWithSeparator(target));
+    try {
+      work.CreateTemp();
+    } catch (...) {
+      op.Cmd.TempFolder = std::move(saved);
+      throw;
+    }
+    op.Cmd.TempFolder = std::move(saved);
+  }
+  struct stat st;
+  if (stat(target.c_str(), &st) == 0) fchmod(work.Descriptor(), st.st_mode & 07777);
+}
+
+}  // namespace qob

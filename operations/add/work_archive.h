@@ -1,0 +1,26 @@
+#pragma once
+// The work archive of an update: the new archive is written into a file of its own and
+// takes the old archive's name only when it is complete.
+
+#include <string>
+
+#include "core/operation/operation.h"
+
+namespace qob {
+
+class Archive;
+
+// Creates the work archive for an update of the existing archive `target`: "__qob_XXXXXX"
+// beside the target, or in Cmd.TempFolder when set, with the target's permission bits
+// (the replacement must not change who may read the archive). The operation stops when
+// it cannot be created.
+//
+// With volumes the work file is the first volume of the new set and the volume switch
+// names each later volume after the one before it, beside it: the work file is then
+// made in the target's folder under a name whose next volume name is the target's own
+// next volume name ("arc.q_XXXXXX" for "arc.qob", whose next volume is "arc.q00"). A
+// target whose extension already counts like a volume number ("arc.q05") has no such
+// name: that is refused as a volume ("Cannot modify volume", 4).
+void CreateWorkArchive(Operation& op, Archive& work, const std::string& target, bool volumes);
+
+}  // namespace qob
