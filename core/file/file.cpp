@@ -119,7 +119,10 @@ bool File::Create(const std::string& name) {
   FileName = name;
   CreatedFlag = true;
   HandleGivenAway = false;
-  int descriptor = ::open(name.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // A symbolic link in the output's place is never written through: a link planted
+  // between the caller's check and this call could otherwise redirect an extracted
+  // file anywhere. Callers that mean to replace a link remove it first.
+  int descriptor = ::open(name.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
   if (descriptor < 0) return false;
   Handle = descriptor;
   Registered = OperationRef.RegisterCreated(this);

@@ -33,8 +33,9 @@ public:
   // OpenReporting; on failure stops the operation with the open error (6).
   void OpenOrStop(const std::string& name);
 
-  // Creates the file or truncates an existing one, read-write. The object is entered in
-  // the operation's table of created outputs (while it has room).
+  // Creates the file or truncates an existing one, read-write. A symbolic link in its
+  // place makes the create fail (ELOOP) rather than write through the link. The object
+  // is entered in the operation's table of created outputs (while it has room).
   bool Create(const std::string& name);
   // Create; on failure reports "Cannot create %s" and the system error and stops (2).
   void CreateOrStop(const std::string& name);

@@ -21,6 +21,14 @@ bool LeadsToAnotherFile(const std::string& name) {
   return S_ISREG(target.st_mode);
 }
 
+// The name is a symbolic link to something that is neither a file nor a folder: a
+// device or a pipe.
+bool IsLinkToSpecialFile(const std::string& name) {
+  struct stat link, target;
+  return lstat(name.c_str(), &link) == 0 && S_ISLNK(link.st_mode) && stat(name.c_str(), &target) == 0 &&
+         !S_ISREG(target.st_mode) && !S_ISDIR(target.st_mode);
+}
+
 }  // namespace
 
 bool CreateExtractedFile(File& file, std::string& name, SkipReason& skipped, std::int64_t archivedSize,
@@ -28,6 +36,10 @@ bool CreateExtractedFile(File& file, std::string& name, SkipReason& skipped, std
   Operation& op = file.Op();
   skipped = SkipReason::None;
   int mode = op.Cmd.OverwriteMode;
+  // Outputs are created without following links; a link to a device is opened as it is,
+  // so that the caller's check of the output stops with the write error before anything
+  // is written to the device.
+  if (IsLinkToSpecialFile(name)) return file.Open(name, true);
   while (LeadsToAnotherFile(name)) {
     if (mode == OVERWRITE_SKIP) {
       skipped = SkipReason::Skipped;

@@ -38,6 +38,16 @@ TEST_F(FileTest, UnclosedOutputIsDeletedAndClosedOneStays) {
   EXPECT_FALSE(fs::exists(dropped));
 }
 
+TEST_F(FileTest, CreateNeverWritesThroughASymbolicLink) {
+  std::string target = dir.Write("target.txt", "keep me");
+  std::string link = dir / "link.txt";
+  ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+  File file(op);
+  EXPECT_FALSE(file.Create(link));
+  EXPECT_EQ(errno, ELOOP);
+  EXPECT_EQ(test::TempDir::Read(target), "keep me");
+}
+
 TEST_F(FileTest, StopUnwindingThroughTheScopeDeletesTheUnfinishedOutput) {
   std::string name = dir / "out.bin";
   try {
