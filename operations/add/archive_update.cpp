@@ -164,6 +164,8 @@ void ArchiveUpdate::Finish() {
   Codec->Flush();
   if (ChangeCount == 0) {
     Op.Warn(LoadText(TXT_NO_FILES_TO_ADD));
+    // Old entries copied into a volume set may have filled volumes already.
+    RemoveFinishedVolumes();
     New.Delete();
     return;
   }
@@ -177,20 +179,26 @@ void ArchiveUpdate::Finish() {
 }
 
 void ArchiveUpdate::PutInPlace() {
-  if (!New.Flush()) Op.RaiseError(ErrorKind::Write, EXIT_WRITE);
-  if (!Exists) {
-    New.CloseVolume();
-    return;
-  }
-  Old.NewestTime = New.NewestTime;
   const std::vector<FinishedVolume>& volumes = Codec->Owner.Finished();
-  if (volumes.empty()) {
+  if (Exists && volumes.empty()) {
+    Old.NewestTime = New.NewestTime;
     New.ReplaceOldArchive(Old);
     return;
   }
-  // A new volume set: the later volumes were made under their own names; the first,
-  // made under a work name, now takes the archive's.
+  // A new archive, or the last volume of a set: on the disk before the operation ends.
+  if (!New.Flush()) Op.RaiseError(ErrorKind::Write, EXIT_WRITE);
+  if (!volumes.empty()) Codec->Owner.NoteFinished();
   New.CloseVolume();
+  if (!Exists) return;
+  // A new volume set from an old archive: the later volumes were made under their own
+  // names; the first, made under a work name, takes the archive's once all the others
+  // are on the disk.
+  for (std::size_t i = 1; i < volumes.size(); ++i) {
+    File volume(Op);
+    if (!volume.Open(volumes[i].Name) || !volume.Flush())
+      StopWithSystemError(Op, Text(TXT_CANNOT_OPEN, {volumes[i].Name}), errno, EXIT_OPEN);
+  }
+  Old.NewestTime = New.NewestTime;
   Archive first(Op);
   if (!first.Open(volumes.front().Name, true))
     StopWithSystemError(Op, Text(TXT_CANNOT_OPEN, {volumes.front().Name}), errno, EXIT_OPEN);

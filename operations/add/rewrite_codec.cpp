@@ -9,15 +9,18 @@ namespace qob {
 AddCodecOwner::AddCodecOwner(Operation& op, Archive& target, AddHeaderQueue& queue)
     : VolumeSwitcher(op, target, &queue), Target(target), Queue(queue) {}
 
-void AddCodecOwner::StartNextVolume(CodecIO& io) {
-  // Noted before the switch closes it: a stop after the close must still find it.
+void AddCodecOwner::NoteFinished() {
   FinishedVolume volume{Target.Name()};
   struct stat st;
-  if (fstat(Target.Descriptor(), &st) == 0) {
-    volume.Device = st.st_dev;
-    volume.Inode = st.st_ino;
-    FinishedVolumes.push_back(std::move(volume));
-  }
+  if (fstat(Target.Descriptor(), &st) != 0) return;
+  volume.Device = st.st_dev;
+  volume.Inode = st.st_ino;
+  FinishedVolumes.push_back(std::move(volume));
+}
+
+void AddCodecOwner::StartNextVolume(CodecIO& io) {
+  // Noted before the switch closes it: a stop after the close must still find it.
+  NoteFinished();
   VolumeSwitcher::StartNextVolume(io);
 }
 
@@ -31,6 +34,8 @@ RewriteCodec::RewriteCodec(Operation& op, Archive& target, std::uint32_t diction
       Packer(dictionary, Io),
       Decoder(&Io) {
   Queue.Attach(Io, &Owner);
+  // Packed output always goes to the archive being written (to each volume in turn).
+  Io.SetFiles(nullptr, &target);
   Packer.SetHeaderQueue(&Queue);
   Decoder.AttachWindow(nullptr);
 }

@@ -41,6 +41,9 @@ class AddCodecOwner final : public VolumeSwitcher {
   // Notes the volume that is about to be finished, then switches.
   void StartNextVolume(CodecIO& io) override;
 
+  // Notes the volume being written as finished: the switch does so for each full volume,
+  // the operation for the last one.
+  void NoteFinished();
   const std::vector<FinishedVolume>& Finished() const { return FinishedVolumes; }
 
  private:

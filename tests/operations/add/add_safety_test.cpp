@@ -1,0 +1,218 @@
+// What a failure, a user break or a file that misbehaves leaves behind: the old archive
+// exactly as it was and no work file; files that cannot be read are left out; files that
+// change while they are read are stored as read.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <thread>
+
+#include "archive/format/qob_format.h"
+#include "core/resources/text_ids.h"
+#include "core/resources/texts.h"
+#include "tests/operations/add/add_fixture.h"
+
+namespace qob::test {
+namespace {
+
+class AddSafety : public AddTest {
+ protected:
+  AddSafety() {
+    // The break check ignores the program's first 100 ms.
+    Op.CheckUserBreak();
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+  }
+};
+
+struct FailureCase {
+  std::string Name;
+  bool Existing;
+  bool Solid;
+  bool Volumes;
+  // Sets up how the second run fails; returns the exit code it must end with.
+  std::function<int(const std::string& dir, AddUi&, Operation&)> Arrange;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.Name; }
+
+class AddFailure : public AddSafety, public ::testing::WithParamInterface<FailureCase> {};
+
+int FailAtSecondFile(const std::string&, AddUi& ui, Operation& op) {
+  auto files = std::make_shared<int>(0);
+  ui.OnFileAction = [files, &op](const std::string& action, const std::string& name) {
+    if (!name.empty() && ++*files == 2) op.StopOperation(EXIT_WRITE);
+  };
+  return EXIT_WRITE;
+}
+
+int BreakInTheMiddleOfAFile(const std::string&, AddUi& ui, Operation& op) {
+  ui.OnSourceProgress = [&op](std::int64_t done) {
+    if (done > 150000) op.UserBreak = true;
+  };
+  return EXIT_USER_BREAK;
+}
+
+// The first entry of the solid stream gets a damaged byte: the repack that must decode
+// it finds its CRC wrong.
+int DamageTheFirstEntry(const std::string& dir, AddUi&, Operation&) {
+  const std::string archive = dir + "/arc.qob";
+  const std::string bytes = TempDir::Read(archive);
+  const std::size_t at = bytes.find(ReadArchive(archive).Entries.at(0).Packed) + 40;
+  std::fstream file(archive, std::ios::in | std::ios::out | std::ios::binary);
+  file.seekp(static_cast<std::streamoff>(at));
+  file.put(static_cast<char>(bytes[at] ^ 0x55));
+  std::filesystem::remove(dir + "/src/big.bin");  // dropping an entry needs a repack
+  return EXIT_CRC;
+}
+
+TEST_P(AddFailure, LeavesTheOldArchiveAsItWas) {
+  const FailureCase& c = GetParam();
+  WriteSource("first.txt", TextBytes(30000, 51));
+  WriteSource("big.bin", RandomBytes(400000, 52));
+  auto settings = [&](CommandData& cmd) {
+    if (c.Solid) cmd.SolidFlags = SOLID_ON;
+    if (c.Volumes) {
+      cmd.VolumesOn = 1;
+      cmd.VolumeSize = 30000;
+    }
+    cmd.Synchronize = 1;
+    cmd.UpdateOnly = 1;
+  };
+  // The old archive is never a volume set: those are refused.
+  if (c.Existing) {
+    ASSERT_EQ(Add([&](CommandData& cmd) {
+                settings(cmd);
+                cmd.VolumesOn = 0;
+              }),
+              EXIT_SUCCESS_CODE);
+  }
+  WriteSource("later.bin", RandomBytes(200000, 53), 10);
+  WriteSource("last.txt", TextBytes(200000, 54), 10);
+  const auto before = std::filesystem::exists(Arc()) ? TempDir::Read(Arc()) : std::string();
+  std::vector<std::string> filesBefore;
+  for (const auto& entry : std::filesystem::directory_iterator(Dir.Path()))
+    filesBefore.push_back(entry.path().filename().string());
+
+  const int expected = c.Arrange(Dir.Path().string(), Ui, Op);
+  const std::string damaged = std::filesystem::exists(Arc()) ? TempDir::Read(Arc()) : std::string();
+  EXPECT_EQ(Add(settings), expected);
+  EXPECT_TRUE(Stopped);
+  if (c.Volumes) {
+    // The stop came after volumes had been finished.
+    EXPECT_TRUE(std::any_of(Ui.OperationTexts.begin(), Ui.OperationTexts.end(),
+                            [](const std::string& text) { return text.find("arc.q01") != std::string::npos; }));
+  }
+  if (c.Existing) {
+    EXPECT_TRUE(TempDir::Read(Arc()) == damaged);
+    if (expected != EXIT_CRC) {
+      EXPECT_TRUE(damaged == before);
+    }
+  } else {
+    EXPECT_FALSE(std::filesystem::exists(Arc()));
+  }
+  std::vector<std::string> filesAfter;
+  for (const auto& entry : std::filesystem::directory_iterator(Dir.Path()))
+    filesAfter.push_back(entry.path().filename().string());
+  std::sort(filesBefore.begin(), filesBefore.end());
+  std::sort(filesAfter.begin(), filesAfter.end());
+  EXPECT_EQ(filesAfter, filesBefore);
+  EXPECT_TRUE(LeftoverWorkFiles().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AddFailure,
+    ::testing::Values(FailureCase{"FailureWhileUpdating", true, false, false, FailAtSecondFile},
+                      FailureCase{"BreakWhileUpdating", true, false, false, BreakInTheMiddleOfAFile},
+                      FailureCase{"BreakWhileUpdatingSolid", true, true, false, BreakInTheMiddleOfAFile},
+                      FailureCase{"BreakWhileCreating", false, false, false, BreakInTheMiddleOfAFile},
+                      FailureCase{"BreakWhileWritingVolumes", false, false, true, BreakInTheMiddleOfAFile},
+                      FailureCase{"BreakWhileUpdatingIntoVolumes", true, false, true, BreakInTheMiddleOfAFile},
+                      FailureCase{"BrokenEntryInARepack", true, true, false, DamageTheFirstEntry}),
+    [](const auto& info) { return info.param.Name; });
+
+TEST_F(AddSafety, AFileThatCannotBeOpenedIsLeftOut) {
+  WriteSource("x.txt", "old x");
+  ASSERT_EQ(Add(), EXIT_SUCCESS_CODE);
+  const std::string x = WriteSource("x.txt", "new x", 100);
+  const std::string y = WriteSource("y.txt", "new y", 100);
+  // Whichever file comes first takes the other away before it is opened.
+  std::string gone;
+  Ui.OnFileAction = [&](const std::string&, const std::string& name) {
+    if (name.empty() || !gone.empty()) return;
+    gone = name == x ? y : x;
+    std::filesystem::remove(gone);
+  };
+  EXPECT_EQ(Add(), EXIT_WARNING);
+  EXPECT_FALSE(Stopped);
+  EXPECT_TRUE(Ui.Reported(Text(TXT_CANNOT_OPEN, {gone})));
+  // A file that was to replace an entry leaves the entry as it was.
+  const std::map<std::string, std::string> expected =
+      gone == x ? std::map<std::string, std::string>{{"x.txt", "old x"}, {"y.txt", "new y"}}
+                : std::map<std::string, std::string>{{"x.txt", "new x"}};
+  EXPECT_EQ(ExtractAll(Arc(), Dir / "out").Files, expected);
+}
+
+struct ChangeCase {
+  std::string Name;
+  int Method;
+  std::int64_t NewSize;  // the size the file has after its first 64 KB were read
+};
+
+class AddChangingFile : public AddSafety, public ::testing::WithParamInterface<ChangeCase> {};
+
+TEST_P(AddChangingFile, IsStoredAsItWasRead) {
+  const std::string original = TextBytes(300000, 61);
+  const std::string path = WriteSource("moving.txt", original);
+  bool changed = false;
+  Ui.OnSourceProgress = [&](std::int64_t done) {
+    if (changed || done < 65536) return;
+    changed = true;
+    if (GetParam().NewSize < static_cast<std::int64_t>(original.size())) {
+      ASSERT_EQ(::truncate(path.c_str(), GetParam().NewSize), 0);
+    } else {
+      std::ofstream(path, std::ios::app | std::ios::binary) << std::string(GetParam().NewSize - original.size(), 'z');
+    }
+  };
+  ASSERT_EQ(Add([](CommandData& cmd) { cmd.Method = GetParam().Method; }), EXIT_SUCCESS_CODE);
+  ASSERT_TRUE(changed);
+  const ReadArchiveResult archive = ReadArchive(Arc());
+  ASSERT_EQ(archive.Entries.size(), 1u);
+  const ReadEntry& entry = archive.Entries[0];
+  EXPECT_TRUE(entry.Intact);
+  const std::string now = TempDir::Read(path);
+  EXPECT_EQ(entry.Data.size(), now.size());
+  EXPECT_TRUE(entry.Data == now);
+  EXPECT_EQ(ExtractAll(Arc(), Dir / "out").ExitCode, EXIT_SUCCESS_CODE);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, AddChangingFile,
+                         ::testing::Values(ChangeCase{"ShrinksStored", 0, 100000},
+                                           ChangeCase{"ShrinksPacked", 3, 100000},
+                                           ChangeCase{"GrowsStored", 0, 310000},
+                                           ChangeCase{"GrowsPacked", 3, 310000}),
+                         [](const auto& info) { return info.param.Name; });
+
+TEST_F(AddSafety, RefusedArchivesAreNotTouched) {
+  WriteSource("a.txt", "contents");
+  // Not an archive at all.
+  const std::string text = Dir.Write("arc.qob", "just some text, no archive");
+  EXPECT_EQ(Add(), EXIT_FATAL);
+  EXPECT_EQ(TempDir::Read(text), "just some text, no archive");
+  // A read-only archive.
+  std::filesystem::remove(Arc());
+  ASSERT_EQ(Add(), EXIT_SUCCESS_CODE);
+  const std::string before = TempDir::Read(Arc());
+  ASSERT_EQ(chmod(Arc().c_str(), 0444), 0);
+  WriteSource("b.txt", "more");
+  EXPECT_EQ(Add(), EXIT_OPEN);
+  EXPECT_TRUE(Ui.Reported(Text(TXT_READ_ONLY, {Arc()})));
+  EXPECT_TRUE(TempDir::Read(Arc()) == before);
+  EXPECT_TRUE(LeftoverWorkFiles().empty());
+}
+
+}  // namespace
+}  // namespace qob::test
