@@ -1,6 +1,9 @@
-// qob: the console archiver. It parses the command line, runs one archive operation
-// through the core and returns the operation's exit code.
+// qob: the console archiver. It parses the command line, runs the command on every
+// archive it names through the archive shell, and returns the operation's exit code as
+// the process's exit status.
 
+#include <chrono>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -9,7 +12,17 @@
 #include <vector>
 
 #include "cli/command_line/command_line_parser.h"
+#include "cli/console_ui.h"
+#include "cli/run_command.h"
+#include "cli/user_break.h"
+#include "core/log/log_writer.h"
+#include "core/operation/command_data.h"
 #include "core/operation/exit_code.h"
+#include "core/resources/text_ids.h"
+#include "core/resources/texts.h"
+#include "core/settings/settings_store.h"
+#include "core/text/case.h"
+#include "formats/shell/archive_shell.h"
 
 namespace {
 
@@ -22,8 +35,9 @@ constexpr const char* USAGE =
     "  a   add files to the archive          m   move files to the archive\n"
     "  f   freshen files in the archive      u   update files in the archive\n"
     "  e   extract files without paths       x   extract files with full paths\n"
-    "  t   test the archive                  d   delete files from the archive\n"
-    "  c   add an archive comment            cw  write the archive comment to a file\n"
+    "  t   test the archive                  l   list the contents of the archive\n"
+    "  d   delete files from the archive     c   add an archive comment\n"
+    "  cw  write the archive comment to a file\n"
     "  k   lock the archive                  r   repair a damaged archive\n"
     "  rr  add a recovery record             s   convert to a self-extracting archive\n"
     "\n"
@@ -31,9 +45,44 @@ constexpr const char* USAGE =
     "  --help      show this text\n"
     "  --version   show the version\n";
 
+// A long operation ends with a beep, so that a user who turned away notices.
+constexpr auto LONG_OPERATION = std::chrono::seconds(10);
+
+// "l" is the console's own command: the command line's parser knows the archiver's
+// commands only. The word is parsed as a test command, which takes the same words, and
+// true tells the caller to list instead.
+bool TakeListingCommand(std::vector<std::string>& arguments) {
+  for (std::string& word : arguments) {
+    if (word == "--") return false;
+    if (!word.empty() && word[0] == '-') continue;
+    if (qob::CompareNoCase(word, "l") != 0) return false;
+    word = "t";
+    return true;
+  }
+  return false;
+}
+
+// -p alone: the password is asked for before the command runs.
+bool AskForPassword(qob::CommandLineRecord& record, qob::ConsoleUi& ui) {
+  if (!record.AskPassword) return true;
+  const std::optional<std::string> typed = ui.ShowPasswordDialog(record.ArchiveName);
+  if (!typed) return true;
+  if (typed->size() > qob::MAX_PASSWORD_LENGTH) {
+    ui.AddDiagnostic({std::string(), qob::LoadText(qob::TXT_PASSWORD_TOO_LONG), true});
+    return false;
+  }
+  record.Password = *typed;
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Numbers, dates and system error texts as the user's locale has them.
+  std::setlocale(LC_NUMERIC, "");
+  std::setlocale(LC_TIME, "");
+  std::setlocale(LC_MESSAGES, "");
+
   std::string_view first = argc > 1 ? argv[1] : "";
   if (first == "--version") {
     std::printf("qob %s\n", QOB_VERSION);
@@ -48,9 +97,10 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  const bool listing = TakeListingCommand(arguments);
   const char* environment = std::getenv(qob::COMMAND_LINE_ENVIRONMENT_VARIABLE);
-  const qob::ParsedCommandLine parsed =
+  qob::ParsedCommandLine parsed =
       qob::ParseCommandLine(arguments, environment ? std::optional<std::string>(environment) : std::nullopt);
   if (!parsed.Errors.empty()) {
     for (const qob::CommandLineError& error : parsed.Errors) std::fprintf(stderr, "qob: %s\n", error.Message.c_str());
@@ -61,7 +111,20 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, USAGE, QOB_VERSION);
     return qob::EXIT_USER_ERROR;
   }
-  // The commands are wired to the archive operations next.
-  std::fprintf(stderr, "qob: %s: not available yet\n", parsed.Record.Command.c_str());
-  return qob::EXIT_USER_ERROR;
+
+  const qob::SettingsStore settings(qob::SettingsStore::DefaultPath());
+  qob::ConsoleUi ui(settings, qob::ConsoleStreams::Standard(), qob::LogWriter::DefaultPath());
+  ui.Mode = qob::RunMode::CommandLine;
+  qob::CommandHost host(ui, settings);
+  qob::InstallUserBreakHandlers(host);
+  if (!AskForPassword(parsed.Record, ui)) return qob::EXIT_USER_ERROR;
+
+  qob::ArchiveShell shell(host);
+  qob::ConsoleRun run{host, shell, ui, stdout};
+  const auto start = std::chrono::steady_clock::now();
+  int code = listing ? qob::RunListing(parsed.Record, run) : qob::RunCommand(parsed.Record, run);
+  if (host.BreakRequested()) code = qob::EXIT_USER_BREAK;
+  ui.Finish();
+  if (code != qob::EXIT_USER_BREAK && std::chrono::steady_clock::now() - start > LONG_OPERATION) ui.Sound(0);
+  return code;
 }

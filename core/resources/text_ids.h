@@ -93,6 +93,9 @@ enum TextId : int {
   TXT_CONVERTING_TO_SFX = 527,
   TXT_LOCKING = 528,
   TXT_PROTECTING = 529,
+  TXT_BYTES = 351,
+  TXT_MODIFIED_ON = 920,
+  TXT_NEXT_VOLUME = 840,
 };
 
 }  // namespace qob

@@ -5,6 +5,7 @@
 #include "core/resources/texts.h"
 #include "formats/qob/qob_operation_frame.h"
 #include "formats/qob/qob_switches.h"
+#include "operations/add/add.h"
 #include "operations/extract/extract.h"
 
 namespace qob {
@@ -18,7 +19,7 @@ int QobCommand::Extract(const ExtractRequest& request) {
 int QobCommand::Add(const AddRequest& request) {
   return RunQobOperation(
       Host, [&](CommandData& command) { SetAddSwitches(request, command); },
-      [](Operation& op) { StopNotAvailableYet(op, "Adding files"); });
+      [](Operation& op) { UpdateArchive(op); });
 }
 
 int QobCommand::Delete(const DeleteRequest& request) {

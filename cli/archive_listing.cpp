@@ -1,0 +1,101 @@
+#include "cli/archive_listing.h"
+
+#include <algorithm>
+#include <ctime>
+
+#include "cli/progress_line.h"
+#include "core/resources/text_ids.h"
+#include "core/resources/texts.h"
+
+namespace qob {
+
+namespace {
+
+constexpr int SIZE_COLUMN = 15;
+constexpr int RATIO_COLUMN = 4;
+constexpr int MAX_RATIO = 999;
+
+std::string Grouped(std::uint64_t value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%'llu", static_cast<unsigned long long>(value));
+  return text;
+}
+
+std::string LocalTime(std::int64_t seconds) {
+  const std::time_t time = static_cast<std::time_t>(seconds);
+  std::tm local{};
+  char text[64] = "";
+  if (localtime_r(&time, &local)) std::strftime(text, sizeof text, "%x %H:%M", &local);
+  return text;
+}
+
+// The packed size in percent of the unpacked size; above 100 for data that grew (a
+// tiny encrypted file), up to a limit that keeps the column.
+int Ratio(std::uint64_t packed, std::uint64_t unpacked) {
+  if (unpacked == 0) return 0;
+  const unsigned __int128 ratio = static_cast<unsigned __int128>(packed) * 100 / unpacked;
+  return static_cast<int>(std::min<unsigned __int128>(ratio, MAX_RATIO));
+}
+
+std::string Padded(const std::string& text, std::size_t width) {
+  return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
+}
+
+}  // namespace
+
+std::string AttributeLetters(std::uint32_t attributes) {
+  static constexpr struct {
+    std::uint32_t Bit;
+    char Letter;
+  } letters[] = {{0x10, 'D'}, {0x01, 'R'}, {0x02, 'H'}, {0x04, 'S'}, {0x20, 'A'}};
+  std::string text;
+  for (const auto& letter : letters) text += (attributes & letter.Bit) ? letter.Letter : '.';
+  return text;
+}
+
+void PrintArchiveListing(std::FILE* out, const std::string& archiveName, const ArchiveInfo& info,
+                         const std::vector<ListItem>& items) {
+  std::string facts;
+  const auto addFact = [&](bool present, int text) {
+    if (present) facts += (facts.empty() ? "" : ", ") + LoadText(text);
+  };
+  addFact(info.Solid, TXT_ARCHIVE_SOLID);
+  addFact(info.SfxOffset > 0, TXT_ARCHIVE_SFX);
+  addFact(info.Volume, TXT_ARCHIVE_VOLUME);
+  std::fprintf(out, "%s%s\n\n", Text(TXT_ARCHIVE_NAMED, {archiveName}).c_str(),
+               facts.empty() ? "" : (" (" + facts + ")").c_str());
+
+  std::vector<std::string> times;
+  std::size_t timeWidth = LoadText(TXT_COLUMN_MODIFIED).size();
+  for (const ListItem& item : items) {
+    times.push_back(LocalTime(item.Modified));
+    timeWidth = std::max(timeWidth, times.back().size());
+  }
+  std::fprintf(out, "%*s %*s %*s  %s  %s  %s\n", SIZE_COLUMN, LoadText(TXT_COLUMN_SIZE).c_str(), SIZE_COLUMN,
+               LoadText(TXT_COLUMN_PACKED).c_str(), RATIO_COLUMN, LoadText(TXT_COLUMN_RATIO).c_str(),
+               Padded(LoadText(TXT_COLUMN_MODIFIED), timeWidth).c_str(), "     ", LoadText(TXT_COLUMN_NAME).c_str());
+  const std::string rule(static_cast<std::size_t>(2 * SIZE_COLUMN + RATIO_COLUMN + 11) + timeWidth + 8, '-');
+  std::fprintf(out, "%s\n", rule.c_str());
+
+  std::uint64_t unpacked = 0;
+  std::uint64_t packed = 0;
+  std::size_t files = 0;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const ListItem& item = items[i];
+    // An encrypted entry is marked in front of its name.
+    const std::string name = ((item.Flags & ITEM_ENCRYPTED) ? "*" : "") + DisplayName(item.Name);
+    std::fprintf(out, "%*s %*s %*d  %s  %s  %s\n", SIZE_COLUMN, Grouped(item.UnpackedSize).c_str(), SIZE_COLUMN,
+                 Grouped(item.PackedSize).c_str(), RATIO_COLUMN, Ratio(item.PackedSize, item.UnpackedSize),
+                 Padded(times[i], timeWidth).c_str(), AttributeLetters(item.Attributes).c_str(), name.c_str());
+    unpacked += item.UnpackedSize;
+    packed += item.PackedSize;
+    if (!item.IsFolder()) ++files;
+  }
+  std::fprintf(out, "%s\n", rule.c_str());
+  const int summary = files == 1 ? TXT_BYTES_IN_FILE : TXT_BYTES_IN_FILES;
+  std::fprintf(out, "%*s %*s %*d  %s: %s\n", SIZE_COLUMN, Grouped(unpacked).c_str(), SIZE_COLUMN, Grouped(packed).c_str(),
+               RATIO_COLUMN, Ratio(packed, unpacked), LoadText(TXT_TOTAL).c_str(),
+               Text(summary, {Grouped(unpacked), files}).c_str());
+}
+
+}  // namespace qob

@@ -1,0 +1,20 @@
+#pragma once
+// The listing of "qob l": the archive's line, one line per entry (size, packed size,
+// ratio, modification time, attributes, name) and the totals.
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "formats/interfaces/archive_types.h"
+
+namespace qob {
+
+// The attributes as letters in fixed places, "D" folder, "R" read-only, "H" hidden,
+// "S" system, "A" archive, "." where a bit is not set.
+std::string AttributeLetters(std::uint32_t attributes);
+
+void PrintArchiveListing(std::FILE* out, const std::string& archiveName, const ArchiveInfo& info,
+                         const std::vector<ListItem>& items);
+
+}  // namespace qob

@@ -1,0 +1,116 @@
+#include "cli/console_requests.h"
+
+namespace qob {
+
+namespace {
+
+std::int32_t Authenticity(const CommandData& command) {
+  if (command.SkipAuthenticityTest) return AUTHENTICITY_NEVER;
+  return command.AddAuthenticity ? 1 : 0;
+}
+
+}  // namespace
+
+std::vector<ListItem> ItemsFromArguments(const std::vector<std::string>& arguments) {
+  std::vector<ListItem> items;
+  for (const std::string& argument : arguments) items.push_back(ItemNamed(argument));
+  return items;
+}
+
+ExtractRequest MakeExtractRequest(const CommandLineRecord& record, const CommandData& command, CommandKind kind) {
+  ExtractRequest request;
+  request.Items = ItemsFromArguments(record.FileArguments);
+  request.Password = command.Password;
+  request.BaseFolder = command.ArchivePathPrefix;
+  request.DestinationFolder = kind == CommandKind::Test ? std::string() : record.DestinationFolder;
+  request.WithPaths = kind != CommandKind::Extract;
+  request.Test = kind == CommandKind::Test;
+  request.Update = command.UpdateOnly;
+  request.Freshen = command.FreshenOnly;
+  request.OverwriteAll = command.OverwriteMode == OVERWRITE_ALL;
+  request.SkipExisting = command.OverwriteMode == OVERWRITE_SKIP;
+  request.ClearArchiveAttribute = command.ResetArchiveAttribute;
+  request.KeepBroken = command.KeepBrokenFiles;
+  request.LowerCase = command.NameCase == NAMECASE_LOWER;
+  request.UpperCase = command.NameCase == NAMECASE_UPPER;
+  if (command.SkipAuthenticityTest) request.Authenticity = AUTHENTICITY_NEVER;
+  request.ExclusionMasks = record.ExclusionMasks;
+  return request;
+}
+
+AddRequest MakeAddRequest(const CommandLineRecord& record, const CommandData& command) {
+  AddRequest request;
+  request.Archive = record.ArchiveName;
+  request.Items = ItemsFromArguments(record.FileArguments);
+  request.TempFolder = command.TempFolder;
+  request.CommentFile = record.CommentFile;
+  request.Sfx = command.SfxWanted;
+  request.SfxModule = command.SfxModule;
+  request.Recurse = command.RecurseMode;
+  request.VolumeSize = command.VolumeSizeAuto ? VOLUME_SIZE_AUTO : command.VolumesOn ? command.VolumeSize : 0;
+  request.Update = command.UpdateOnly;
+  request.Freshen = command.FreshenOnly;
+  request.Move = command.Command == "M";
+  request.SolidFlags = command.SolidFlags;
+  request.SolidGroupSize = command.SolidGroupSize;
+  request.Authenticity = Authenticity(command);
+  request.Multimedia = command.Multimedia;
+  request.RecoveryRecord = command.RecoverySectors;
+  request.EraseDisk = command.EraseVolumeDisk;
+  request.ArchiveAttributeOnly = command.ArchiveAttrOnly;
+  request.ClearArchiveAttribute = command.ResetArchiveAttribute;
+  request.Method = command.Method;
+  request.Dictionary = command.Dictionary;
+  request.PathMode = command.PathMode;
+  request.Password = command.Password;
+  request.PathInsideArchive = command.ArchivePathPrefix;
+  request.NoSort = command.NoSolidSort;
+  request.OpenShared = command.OpenShared;
+  request.KeepArchiveTime = command.ArchiveTime == ARCTIME_KEEP;
+  request.LatestTime = command.ArchiveTime == ARCTIME_LATEST;
+  request.LowerCase = command.NameCase == NAMECASE_LOWER;
+  request.UpperCase = command.NameCase == NAMECASE_UPPER;
+  request.Synchronize = command.Synchronize;
+  request.NameByDate = command.NameByDate;
+  request.DateFormat = command.DatePattern;
+  request.ExclusionMasks = record.ExclusionMasks;
+  return request;
+}
+
+DeleteRequest MakeDeleteRequest(const CommandLineRecord& record, const CommandData& command) {
+  DeleteRequest request;
+  request.Items = ItemsFromArguments(record.FileArguments);
+  request.CommentFile = record.CommentFile;
+  request.TempFolder = command.TempFolder;
+  request.Method = command.Method;
+  request.Dictionary = command.Dictionary;
+  request.Authenticity = Authenticity(command);
+  request.RecoveryRecord = command.RecoverySectors;
+  request.KeepArchiveTime = command.ArchiveTime == ARCTIME_KEEP;
+  request.LatestTime = command.ArchiveTime == ARCTIME_LATEST;
+  return request;
+}
+
+MaintainRequest MakeMaintainRequest(const CommandLineRecord& record, const CommandData& command) {
+  MaintainRequest request;
+  request.CommentFile = record.CommentFile;
+  request.TempFolder = command.TempFolder;
+  request.Authenticity = Authenticity(command);
+  request.RecoveryRecord = command.RecoverySectors;
+  request.KeepArchiveTime = command.ArchiveTime == ARCTIME_KEEP;
+  request.LatestTime = command.ArchiveTime == ARCTIME_LATEST;
+  return request;
+}
+
+SfxRequest MakeSfxRequest(const CommandLineRecord& record, const CommandData& command) {
+  SfxRequest request;
+  request.CommentFile = record.CommentFile;
+  request.TempFolder = command.TempFolder;
+  request.Authenticity = Authenticity(command);
+  request.RecoveryRecord = command.RecoverySectors;
+  request.KeepArchiveTime = command.ArchiveTime == ARCTIME_KEEP;
+  request.LatestTime = command.ArchiveTime == ARCTIME_LATEST;
+  return request;
+}
+
+}  // namespace qob

@@ -1,0 +1,214 @@
+#include "cli/console_ui.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <ctime>
+
+#include "cli/terminal.h"
+#include "core/file/dos_time.h"
+#include "core/resources/text_ids.h"
+#include "core/resources/texts.h"
+#include "core/text/numbers.h"
+
+namespace qob {
+
+namespace {
+
+// Sizes with the user's thousands separator.
+std::string GroupedNumber(std::int64_t value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%'lld", static_cast<long long>(value));
+  return text;
+}
+
+// The name part of a path, as captions show it.
+std::string NamePart(const std::string& path) {
+  const std::size_t slash = path.find_last_of("/\\:");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+ConsoleStreams ConsoleStreams::Standard() {
+  ConsoleStreams streams;
+  streams.Input = STDIN_FILENO;
+  streams.InputIsTerminal = IsTerminal(STDIN_FILENO);
+  streams.Errors = stderr;
+  streams.ErrorsIsTerminal = IsTerminal(STDERR_FILENO);
+  streams.Columns = streams.ErrorsIsTerminal ? TerminalColumns(STDERR_FILENO) : 80;
+  return streams;
+}
+
+ConsoleUi::ConsoleUi(const SettingsStore& settings, ConsoleStreams streams, std::optional<std::string> logPath)
+    : Settings(settings),
+      Streams(streams),
+      Progress(streams.Errors, streams.ErrorsIsTerminal, streams.Columns) {
+  if (logPath) Log.emplace(settings, *logPath);
+}
+
+void ConsoleUi::Print(const std::string& text) {
+  Progress.Clear();
+  std::fprintf(Streams.Errors, "%s\n", text.c_str());
+  std::fflush(Streams.Errors);
+}
+
+void ConsoleUi::AddDiagnostic(const Diagnostic& row) {
+  LastTitle.clear();
+  Print(row.Archive.empty() ? row.Text : row.Archive + ": " + row.Text);
+  if (row.Numbered) ++Numbered;
+  Sound(1);
+  if (!Log) return;
+  // Logging never stops the program; a log that cannot be written is said once.
+  if (Log->Append(row.Archive, row.Text) == LogResult::CANNOT_OPEN && !LogFailureShown) {
+    LogFailureShown = true;
+    Print(Text(TXT_CANNOT_OPEN, {Log->Path()}));
+    ++Numbered;
+  }
+}
+
+void ConsoleUi::ShowOperationText(const std::string& text) {
+  Progress.Line(text);
+}
+
+void ConsoleUi::ShowArchiveTitle(const std::string& title) {
+  // The front end and the operation may both name the archive they start on.
+  if (title == LastTitle) return;
+  Progress.Line(title);
+  LastTitle = title;
+}
+
+void ConsoleUi::ShowFileAction(const std::string& action, const std::string& name) {
+  Progress.Action(action, name);
+  if (!name.empty()) LastTitle.clear();
+}
+
+void ConsoleUi::ShowStatus(const std::string& text) {
+  Progress.Status(text);
+}
+
+void ConsoleUi::ShowProgress(std::int64_t done, std::int64_t total) {
+  Progress.Percent(Percent(done, total));
+}
+
+void ConsoleUi::ShowProgress(std::int64_t, std::int64_t, std::int64_t overallDone, std::int64_t overallTotal) {
+  Progress.Percent(Percent(overallDone, overallTotal));
+}
+
+void ConsoleUi::Sound(int) {
+  if (!Streams.ErrorsIsTerminal || !Beeps.ShouldBeep(Settings)) return;
+  std::fputc('\a', Streams.Errors);
+  std::fflush(Streams.Errors);
+}
+
+void ConsoleUi::Finish() {
+  Progress.Status(std::string());
+}
+
+std::optional<std::string> ConsoleUi::AskLine(const std::string& question, bool hideInput) {
+  if (!Streams.InputIsTerminal) return std::nullopt;
+  Progress.Clear();
+  std::fputs(question.c_str(), Streams.Errors);
+  std::fflush(Streams.Errors);
+  std::optional<std::string> answer = ReadAnswerLine(Streams.Input, hideInput);
+  // A hidden answer's Enter was not echoed either; a cancelled one left the line open.
+  if (hideInput || !answer) std::fputc('\n', Streams.Errors);
+  return answer;
+}
+
+char ConsoleUi::AskLetter(const std::string& question, std::string_view letters) {
+  while (true) {
+    const std::optional<std::string> answer = AskLine(question, false);
+    if (!answer) return 0;
+    const std::size_t first = answer->find_first_not_of(" \t");
+    if (first == std::string::npos) continue;
+    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>((*answer)[first])));
+    if (letters.find(letter) != std::string_view::npos) return letter;
+  }
+}
+
+std::string ConsoleUi::FileFacts(std::int64_t size, std::time_t modified) const {
+  char when[64] = "";
+  std::tm local{};
+  if (localtime_r(&modified, &local)) std::strftime(when, sizeof when, "%x %H:%M", &local);
+  return GroupedNumber(size) + " " + LoadText(TXT_BYTES) + ", " + LoadText(TXT_MODIFIED_ON) + " " + when;
+}
+
+void ConsoleUi::DescribeExistingFile(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return;
+  if (S_ISDIR(st.st_mode)) return;
+  Print("  on disk:     " + FileFacts(st.st_size, st.st_mtime));
+}
+
+OverwriteReply ConsoleUi::ShowOverwriteDialog(const OverwriteQuestion& question) {
+  OverwriteReply reply;
+  if (!Streams.InputIsTerminal) return reply;  // No
+  const std::string name = DisplayName(question.Name);
+  Print((question.Replace ? "Confirm file replace: " : "Confirm file overwrite: ") + name);
+  DescribeExistingFile(name);
+  struct stat st {};
+  const bool existingFolder = stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  if (question.Replace && !(existingFolder && question.ArchivedSize == 0))
+    Print("  in archive:  " + FileFacts(question.ArchivedSize, FromDosTime(question.ArchivedTime)));
+  switch (AskLetter("[Y]es, [N]o, [A]ll, No to a[L]l, [R]ename, [C]ancel? ", "YNALRC")) {
+    case 'Y': reply.Button = OverwriteButton::Yes; break;
+    case 'N': reply.Button = OverwriteButton::No; break;
+    case 'A': reply.Button = OverwriteButton::YesToAll; break;
+    case 'L': reply.Button = OverwriteButton::NoToAll; break;
+    case 'R': {
+      const std::optional<std::string> newName = AskLine("New name: ", false);
+      if (!newName) {
+        reply.Button = OverwriteButton::Cancel;
+        break;
+      }
+      reply.Button = OverwriteButton::Rename;
+      reply.NewName = *newName;  // empty: the question comes again
+      break;
+    }
+    default: reply.Button = OverwriteButton::Cancel; break;
+  }
+  return reply;
+}
+
+std::optional<std::string> ConsoleUi::ShowPasswordDialog(const std::string& name) {
+  return AskLine("Enter password for " + DisplayName(name) + ": ", true);
+}
+
+CreateVolumeButton ConsoleUi::ShowCreateVolumeDialog(const std::string& volumeName) {
+  switch (AskLetter(LoadText(TXT_NEXT_VOLUME) + ": " + NamePart(volumeName) +
+                        "\nCreate it? [Y]es, [N]o, Create [A]ll? ",
+                    "YNA")) {
+    case 'Y': return CreateVolumeButton::Yes;
+    case 'A': return CreateVolumeButton::CreateAll;
+    default: return CreateVolumeButton::No;
+  }
+}
+
+bool ConsoleUi::ShowInsertNextVolume(const std::string& volumeName) {
+  return AskLetter(Text(TXT_CANNOT_FIND_NEXT_VOLUME, {volumeName}) + "\n[O]K, [C]ancel? ", "OC") == 'O';
+}
+
+bool ConsoleUi::ShowDiskFull() {
+  return AskLetter(LoadText(TXT_DISK_FULL_INSERT_NEXT) + "\n[O]K, [C]ancel? ", "OC") == 'O';
+}
+
+bool ConsoleUi::ShowCannotCreateRetry(const std::string& name) {
+  return AskLetter(Text(TXT_CANNOT_CREATE, {name}) + "\n[R]etry, [C]ancel? ", "RC") == 'R';
+}
+
+SuspiciousButton ConsoleUi::ShowSuspiciousEntryDialog(const std::string& name) {
+  switch (AskLetter(DisplayName(name) + "\n[Y]es, [N]o, [A]ll? ", "YNA")) {
+    case 'Y': return SuspiciousButton::Yes;
+    case 'A': return SuspiciousButton::All;
+    default: return SuspiciousButton::No;
+  }
+}
+
+bool ConsoleUi::AskYesNo(const std::string& text) {
+  return AskLetter(text + " [Y]es, [N]o? ", "YN") == 'Y';
+}
+
+}  // namespace qob

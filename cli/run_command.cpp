@@ -1,0 +1,322 @@
+#include "cli/run_command.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "cli/archive_listing.h"
+#include "cli/command_line/archive_search.h"
+#include "cli/command_line/command_data_from_record.h"
+#include "cli/command_line/commands.h"
+#include "cli/console_requests.h"
+#include "core/file/file.h"
+#include "core/operation/exit_code.h"
+#include "core/resources/text_ids.h"
+#include "core/resources/texts.h"
+#include "core/settings/settings_table.h"
+#include "core/text/case.h"
+#include "core/text/paths.h"
+#include "formats/interfaces/sfx_modules.h"
+#include "formats/qob/qob_operation_frame.h"
+#include "operations/prompts/prompts.h"
+
+namespace qob {
+
+namespace {
+
+struct FoundArchive {
+  std::string Path;
+  int Format = FMT_NONE;
+};
+
+std::string NamePart(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool IsAddCommand(CommandKind kind) {
+  return kind == CommandKind::Add || kind == CommandKind::Freshen || kind == CommandKind::Update ||
+         kind == CommandKind::Move;
+}
+
+// The archives the record's name stands for, with their formats; nothing after a user
+// break during the search.
+std::optional<std::vector<FoundArchive>> FindArchives(const CommandLineRecord& record, ConsoleRun& run) {
+  const bool wildcard = HasWildcards(record.ArchiveName);
+  if (wildcard) run.Ui.ShowStatus(LoadText(TXT_SEARCHING_ARCHIVES));
+  const ArchiveSearchResult result = SearchArchives(
+      record.ArchiveName, record.Recursion,
+      [&](const std::string& path) { return run.Shell.DetectFormat(path) != FMT_NONE; },
+      [&](const std::string&) { return !run.Host.BreakRequested(); });
+  if (wildcard) run.Ui.ShowStatus(std::string());
+  if (result.Stopped || run.Host.BreakRequested()) return std::nullopt;
+  std::vector<FoundArchive> archives;
+  for (const ArchiveEntry& entry : result.Archives) archives.push_back({entry.Path, run.Shell.DetectFormat(entry.Path)});
+  return archives;
+}
+
+// Why the name stands for no archive: a file that cannot be read is the open error, a
+// file that is no archive the fatal one, a wildcard that matches nothing a warning. The
+// console says so even with -y: a run that did nothing must not look like a success.
+int ReportNoArchives(const std::string& name, ConsoleUi& ui) {
+  if (HasWildcards(name)) {
+    ui.AddDiagnostic({name, LoadText(TXT_NO_ARCHIVES_FOUND), true});
+    return EXIT_WARNING;
+  }
+  const int handle = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (handle < 0) {
+    const int error = errno;
+    ui.AddDiagnostic({std::string(), Text(TXT_CANNOT_OPEN, {name}), true});
+    ui.AddDiagnostic({std::string(), std::strerror(error), false});
+    return EXIT_OPEN;
+  }
+  ::close(handle);
+  ui.AddDiagnostic({name, LoadText(TXT_UNKNOWN_FORMAT), true});
+  return EXIT_FATAL;
+}
+
+// A new archive is QOB unless its name says ZIP.
+int NewArchiveFormat(const std::string& name) {
+  const std::size_t dot = name.rfind('.');
+  const std::size_t slash = name.rfind('/');
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash) &&
+      CompareNoCase(std::string_view(name).substr(dot), ".zip") == 0)
+    return FMT_ZIP;
+  return FMT_QOB;
+}
+
+class CommandRunner {
+ public:
+  CommandRunner(const CommandLineRecord& record, const CommandInfo& info, ConsoleRun& run)
+      : Record(record), Info(info), Run(run) {
+    FillCommandData(record, Base, run.Ui.Answers);
+  }
+
+  int Dispatch(const std::vector<FoundArchive>& archives) {
+    switch (Info.Kind) {
+      case CommandKind::Add:
+      case CommandKind::Freshen:
+      case CommandKind::Update:
+      case CommandKind::Move: return Add(archives);
+      case CommandKind::Extract:
+      case CommandKind::ExtractWithPaths:
+      case CommandKind::Test: return Extract(archives);
+      case CommandKind::Delete: return ForEach(archives, TXT_DELETING_FROM, [&](const FoundArchive& a) { return Delete(a); });
+      case CommandKind::Comment:
+        return ForEach(archives, TXT_COMMENTING, [&](const FoundArchive& a) { return Comment(a); });
+      case CommandKind::WriteComment: return WriteCommentToFile(archives.front());
+      case CommandKind::Lock: return ForEach(archives, TXT_LOCKING, [&](const FoundArchive& a) { return Lock(a); });
+      case CommandKind::RecoveryRecord:
+        return ForEach(archives, TXT_PROTECTING, [&](const FoundArchive& a) { return Protect(a); });
+      case CommandKind::Sfx:
+        return ForEach(archives, TXT_CONVERTING_TO_SFX, [&](const FoundArchive& a) { return Sfx(a); });
+      case CommandKind::Repair: break;
+    }
+    return Repair();
+  }
+
+ private:
+  // Adding sets its own title: "Creating archive" or "Updating archive".
+  static constexpr int NO_TITLE = 0;
+
+  template <typename Action>
+  int ForEach(const std::vector<FoundArchive>& archives, int title, const Action& action) {
+    int code = EXIT_SUCCESS_CODE;
+    for (const FoundArchive& archive : archives) {
+      if (title != NO_TITLE) Run.Ui.ShowArchiveTitle(Text(title, {NamePart(archive.Path)}));
+      code = std::max(code, action(archive));
+      // Every loop over the archives ends at a user break.
+      if (Run.Host.BreakRequested()) return std::max(code, static_cast<int>(EXIT_USER_BREAK));
+    }
+    return code;
+  }
+
+  // The -sfx module for a QOB request; a ZIP archive is converted after its operation.
+  std::string QobModule(int format) const {
+    return Record.SfxRequested && format == FMT_QOB ? ResolveSfxModule(Record.SfxModule, FMT_QOB) : std::string();
+  }
+
+  int ConvertZipAfterwards(const FoundArchive& archive, int code) {
+    if (!Record.SfxRequested || archive.Format != FMT_ZIP || code > EXIT_WARNING) return code;
+    SfxRequest request = MakeSfxRequest(Record, Base);
+    request.Archive = archive.Path;
+    request.Format = FMT_ZIP;
+    request.SfxModule = ResolveSfxModule(Record.SfxModule, FMT_ZIP);
+    request.DeletePlainArchive = true;
+    return std::max(code, Run.Shell.MakeSfx(request));
+  }
+
+  int Add(std::vector<FoundArchive> targets) {
+    if (targets.empty()) {
+      // A wildcard that matches nothing names no archive to create.
+      if (HasWildcards(Record.ArchiveName)) return ReportNoArchives(Record.ArchiveName, Run.Ui);
+      targets.push_back({Record.ArchiveName, NewArchiveFormat(Record.ArchiveName)});
+    }
+    return ForEach(targets, NO_TITLE, [&](const FoundArchive& target) {
+      if (target.Format != FMT_QOB && target.Format != FMT_ZIP) {
+        Run.Ui.AddDiagnostic({target.Path, LoadText(TXT_ADD_QOB_ZIP_ONLY), true});
+        return static_cast<int>(EXIT_USER_ERROR);
+      }
+      AddRequest request = MakeAddRequest(Record, Base);
+      request.Archive = target.Path;
+      request.Qob = target.Format == FMT_QOB;
+      request.Sfx = request.Qob && Record.SfxRequested;
+      request.SfxModule = QobModule(target.Format);
+      return ConvertZipAfterwards(target, Run.Shell.AddFiles(request));
+    });
+  }
+
+  int Extract(const std::vector<FoundArchive>& archives) {
+    ExtractRequest request = MakeExtractRequest(Record, Base, Info.Kind);
+    if (!request.DestinationFolder.empty()) {
+      std::error_code error;
+      std::filesystem::create_directories(request.DestinationFolder, error);
+      if (error) {
+        Run.Ui.AddDiagnostic({std::string(), Text(TXT_CANNOT_CREATE_FOLDER, {request.DestinationFolder}), true});
+        Run.Ui.AddDiagnostic({std::string(), error.message(), false});
+        return EXIT_FATAL;
+      }
+    }
+    const unsigned errorsBefore = Run.Ui.NumberedRows();
+    const int code = ForEach(archives, request.Test ? TXT_TESTING : TXT_EXTRACTING_FROM, [&](const FoundArchive& a) {
+      request.Archive = a.Path;
+      request.Format = a.Format;
+      return Run.Shell.ExtractFiles(request);
+    });
+    if (request.Test && code == EXIT_SUCCESS_CODE && Run.Ui.NumberedRows() == errorsBefore &&
+        Run.Host.Settings().ReadNumber(SETTING_EXTRACTION_TEST_MESSAGE)) {
+      Run.Ui.Finish();
+      std::fprintf(Run.Out, "%s\n", LoadText(TXT_NO_ERRORS_IN_TEST).c_str());
+    }
+    return code;
+  }
+
+  int Delete(const FoundArchive& archive) {
+    DeleteRequest request = MakeDeleteRequest(Record, Base);
+    request.Archive = archive.Path;
+    request.Format = archive.Format;
+    request.SfxModule = QobModule(archive.Format);
+    return ConvertZipAfterwards(archive, Run.Shell.DeleteFiles(request));
+  }
+
+  MaintainRequest Maintain(const FoundArchive& archive) const {
+    MaintainRequest request = MakeMaintainRequest(Record, Base);
+    request.Archive = archive.Path;
+    request.Format = archive.Format;
+    request.SfxModule = QobModule(archive.Format);
+    return request;
+  }
+
+  int Comment(const FoundArchive& archive) {
+    return ConvertZipAfterwards(archive, Run.Shell.WriteComment(Maintain(archive)));
+  }
+
+  int Lock(const FoundArchive& archive) { return ConvertZipAfterwards(archive, Run.Shell.LockArchive(Maintain(archive))); }
+
+  int Protect(const FoundArchive& archive) {
+    return ConvertZipAfterwards(archive, Run.Shell.ProtectArchive(Maintain(archive)));
+  }
+
+  int Sfx(const FoundArchive& archive) {
+    SfxRequest request = MakeSfxRequest(Record, Base);
+    request.Archive = archive.Path;
+    request.Format = archive.Format;
+    request.SfxModule = ResolveSfxModule(Record.SfxModule, archive.Format);
+    return Run.Shell.MakeSfx(request);
+  }
+
+  // A damaged archive may not be recognised: the extension tells how to repair it.
+  int Repair() {
+    const std::string& name = Record.ArchiveName;
+    const int handle = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (handle < 0) return ReportNoArchives(name, Run.Ui);
+    ::close(handle);
+    int format = Run.Shell.DetectFormat(name);
+    if (format == FMT_NONE) format = NewArchiveFormat(name);
+    Run.Ui.ShowArchiveTitle(Text(TXT_REPAIRING, {NamePart(name)}));
+    return Run.Shell.RunRepair({name, format != FMT_ZIP});
+  }
+
+  // CW: the comment of the archive into the file named by the first file argument,
+  // asking before an existing file is replaced. An archive without a comment writes
+  // nothing.
+  int WriteCommentToFile(const FoundArchive& archive) {
+    const std::string comment = Run.Shell.ArchiveComment(archive.Path, archive.Format);
+    if (comment.empty() || Record.FileArguments.empty()) return EXIT_SUCCESS_CODE;
+    const std::string target = Record.FileArguments.front();
+    return RunQobOperation(
+        Run.Host,
+        [&](CommandData& command) {
+          command.ArchiveName = archive.Path;
+          command.OverwriteMode = Base.OverwriteMode;
+        },
+        [&](Operation& op) {
+          File file(op);
+          std::string name = target;
+          SkipReason skipped = SkipReason::None;
+          if (!CreateNewFile(file, name, op.Cmd.OverwriteMode, &skipped)) {
+            if (skipped != SkipReason::None) return;
+            const int error = errno;
+            op.ReportForArchive(Text(TXT_CANNOT_CREATE, {name}));
+            op.ReportSystemError(error);
+            op.StopOperation(EXIT_FATAL);
+          }
+          file.Write(comment.data(), comment.size());
+          file.Close();
+        });
+  }
+
+  const CommandLineRecord& Record;
+  const CommandInfo& Info;
+  ConsoleRun& Run;
+  CommandData Base;
+};
+
+}  // namespace
+
+int RunCommand(const CommandLineRecord& record, ConsoleRun& run) {
+  const std::optional<CommandInfo> info = IdentifyCommand(record.Command);
+  if (!info) {
+    run.Ui.AddDiagnostic({std::string(), Text(TXT_UNKNOWN_COMMAND, {record.Command}), true});
+    return EXIT_USER_ERROR;
+  }
+  CommandRunner runner(record, *info, run);
+  if (info->Kind == CommandKind::Repair) return runner.Dispatch({});
+  const std::optional<std::vector<FoundArchive>> archives = FindArchives(record, run);
+  if (!archives) return EXIT_USER_BREAK;
+  if (archives->empty() && !IsAddCommand(info->Kind)) return ReportNoArchives(record.ArchiveName, run.Ui);
+  return runner.Dispatch(*archives);
+}
+
+int RunListing(const CommandLineRecord& record, ConsoleRun& run) {
+  const std::optional<std::vector<FoundArchive>> archives = FindArchives(record, run);
+  if (!archives) return EXIT_USER_BREAK;
+  if (archives->empty()) return ReportNoArchives(record.ArchiveName, run.Ui);
+  int code = EXIT_SUCCESS_CODE;
+  bool first = true;
+  for (const FoundArchive& archive : *archives) {
+    const OpenResult opened = run.Shell.OpenArchive(archive.Path, false);
+    if (opened != OPEN_DONE) {
+      code = std::max(code, ReportNoArchives(archive.Path, run.Ui));
+      continue;
+    }
+    if (run.Host.BreakRequested()) return EXIT_USER_BREAK;
+    run.Ui.Finish();
+    if (!first) std::fputc('\n', run.Out);
+    first = false;
+    PrintArchiveListing(run.Out, archive.Path, run.Shell.GetInfo(), run.Shell.Items());
+    std::fflush(run.Out);
+    if (run.Shell.ListingTruncated()) code = std::max(code, static_cast<int>(EXIT_WARNING));
+  }
+  return code;
+}
+
+}  // namespace qob

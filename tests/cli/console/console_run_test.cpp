@@ -1,0 +1,142 @@
+// The console archiver run as a program: its exit status, what it writes and what it
+// leaves on disk.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/settings/settings_store.h"
+#include "tests/cli/console/run_qob.h"
+#include "tests/support/archive_builder.h"
+
+namespace qob::test {
+namespace {
+
+bool Contains(const std::string& text, const std::string& fragment) {
+  return text.find(fragment) != std::string::npos;
+}
+
+class ConsoleRunTest : public ::testing::Test {
+ protected:
+  ConsoleRunTest() {
+    Dir.Write("docs/a.txt", "alpha");
+    Dir.Write("docs/sub/numbers.txt", std::string(50000, '7'));
+  }
+  TempDir Dir;
+};
+
+TEST_F(ConsoleRunTest, AddListTestAndExtractRoundTrip) {
+  QobRun add = RunQob(Dir, {"a", "-r", "backup", "docs"});
+  ASSERT_EQ(add.ExitCode, 0) << add.Err;
+  // The default extension completes a name without one.
+  ASSERT_TRUE(std::filesystem::exists(Dir / "backup.qob"));
+  EXPECT_TRUE(Contains(add.Err, "adding docs/sub/numbers.txt"));
+
+  QobRun list = RunQob(Dir, {"l", "backup.qob"});
+  EXPECT_EQ(list.ExitCode, 0) << list.Err;
+  EXPECT_TRUE(Contains(list.Out, "docs/sub/numbers.txt"));
+  EXPECT_TRUE(Contains(list.Out, "50000"));
+  EXPECT_TRUE(Contains(list.Out, "in 2 files"));
+
+  QobRun test = RunQob(Dir, {"t", "backup.qob"});
+  EXPECT_EQ(test.ExitCode, 0) << test.Err;
+  EXPECT_EQ(test.Out, "No errors found during test operation\n");
+
+  // The destination is made with its missing parents; the current folder stays as it is.
+  QobRun extract = RunQob(Dir, {"x", "backup.qob", "restored/here/"});
+  EXPECT_EQ(extract.ExitCode, 0) << extract.Err;
+  EXPECT_EQ(TempDir::Read(Dir / "restored/here/docs/a.txt"), "alpha");
+  EXPECT_EQ(TempDir::Read(Dir / "restored/here/docs/sub/numbers.txt"), std::string(50000, '7'));
+
+  // Without paths, and only what the masks name.
+  QobRun flat = RunQob(Dir, {"e", "backup.qob", "*.txt", "flat/"});
+  EXPECT_EQ(flat.ExitCode, 0) << flat.Err;
+  EXPECT_EQ(TempDir::Read(Dir / "flat/numbers.txt"), std::string(50000, '7'));
+  EXPECT_EQ(TempDir::Read(Dir / "flat/a.txt"), "alpha");
+  EXPECT_FALSE(std::filesystem::exists(Dir / "flat/docs"));
+}
+
+TEST_F(ConsoleRunTest, ExitStatusTellsWhatWentWrong) {
+  BuildArchive(Dir / "secret.qob", {{.Name = "s.txt", .Data = "classified", .Compressed = true, .Password = "right"}});
+  BuildArchive(Dir / "good.qob", {{.Name = "g.txt", .Data = "good"}});
+  Dir.Write("notes.txt", "not an archive");
+  struct Case {
+    std::vector<std::string> Arguments;
+    int ExitCode;
+    std::string Message;
+  };
+  const std::vector<Case> cases = {
+      {{"t", "-pright", "secret.qob"}, 0, ""},
+      {{"t", "-pwrong", "secret.qob"}, 3, "wrong password"},
+      {{"x", "-pwrong", "secret.qob", "out/"}, 3, "wrong password"},
+      // No terminal to ask on: the password prompt counts as Cancel, nothing is extracted.
+      {{"t", "secret.qob"}, 1, "No files to extract"},
+      {{"t", "missing.qob"}, 6, "Cannot open"},
+      {{"x", "-y", "missing.qob"}, 6, "Cannot open"},
+      {{"t", "notes.txt"}, 2, "notes.txt: The archive either in unknown format or damaged"},
+      {{"t", "*.zip"}, 1, "No archives found"},
+      {{"t", "g*.qob"}, 0, ""},
+      {{"t", "good.qob", "nothing-like-this"}, 1, "No files to extract"},
+      {{"d", "good.qob", "g.txt"}, 7, "not available yet"},
+      {{"k", "good.qob"}, 7, "not available yet"},
+      {{"q", "good.qob"}, 7, "Unknown command"},
+      {{"t", "-j", "good.qob"}, 7, "Unknown option"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Arguments[0] + " " + c.Arguments[1]);
+    const QobRun run = RunQob(Dir, c.Arguments);
+    EXPECT_EQ(run.ExitCode, c.ExitCode) << run.Err;
+    EXPECT_TRUE(Contains(run.Err, c.Message)) << run.Err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(Dir / "out/s.txt"));
+}
+
+TEST_F(ConsoleRunTest, ExistingFilesAreKeptUnlessTheCommandLineSaysOtherwise) {
+  BuildArchive(Dir / "arc.qob", {{.Name = "f.txt", .Data = "from the archive"}, {.Name = "g.txt", .Data = "new"}});
+  Dir.Write("out/f.txt", "mine");
+  // No terminal: the overwrite question is answered No.
+  QobRun kept = RunQob(Dir, {"x", "arc.qob", "out/"});
+  EXPECT_EQ(kept.ExitCode, 0) << kept.Err;
+  EXPECT_EQ(TempDir::Read(Dir / "out/f.txt"), "mine");
+  EXPECT_EQ(TempDir::Read(Dir / "out/g.txt"), "new");
+
+  QobRun overwritten = RunQob(Dir, {"x", "-o+", "arc.qob", "out/"});
+  EXPECT_EQ(overwritten.ExitCode, 0) << overwritten.Err;
+  EXPECT_EQ(TempDir::Read(Dir / "out/f.txt"), "from the archive");
+}
+
+TEST_F(ConsoleRunTest, AnUnexpectedEndIsAWarningThatStillListsWhatIsThere) {
+  BuildArchive(Dir / "whole.qob", {{.Name = "one.txt", .Data = "1111"}, {.Name = "two.txt", .Data = "2222"}});
+  const std::string whole = TempDir::Read(Dir / "whole.qob");
+  Dir.Write("cut.qob", whole.substr(0, whole.size() - 2));
+  QobRun list = RunQob(Dir, {"l", "cut.qob"});
+  EXPECT_EQ(list.ExitCode, 1);
+  EXPECT_TRUE(Contains(list.Out, "one.txt"));
+  EXPECT_TRUE(Contains(list.Err, "Unexpected end of archive"));
+}
+
+TEST_F(ConsoleRunTest, DiagnosticsGoToTheLogWhenTheSettingsAskForIt) {
+  QobRun quiet = RunQob(Dir, {"t", "missing.qob"});
+  EXPECT_EQ(quiet.ExitCode, 6);
+  EXPECT_FALSE(std::filesystem::exists(LogPath(Dir)));
+
+  SettingsStore(SettingsPath(Dir)).WriteNumber(SETTING_GENERAL_LOG, 1);
+  BuildArchive(Dir / "secret.qob", {{.Name = "s.txt", .Data = "classified", .Password = "right"}});
+  QobRun logged = RunQob(Dir, {"t", "-pwrong", "secret.qob"});
+  EXPECT_EQ(logged.ExitCode, 3);
+  const std::string log = TempDir::Read(LogPath(Dir));
+  EXPECT_TRUE(Contains(log, "secret.qob")) << log;
+  EXPECT_TRUE(Contains(log, "wrong password")) << log;
+}
+
+TEST_F(ConsoleRunTest, WritesTheCommentOnlyWhenThereIsOne) {
+  BuildArchive(Dir / "plain.qob", {{.Name = "p.txt", .Data = "p"}});
+  QobRun run = RunQob(Dir, {"cw", "plain.qob", "comment.txt"});
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_FALSE(std::filesystem::exists(Dir / "comment.txt"));
+}
+
+}  // namespace
+}  // namespace qob::test

@@ -1,0 +1,25 @@
+#pragma once
+// Runs the built console archiver as a user would, for the end-to-end tests.
+
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_dir.h"
+
+namespace qob::test {
+
+struct QobRun {
+  int ExitCode = -1;
+  std::string Out;  // stdout
+  std::string Err;  // stderr
+};
+
+// Runs qob with the arguments in the folder, which is also its home: its settings file
+// ($XDG_CONFIG_HOME/ambrix/ambrix.ini) and log ($XDG_STATE_HOME/ambrix/qob.log) live in
+// SettingsPath and LogPath. stdin is the given text, so no prompt has a terminal.
+QobRun RunQob(const TempDir& dir, const std::vector<std::string>& arguments, const std::string& input = "");
+
+std::string SettingsPath(const TempDir& dir);
+std::string LogPath(const TempDir& dir);
+
+}  // namespace qob::test
