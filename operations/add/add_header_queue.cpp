@@ -106,7 +106,9 @@ void AddHeaderQueue::FinishFile() {
   // The last part of data split over volumes continues from the part before it.
   if (header.Flags & LHD_SPLIT_AFTER) header.Flags = (header.Flags & ~LHD_SPLIT_AFTER) | LHD_SPLIT_BEFORE;
   if (entry.Origin != EntryOrigin::Copied) {
-    const bool large = (header.Flags & LHD_LARGE) || NeedsLargeHeader(header.UnpSize) || (header.PackSize >> 32) != 0;
+    // Sizes that outgrew 32 bits need the longer header; WriteHeader stops the operation
+    // if its room was kept for the shorter one.
+    const bool large = (header.Flags & LHD_LARGE) || (header.UnpSize >> 32) != 0 || (header.PackSize >> 32) != 0;
     if (large) header.Flags |= LHD_LARGE;
     header.UnpVer = large ? UNPACK_VERSION_LARGE : UNPACK_VERSION;
   }

@@ -37,8 +37,8 @@ enum class EntryOrigin {
 
 struct PendingEntry : QueuedFileHeader {
   EntryOrigin Origin = EntryOrigin::DiskFile;
-  std::string DiskName;  // the file as found on disk; empty for old entries
-  bool Started = false;  // the coded output has reached the entry: its header room is kept
+  std::string DiskName;   // the file as found on disk; empty for old entries
+  bool Started = false;   // the coded output has reached the entry: its header room is kept
   bool Finished = false;  // its header is written
 };
 

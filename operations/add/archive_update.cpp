@@ -101,7 +101,8 @@ void ArchiveUpdate::EraseTargetDisk() {
   if (stat(folder.c_str(), &target) != 0) return;
   for (const AddFileItem& item : List.Items) {
     struct stat st;
-    if (item.State != ITEM_SKIP && stat(List.NameOf(item).c_str(), &st) == 0 && st.st_dev == target.st_dev) return;
+    if (item.State != ITEM_SKIP && stat(List.NameOf(item).c_str(), &st) == 0 && st.st_dev == target.st_dev)
+      return;
   }
   VolumeDisk::System().Erase(Op, Cmd.ArchiveName);
 }

@@ -85,17 +85,17 @@ class ArchiveUpdate {
   std::unique_ptr<RewriteCodec> Codec;
   std::unique_ptr<SolidDecoding> Decoding;
 
-  bool Exists = false;         // an archive is updated (else one is created)
-  bool SolidStream = false;    // the new archive's files form solid streams
-  bool NeedsRepack = false;    // an old solid stream loses or changes an entry
-  bool Repacking = false;      // the old solid stream is decoded into the new one
-  bool Appending = false;      // new files continue the old solid stream as it is
+  bool Exists = false;       // an archive is updated (else one is created)
+  bool SolidStream = false;  // the new archive's files form solid streams
+  bool NeedsRepack = false;  // an old solid stream loses or changes an entry
+  bool Repacking = false;    // the old solid stream is decoded into the new one
+  bool Appending = false;    // new files continue the old solid stream as it is
   bool HandedOver = false;
-  bool Completed = false;     // the new archive is in place: its volumes stay whatever follows
+  bool Completed = false;  // the new archive is in place: its volumes stay whatever follows
   int Method = 3;
   std::uint32_t Dictionary = 0;
-  std::int64_t FirstBlock = 0;   // the old archive's first block after its header
-  std::int64_t OldEnd = 0;       // where the old archive's last block ends
+  std::int64_t FirstBlock = 0;  // the old archive's first block after its header
+  std::int64_t OldEnd = 0;      // where the old archive's last block ends
   std::int64_t ProgressTotal = 0;
   std::int64_t DecodeTotal = 0;  // bytes of old entries a repack decodes
   std::int64_t ChangeCount = 0;  // entries added, replaced or dropped

@@ -17,8 +17,8 @@ namespace {
 // information) mean nothing in the new one, and blocks marked to be dropped by a
 // program that does not know them.
 bool DroppedByRewrite(const BlockHeader& block) {
-  return (block.Flags & SKIP_IF_UNKNOWN) || block.HeadType == BLOCK_RECOVERY || block.HeadType == BLOCK_AUTH ||
-         block.HeadType == BLOCK_AUTH_OLD;
+  return (block.Flags & SKIP_IF_UNKNOWN) || block.HeadType == BLOCK_RECOVERY ||
+         block.HeadType == BLOCK_AUTH || block.HeadType == BLOCK_AUTH_OLD;
 }
 
 }  // namespace
@@ -41,7 +41,8 @@ void ArchiveUpdate::NameNewItems() {
   }
 }
 
-std::size_t ArchiveUpdate::AppendOldItem(const std::string& name, std::uint16_t state, std::int64_t position) {
+std::size_t ArchiveUpdate::AppendOldItem(const std::string& name, std::uint16_t state,
+                                         std::int64_t position) {
   AddFileItem& item = List.Append(name);
   item.State = state;
   item.OldPosition = position;

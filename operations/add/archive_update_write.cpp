@@ -173,7 +173,8 @@ void ArchiveUpdate::PrepareSourceRead(const FileHeaderRecord& header, File& sour
 }
 
 // Returns the bytes stored: what was read, whatever the size was when the file was found.
-std::int64_t ArchiveUpdate::AddFileData(const AddFileItem& item, const std::string& archiveName, File& source) {
+std::int64_t ArchiveUpdate::AddFileData(const AddFileItem& item, const std::string& archiveName,
+                                        File& source) {
   StartGroupIfExtensionChanges(archiveName);
   const FileHeaderRecord header = NewEntryHeader(item, archiveName, EntryOptions());
   const std::string volumeAtStart = New.Name();
@@ -227,7 +228,8 @@ void ArchiveUpdate::StartGroupIfExtensionChanges(const std::string& archiveName)
 
 void ArchiveUpdate::EndGroupAfterFile(const std::string& volumeAtStart) {
   ++GroupFiles;
-  const bool full = (Cmd.SolidFlags & SOLID_EVERY_N) && Cmd.SolidGroupSize > 0 && GroupFiles >= Cmd.SolidGroupSize;
+  const bool full =
+      (Cmd.SolidFlags & SOLID_EVERY_N) && Cmd.SolidGroupSize > 0 && GroupFiles >= Cmd.SolidGroupSize;
   const bool newVolume = (Cmd.SolidFlags & SOLID_PER_VOLUME) && New.Name() != volumeAtStart;
   if (full || newVolume) {
     Codec->EndSolidGroup();

@@ -76,7 +76,8 @@ void CopyThroughVolumes(RewriteCodec& codec, Archive& old, std::optional<std::ui
 
 }  // namespace
 
-void CopyOldEntry(RewriteCodec& codec, Archive& old, std::int64_t position, std::optional<std::uint16_t> raise) {
+void CopyOldEntry(RewriteCodec& codec, Archive& old, std::int64_t position,
+                  std::optional<std::uint16_t> raise) {
   codec.Flush();
   ReadEntryHeader(codec.Op, old, position);
   if (codec.Io.VolumeWriting) {

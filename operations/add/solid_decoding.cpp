@@ -133,8 +133,8 @@ void SolidDecoding::RepackEntry(std::int64_t position) {
   header.Flags |= DictionaryFlags(Codec.Dictionary);
   if (Codec.Continuation) header.Flags |= LHD_SOLID;
   header.PackSize = 0;
-  header.UnpVer = (header.Flags & LHD_LARGE) || NeedsLargeHeader(header.UnpSize) ? UNPACK_VERSION_LARGE
-                                                                                  : UNPACK_VERSION;
+  header.UnpVer =
+      (header.Flags & LHD_LARGE) || NeedsLargeHeader(header.UnpSize) ? UNPACK_VERSION_LARGE : UNPACK_VERSION;
   if (header.UnpVer == UNPACK_VERSION_LARGE) header.Flags |= LHD_LARGE;
   const int methodIndex = std::clamp(old.Method - METHOD_FASTEST, 0, 4);
   Codec.QueueHeader(header, Old.FileComment, EntryOrigin::Repacked);

@@ -18,7 +18,8 @@ constexpr std::uint32_t STORE_STEP = 65536;
 }  // namespace
 
 PendingFileHeader StoreFile(RewriteCodec& codec, FileHeaderRecord header, File& source) {
-  if (!codec.Queue.Empty()) throw std::logic_error("a file is stored while compressed files wait for their headers");
+  if (!codec.Queue.Empty())
+    throw std::logic_error("a file is stored while compressed files wait for their headers");
   header.Method = METHOD_STORE;
   CodecIO& io = codec.Io;
   io.AttachSourceDecoder(nullptr);

@@ -1,5 +1,4 @@
 #include "operations/add/add.h"
-
 #include "operations/add/archive_update.h"
 
 namespace qob {

@@ -100,7 +100,8 @@ ReadArchiveResult ReadArchive(const std::string& path, const std::string& passwo
     }
     // After a volume switch the record is the last part's, whose CRC is the file's.
     const FileHeaderRecord& last = op.CurrentFileHeader;
-    entry.Data.assign(output.begin(), output.begin() + std::min<std::int64_t>(io.UnpackedWritten, header.UnpSize));
+    entry.Data.assign(output.begin(),
+                      output.begin() + std::min<std::int64_t>(io.UnpackedWritten, header.UnpSize));
     entry.Intact = io.UnpackedWritten == header.UnpSize && ~io.UnpackedChecksum == last.FileCRC &&
                    !io.OutputMemoryOverflowed();
     result.Entries.push_back(std::move(entry));
@@ -109,7 +110,8 @@ ReadArchiveResult ReadArchive(const std::string& path, const std::string& passwo
   return result;
 }
 
-ExtractedFiles ExtractAll(const std::string& archive, const std::string& outFolder, const std::string& password) {
+ExtractedFiles ExtractAll(const std::string& archive, const std::string& outFolder,
+                          const std::string& password) {
   ExtractedFiles result;
   std::filesystem::remove_all(outFolder);
   std::filesystem::create_directories(outFolder);
@@ -129,7 +131,8 @@ ExtractedFiles ExtractAll(const std::string& archive, const std::string& outFold
   result.ExitCode = op.ExitCode;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(outFolder)) {
     if (!entry.is_regular_file()) continue;
-    result.Files[std::filesystem::relative(entry.path(), outFolder).string()] = TempDir::Read(entry.path().string());
+    result.Files[std::filesystem::relative(entry.path(), outFolder).string()] =
+        TempDir::Read(entry.path().string());
   }
   return result;
 }
@@ -161,7 +164,7 @@ std::string RandomBytes(std::size_t size, std::uint32_t seed) {
 }
 
 std::string TextBytes(std::size_t size, std::uint32_t seed) {
-  static const char* const WORDS[] = {"archive ", "volume ", "solid ", "stream ", "header ",
+  static const char* const WORDS[] = {"archive ", "volume ", "solid ",  "stream ", "header ",
                                       "entry ",   "packed ", "window ", "\n"};
   std::string text;
   std::uint32_t state = seed + 7;

@@ -47,9 +47,9 @@ struct ReadEntry {
   std::uint8_t UnpVer = 0;
   std::uint16_t HeadSize = 0;
   DosTime FileTime = 0;
-  std::string Data;     // decoded
-  bool Intact = false;  // the decoded size and CRC match the header
-  std::string Packed;   // the packed bytes of its first part, as stored
+  std::string Data;       // decoded
+  bool Intact = false;    // the decoded size and CRC match the header
+  std::string Packed;     // the packed bytes of its first part, as stored
   std::string RawHeader;  // the header bytes of its first part, as stored
 };
 
@@ -71,7 +71,8 @@ struct ExtractedFiles {
   int ExitCode = 0;
   std::map<std::string, std::string> Files;
 };
-ExtractedFiles ExtractAll(const std::string& archive, const std::string& outFolder, const std::string& password = {});
+ExtractedFiles ExtractAll(const std::string& archive, const std::string& outFolder,
+                          const std::string& password = {});
 
 // The entry of that name; fails the test when there is none.
 const ReadEntry& EntryNamed(const ReadArchiveResult& archive, const std::string& name);

@@ -65,7 +65,8 @@ TEST_P(AddVolumes, SmallVolumesHoldEverything) {
   for (char c = '0'; std::filesystem::exists(Dir / std::string("arc.q0") + c); ++c)
     volumes.push_back(Dir / std::string("arc.q0") + c);
   EXPECT_GE(volumes.size(), 5u);
-  for (const std::string& volume : volumes) EXPECT_LE(std::filesystem::file_size(volume), VOLUME_SIZE) << volume;
+  for (const std::string& volume : volumes)
+    EXPECT_LE(std::filesystem::file_size(volume), VOLUME_SIZE) << volume;
 
   const ExtractedFiles extracted = ExtractAll(Arc(), Dir / "out");
   EXPECT_EQ(extracted.ExitCode, EXIT_SUCCESS_CODE);
@@ -74,7 +75,8 @@ TEST_P(AddVolumes, SmallVolumesHoldEverything) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sets, AddVolumes,
-                         ::testing::Values(VolumeCase{"New", false, false}, VolumeCase{"NewSolid", true, false},
+                         ::testing::Values(VolumeCase{"New", false, false},
+                                           VolumeCase{"NewSolid", true, false},
                                            VolumeCase{"FromAnArchive", false, true}),
                          [](const auto& info) { return info.param.Name; });
 

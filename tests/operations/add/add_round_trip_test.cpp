@@ -77,14 +77,16 @@ INSTANTIATE_TEST_SUITE_P(Methods, AddMethods,
                                            MethodCase{5, false}, MethodCase{0, true}, MethodCase{2, true},
                                            MethodCase{4, true}),
                          [](const auto& info) {
-                           return "Method" + std::to_string(info.param.Method) + (info.param.Solid ? "Solid" : "");
+                           return "Method" + std::to_string(info.param.Method) +
+                                  (info.param.Solid ? "Solid" : "");
                          });
 
 TEST_F(AddTest, NamesUseBackslashesBehindThePathPrefix) {
   WriteSource("deep/er/a.txt", "contents");
   ASSERT_EQ(Add([](CommandData& cmd) { cmd.ArchivePathPrefix = "/backup/2024/"; }), EXIT_SUCCESS_CODE);
   EXPECT_EQ(EntryNames(ReadArchive(Arc())),
-            (std::vector<std::string>{"backup\\2024\\deep", "backup\\2024\\deep\\er", "backup\\2024\\deep\\er\\a.txt"}));
+            (std::vector<std::string>{"backup\\2024\\deep", "backup\\2024\\deep\\er",
+                                      "backup\\2024\\deep\\er\\a.txt"}));
 }
 
 TEST_F(AddTest, TheSelfExtractingModuleGoesInFront) {
@@ -136,8 +138,8 @@ TEST(AddEntryHeader, SizesAbove2GbTakeTheLongHeader) {
     std::int64_t Size;
     bool Large;
   };
-  for (const SizeCase c : {SizeCase{3'000'000'000, true}, SizeCase{0x80000001, true}, SizeCase{0x80000000, false},
-                           SizeCase{1000, false}}) {
+  for (const SizeCase c : {SizeCase{3'000'000'000, true}, SizeCase{0x80000001, true},
+                           SizeCase{0x80000000, false}, SizeCase{1000, false}}) {
     AddFileItem item;
     item.Size = c.Size;
     item.Attributes = 0x20;

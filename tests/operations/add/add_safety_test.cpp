@@ -37,7 +37,9 @@ struct FailureCase {
   std::function<int(const std::string& dir, AddUi&, Operation&)> Arrange;
 };
 
-void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.Name; }
+void PrintTo(const FailureCase& c, std::ostream* os) {
+  *os << c.Name;
+}
 
 class AddFailure : public AddSafety, public ::testing::WithParamInterface<FailureCase> {};
 
@@ -103,8 +105,9 @@ TEST_P(AddFailure, LeavesTheOldArchiveAsItWas) {
   EXPECT_TRUE(Stopped);
   if (c.Volumes) {
     // The stop came after volumes had been finished.
-    EXPECT_TRUE(std::any_of(Ui.OperationTexts.begin(), Ui.OperationTexts.end(),
-                            [](const std::string& text) { return text.find("arc.q01") != std::string::npos; }));
+    EXPECT_TRUE(std::any_of(Ui.OperationTexts.begin(), Ui.OperationTexts.end(), [](const std::string& text) {
+      return text.find("arc.q01") != std::string::npos;
+    }));
   }
   if (c.Existing) {
     EXPECT_TRUE(TempDir::Read(Arc()) == damaged);
@@ -130,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"BreakWhileUpdatingSolid", true, true, false, BreakInTheMiddleOfAFile},
                       FailureCase{"BreakWhileCreating", false, false, false, BreakInTheMiddleOfAFile},
                       FailureCase{"BreakWhileWritingVolumes", false, false, true, BreakInTheMiddleOfAFile},
-                      FailureCase{"BreakWhileUpdatingIntoVolumes", true, false, true, BreakInTheMiddleOfAFile},
+                      FailureCase{"BreakWhileUpdatingIntoVolumes", true, false, true,
+                                  BreakInTheMiddleOfAFile},
                       FailureCase{"BrokenEntryInARepack", true, true, false, DamageTheFirstEntry}),
     [](const auto& info) { return info.param.Name; });
 
@@ -174,7 +178,8 @@ TEST_P(AddChangingFile, IsStoredAsItWasRead) {
     if (GetParam().NewSize < static_cast<std::int64_t>(original.size())) {
       ASSERT_EQ(::truncate(path.c_str(), GetParam().NewSize), 0);
     } else {
-      std::ofstream(path, std::ios::app | std::ios::binary) << std::string(GetParam().NewSize - original.size(), 'z');
+      std::ofstream(path, std::ios::app | std::ios::binary)
+          << std::string(GetParam().NewSize - original.size(), 'z');
     }
   };
   ASSERT_EQ(Add([](CommandData& cmd) { cmd.Method = GetParam().Method; }), EXIT_SUCCESS_CODE);
@@ -211,6 +216,18 @@ TEST_F(AddSafety, RefusedArchivesAreNotTouched) {
   EXPECT_EQ(Add(), EXIT_OPEN);
   EXPECT_TRUE(Ui.Reported(Text(TXT_READ_ONLY, {Arc()})));
   EXPECT_TRUE(TempDir::Read(Arc()) == before);
+  // A locked archive.
+  ASSERT_EQ(chmod(Arc().c_str(), 0644), 0);
+  std::vector<std::uint8_t> header(before.begin() + MARKER_SIZE,
+                                   before.begin() + MARKER_SIZE + ARCHIVE_HEADER_SIZE);
+  header[3] |= MHD_LOCK;
+  StoreHeaderChecksum(header, ARCHIVE_HEADER_SIZE);
+  std::string locked = before;
+  std::copy(header.begin(), header.end(), locked.begin() + MARKER_SIZE);
+  Dir.Write("arc.qob", locked);
+  EXPECT_EQ(Add(), EXIT_LOCKED);
+  EXPECT_TRUE(Ui.Reported(LoadText(TXT_CANNOT_MODIFY_LOCKED)));
+  EXPECT_TRUE(TempDir::Read(Arc()) == locked);
   EXPECT_TRUE(LeftoverWorkFiles().empty());
 }
 

@@ -15,7 +15,9 @@ namespace {
 
 const std::string A = TextBytes(30000, 21), B = TextBytes(31000, 22), C = TextBytes(32000, 23);
 
-void Solid(CommandData& cmd) { cmd.SolidFlags = SOLID_ON; }
+void Solid(CommandData& cmd) {
+  cmd.SolidFlags = SOLID_ON;
+}
 
 bool Acted(const AddUi& ui, const std::string& action, const std::string& name) {
   return std::find(ui.FileActions.begin(), ui.FileActions.end(), action + " " + name) != ui.FileActions.end();
@@ -54,7 +56,8 @@ TEST_F(AddTest, NewFilesContinueTheOldSolidStream) {
   }
   const ExtractedFiles extracted = ExtractAll(Arc(), Dir / "out");
   EXPECT_EQ(extracted.ExitCode, EXIT_SUCCESS_CODE);
-  EXPECT_TRUE((extracted.Files == std::map<std::string, std::string>{{"a.txt", A}, {"b.txt", B}, {"c.txt", A + C}}));
+  EXPECT_TRUE(
+      (extracted.Files == std::map<std::string, std::string>{{"a.txt", A}, {"b.txt", B}, {"c.txt", A + C}}));
 }
 
 struct RepackCase {
@@ -115,7 +118,8 @@ class AddSolidGroups : public AddTest, public ::testing::WithParamInterface<Grou
 
 TEST_P(AddSolidGroups, GroupsStartNewStreams) {
   // Sorted for solid compression: by extension, then by name.
-  for (const char* name : {"1.txt", "2.txt", "3.doc", "4.doc", "5.txt"}) WriteSource(name, TextBytes(3000, name[0]));
+  for (const char* name : {"1.txt", "2.txt", "3.doc", "4.doc", "5.txt"})
+    WriteSource(name, TextBytes(3000, name[0]));
   ASSERT_EQ(Add([](CommandData& cmd) {
               cmd.SolidFlags = GetParam().Flags;
               cmd.SolidGroupSize = GetParam().Size;
@@ -134,9 +138,10 @@ TEST_P(AddSolidGroups, GroupsStartNewStreams) {
 
 INSTANTIATE_TEST_SUITE_P(
     Options, AddSolidGroups,
-    ::testing::Values(GroupCase{"OneStream", SOLID_ON, 0, {false, true, true, true, true}},
-                      GroupCase{"PerExtension", SOLID_ON | SOLID_PER_EXTENSION, 0, {false, true, false, true, true}},
-                      GroupCase{"EveryTwoFiles", SOLID_ON | SOLID_EVERY_N, 2, {false, true, false, true, false}}),
+    ::testing::Values(
+        GroupCase{"OneStream", SOLID_ON, 0, {false, true, true, true, true}},
+        GroupCase{"PerExtension", SOLID_ON | SOLID_PER_EXTENSION, 0, {false, true, false, true, true}},
+        GroupCase{"EveryTwoFiles", SOLID_ON | SOLID_EVERY_N, 2, {false, true, false, true, false}}),
     [](const auto& info) { return info.param.Name; });
 
 struct RefusalCase {
@@ -146,7 +151,9 @@ struct RefusalCase {
   int Text;
 };
 
-void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.Name; }
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+  *os << c.Name;
+}
 
 class AddSolidRefusal : public AddTest, public ::testing::WithParamInterface<RefusalCase> {};
 
@@ -172,17 +179,18 @@ TEST_P(AddSolidRefusal, EncryptedSolidArchivesStayAsTheyAre) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AddSolidRefusal,
-    ::testing::Values(
-        RefusalCase{"NewFilesWithPassword", "", [](const std::string&, CommandData& cmd) { cmd.Password = "pw"; },
-                    TXT_CANNOT_UPDATE_SOLID_WITH_PASSWORD},
-        // Continuing the stream means decoding it, which needs every entry's key.
-        RefusalCase{"AppendToEncrypted", "pw", [](const std::string&, CommandData&) {}, TXT_CANNOT_MODIFY_ENCRYPTED_SOLID},
-        RefusalCase{"RepackEncrypted", "pw",
-                    [](const std::string& src, CommandData& cmd) {
-                      std::filesystem::remove(src + "/a.txt");
-                      cmd.Synchronize = 1;
-                    },
-                    TXT_CANNOT_MODIFY_ENCRYPTED_SOLID}),
+    ::testing::Values(RefusalCase{"NewFilesWithPassword", "",
+                                  [](const std::string&, CommandData& cmd) { cmd.Password = "pw"; },
+                                  TXT_CANNOT_UPDATE_SOLID_WITH_PASSWORD},
+                      // Continuing the stream means decoding it, which needs every entry's key.
+                      RefusalCase{"AppendToEncrypted", "pw", [](const std::string&, CommandData&) {},
+                                  TXT_CANNOT_MODIFY_ENCRYPTED_SOLID},
+                      RefusalCase{"RepackEncrypted", "pw",
+                                  [](const std::string& src, CommandData& cmd) {
+                                    std::filesystem::remove(src + "/a.txt");
+                                    cmd.Synchronize = 1;
+                                  },
+                                  TXT_CANNOT_MODIFY_ENCRYPTED_SOLID}),
     [](const auto& info) { return info.param.Name; });
 
 }  // namespace

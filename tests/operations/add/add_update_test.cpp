@@ -19,7 +19,9 @@ struct UpdateCase {
   std::map<std::string, std::string> Expected;  // the entries after the update
 };
 
-void PrintTo(const UpdateCase& c, std::ostream* os) { *os << c.Name; }
+void PrintTo(const UpdateCase& c, std::ostream* os) {
+  *os << c.Name;
+}
 
 const std::string A1 = TextBytes(20000, 11), A2 = TextBytes(21000, 12);
 const std::string B1 = TextBytes(22000, 13), B0 = TextBytes(23000, 14);
@@ -63,20 +65,19 @@ TEST_P(AddUpdate, ReplacesKeepsAndDropsEntries) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, AddUpdate,
-    ::testing::Values(
-        UpdateCase{"Add", {}, {{"a.txt", A2}, {"b.txt", B0}, {"c.txt", C1}, {"d.txt", D1}}},
-        UpdateCase{"Update",
-                   [](CommandData& cmd) { cmd.UpdateOnly = 1; },
-                   {{"a.txt", A2}, {"b.txt", B1}, {"c.txt", C1}, {"d.txt", D1}}},
-        UpdateCase{"Freshen",
-                   [](CommandData& cmd) { cmd.FreshenOnly = 1; },
-                   {{"a.txt", A2}, {"b.txt", B1}, {"c.txt", C1}}},
-        UpdateCase{"SynchronizeAndUpdate",
-                   [](CommandData& cmd) {
-                     cmd.Synchronize = 1;
-                     cmd.UpdateOnly = 1;
-                   },
-                   {{"a.txt", A2}, {"b.txt", B1}, {"d.txt", D1}}}),
+    ::testing::Values(UpdateCase{"Add", {}, {{"a.txt", A2}, {"b.txt", B0}, {"c.txt", C1}, {"d.txt", D1}}},
+                      UpdateCase{"Update",
+                                 [](CommandData& cmd) { cmd.UpdateOnly = 1; },
+                                 {{"a.txt", A2}, {"b.txt", B1}, {"c.txt", C1}, {"d.txt", D1}}},
+                      UpdateCase{"Freshen",
+                                 [](CommandData& cmd) { cmd.FreshenOnly = 1; },
+                                 {{"a.txt", A2}, {"b.txt", B1}, {"c.txt", C1}}},
+                      UpdateCase{"SynchronizeAndUpdate",
+                                 [](CommandData& cmd) {
+                                   cmd.Synchronize = 1;
+                                   cmd.UpdateOnly = 1;
+                                 },
+                                 {{"a.txt", A2}, {"b.txt", B1}, {"d.txt", D1}}}),
     [](const auto& info) { return info.param.Name; });
 
 TEST_F(AddTest, UpdateWithNothingNewerLeavesTheArchiveAsItWas) {
