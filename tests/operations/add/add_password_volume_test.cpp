@@ -35,8 +35,9 @@ TEST_F(AddTest, EncryptedFilesOpenOnlyWithTheirPassword) {
 
 struct VolumeCase {
   std::string Name;
-  bool Solid;
+  std::uint32_t SolidFlags;
   bool Existing;  // an archive that is not a volume set becomes one
+  int Continued;  // entries that continue a solid stream
 };
 
 class AddVolumes : public AddTest, public ::testing::WithParamInterface<VolumeCase> {};
@@ -58,7 +59,7 @@ TEST_P(AddVolumes, SmallVolumesHoldEverything) {
               cmd.VolumesOn = 1;
               cmd.VolumeSize = VOLUME_SIZE;
               cmd.UpdateOnly = 1;
-              if (GetParam().Solid) cmd.SolidFlags = SOLID_ON;
+              cmd.SolidFlags = GetParam().SolidFlags;
             }),
             EXIT_SUCCESS_CODE);
   std::vector<std::string> volumes = {Arc()};
@@ -68,17 +69,27 @@ TEST_P(AddVolumes, SmallVolumesHoldEverything) {
   for (const std::string& volume : volumes)
     EXPECT_LE(std::filesystem::file_size(volume), VOLUME_SIZE) << volume;
 
+  // Each file spans volumes: a group per volume ends after each.
+  const ReadArchiveResult archive = ReadArchive(Arc());
+  int continued = 0;
+  for (const ReadEntry& entry : archive.Entries) {
+    EXPECT_TRUE(entry.Intact) << entry.Name;
+    if (entry.Flags & LHD_SOLID) ++continued;
+  }
+  EXPECT_EQ(continued, GetParam().Continued);
+
   const ExtractedFiles extracted = ExtractAll(Arc(), Dir / "out");
   EXPECT_EQ(extracted.ExitCode, EXIT_SUCCESS_CODE);
   EXPECT_TRUE(extracted.Files == expected);
   EXPECT_TRUE(LeftoverWorkFiles().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Sets, AddVolumes,
-                         ::testing::Values(VolumeCase{"New", false, false},
-                                           VolumeCase{"NewSolid", true, false},
-                                           VolumeCase{"FromAnArchive", false, true}),
-                         [](const auto& info) { return info.param.Name; });
+INSTANTIATE_TEST_SUITE_P(
+    Sets, AddVolumes,
+    ::testing::Values(VolumeCase{"New", 0, false, 0}, VolumeCase{"NewSolid", SOLID_ON, false, 2},
+                      VolumeCase{"NewSolidGroupPerVolume", SOLID_ON | SOLID_PER_VOLUME, false, 0},
+                      VolumeCase{"FromAnArchive", 0, true, 0}),
+    [](const auto& info) { return info.param.Name; });
 
 }  // namespace
 }  // namespace qob::test
