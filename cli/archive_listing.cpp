@@ -73,7 +73,8 @@ void PrintArchiveListing(std::FILE* out, const std::string& archiveName, const A
   }
   std::fprintf(out, "%*s %*s %*s  %s  %s  %s\n", SIZE_COLUMN, LoadText(TXT_COLUMN_SIZE).c_str(), SIZE_COLUMN,
                LoadText(TXT_COLUMN_PACKED).c_str(), RATIO_COLUMN, LoadText(TXT_COLUMN_RATIO).c_str(),
-               Padded(LoadText(TXT_COLUMN_MODIFIED), timeWidth).c_str(), "     ", LoadText(TXT_COLUMN_NAME).c_str());
+               Padded(LoadText(TXT_COLUMN_MODIFIED), timeWidth).c_str(), "     ",
+               LoadText(TXT_COLUMN_NAME).c_str());
   const std::string rule(static_cast<std::size_t>(2 * SIZE_COLUMN + RATIO_COLUMN + 11) + timeWidth + 8, '-');
   std::fprintf(out, "%s\n", rule.c_str());
 
@@ -84,17 +85,18 @@ void PrintArchiveListing(std::FILE* out, const std::string& archiveName, const A
     const ListItem& item = items[i];
     // An encrypted entry is marked in front of its name.
     const std::string name = ((item.Flags & ITEM_ENCRYPTED) ? "*" : "") + DisplayName(item.Name);
-    std::fprintf(out, "%*s %*s %*d  %s  %s  %s\n", SIZE_COLUMN, Grouped(item.UnpackedSize).c_str(), SIZE_COLUMN,
-                 Grouped(item.PackedSize).c_str(), RATIO_COLUMN, Ratio(item.PackedSize, item.UnpackedSize),
-                 Padded(times[i], timeWidth).c_str(), AttributeLetters(item.Attributes).c_str(), name.c_str());
+    std::fprintf(out, "%*s %*s %*d  %s  %s  %s\n", SIZE_COLUMN, Grouped(item.UnpackedSize).c_str(),
+                 SIZE_COLUMN, Grouped(item.PackedSize).c_str(), RATIO_COLUMN,
+                 Ratio(item.PackedSize, item.UnpackedSize), Padded(times[i], timeWidth).c_str(),
+                 AttributeLetters(item.Attributes).c_str(), name.c_str());
     unpacked += item.UnpackedSize;
     packed += item.PackedSize;
     if (!item.IsFolder()) ++files;
   }
   std::fprintf(out, "%s\n", rule.c_str());
   const int summary = files == 1 ? TXT_BYTES_IN_FILE : TXT_BYTES_IN_FILES;
-  std::fprintf(out, "%*s %*s %*d  %s: %s\n", SIZE_COLUMN, Grouped(unpacked).c_str(), SIZE_COLUMN, Grouped(packed).c_str(),
-               RATIO_COLUMN, Ratio(packed, unpacked), LoadText(TXT_TOTAL).c_str(),
+  std::fprintf(out, "%*s %*s %*d  %s: %s\n", SIZE_COLUMN, Grouped(unpacked).c_str(), SIZE_COLUMN,
+               Grouped(packed).c_str(), RATIO_COLUMN, Ratio(packed, unpacked), LoadText(TXT_TOTAL).c_str(),
                Text(summary, {Grouped(unpacked), files}).c_str());
 }
 

@@ -17,7 +17,8 @@ std::vector<ListItem> ItemsFromArguments(const std::vector<std::string>& argumen
   return items;
 }
 
-ExtractRequest MakeExtractRequest(const CommandLineRecord& record, const CommandData& command, CommandKind kind) {
+ExtractRequest MakeExtractRequest(const CommandLineRecord& record, const CommandData& command,
+                                  CommandKind kind) {
   ExtractRequest request;
   request.Items = ItemsFromArguments(record.FileArguments);
   request.Password = command.Password;

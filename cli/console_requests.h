@@ -14,7 +14,8 @@ namespace qob {
 // The file arguments as request items.
 std::vector<ListItem> ItemsFromArguments(const std::vector<std::string>& arguments);
 
-ExtractRequest MakeExtractRequest(const CommandLineRecord& record, const CommandData& command, CommandKind kind);
+ExtractRequest MakeExtractRequest(const CommandLineRecord& record, const CommandData& command,
+                                  CommandKind kind);
 AddRequest MakeAddRequest(const CommandLineRecord& record, const CommandData& command);
 DeleteRequest MakeDeleteRequest(const CommandLineRecord& record, const CommandData& command);
 // Lock, protect and comment.

@@ -42,7 +42,8 @@ ConsoleStreams ConsoleStreams::Standard() {
   return streams;
 }
 
-ConsoleUi::ConsoleUi(const SettingsStore& settings, ConsoleStreams streams, std::optional<std::string> logPath)
+ConsoleUi::ConsoleUi(const SettingsStore& settings, ConsoleStreams streams,
+                     std::optional<std::string> logPath)
     : Settings(settings),
       Streams(streams),
       Progress(streams.Errors, streams.ErrorsIsTerminal, streams.Columns) {
@@ -93,7 +94,8 @@ void ConsoleUi::ShowProgress(std::int64_t done, std::int64_t total) {
   Progress.Percent(Percent(done, total));
 }
 
-void ConsoleUi::ShowProgress(std::int64_t, std::int64_t, std::int64_t overallDone, std::int64_t overallTotal) {
+void ConsoleUi::ShowProgress(std::int64_t, std::int64_t, std::int64_t overallDone,
+                             std::int64_t overallTotal) {
   Progress.Percent(Percent(overallDone, overallTotal));
 }
 
@@ -154,10 +156,18 @@ OverwriteReply ConsoleUi::ShowOverwriteDialog(const OverwriteQuestion& question)
   if (question.Replace && !(existingFolder && question.ArchivedSize == 0))
     Print("  in archive:  " + FileFacts(question.ArchivedSize, FromDosTime(question.ArchivedTime)));
   switch (AskLetter("[Y]es, [N]o, [A]ll, No to a[L]l, [R]ename, [C]ancel? ", "YNALRC")) {
-    case 'Y': reply.Button = OverwriteButton::Yes; break;
-    case 'N': reply.Button = OverwriteButton::No; break;
-    case 'A': reply.Button = OverwriteButton::YesToAll; break;
-    case 'L': reply.Button = OverwriteButton::NoToAll; break;
+    case 'Y':
+      reply.Button = OverwriteButton::Yes;
+      break;
+    case 'N':
+      reply.Button = OverwriteButton::No;
+      break;
+    case 'A':
+      reply.Button = OverwriteButton::YesToAll;
+      break;
+    case 'L':
+      reply.Button = OverwriteButton::NoToAll;
+      break;
     case 'R': {
       const std::optional<std::string> newName = AskLine("New name: ", false);
       if (!newName) {
@@ -168,7 +178,9 @@ OverwriteReply ConsoleUi::ShowOverwriteDialog(const OverwriteQuestion& question)
       reply.NewName = *newName;  // empty: the question comes again
       break;
     }
-    default: reply.Button = OverwriteButton::Cancel; break;
+    default:
+      reply.Button = OverwriteButton::Cancel;
+      break;
   }
   return reply;
 }
@@ -178,12 +190,15 @@ std::optional<std::string> ConsoleUi::ShowPasswordDialog(const std::string& name
 }
 
 CreateVolumeButton ConsoleUi::ShowCreateVolumeDialog(const std::string& volumeName) {
-  switch (AskLetter(LoadText(TXT_NEXT_VOLUME) + ": " + NamePart(volumeName) +
-                        "\nCreate it? [Y]es, [N]o, Create [A]ll? ",
-                    "YNA")) {
-    case 'Y': return CreateVolumeButton::Yes;
-    case 'A': return CreateVolumeButton::CreateAll;
-    default: return CreateVolumeButton::No;
+  switch (AskLetter(
+      LoadText(TXT_NEXT_VOLUME) + ": " + NamePart(volumeName) + "\nCreate it? [Y]es, [N]o, Create [A]ll? ",
+      "YNA")) {
+    case 'Y':
+      return CreateVolumeButton::Yes;
+    case 'A':
+      return CreateVolumeButton::CreateAll;
+    default:
+      return CreateVolumeButton::No;
   }
 }
 
@@ -201,9 +216,12 @@ bool ConsoleUi::ShowCannotCreateRetry(const std::string& name) {
 
 SuspiciousButton ConsoleUi::ShowSuspiciousEntryDialog(const std::string& name) {
   switch (AskLetter(DisplayName(name) + "\n[Y]es, [N]o, [A]ll? ", "YNA")) {
-    case 'Y': return SuspiciousButton::Yes;
-    case 'A': return SuspiciousButton::All;
-    default: return SuspiciousButton::No;
+    case 'Y':
+      return SuspiciousButton::Yes;
+    case 'A':
+      return SuspiciousButton::All;
+    default:
+      return SuspiciousButton::No;
   }
 }
 

@@ -103,7 +103,8 @@ int main(int argc, char** argv) {
   qob::ParsedCommandLine parsed =
       qob::ParseCommandLine(arguments, environment ? std::optional<std::string>(environment) : std::nullopt);
   if (!parsed.Errors.empty()) {
-    for (const qob::CommandLineError& error : parsed.Errors) std::fprintf(stderr, "qob: %s\n", error.Message.c_str());
+    for (const qob::CommandLineError& error : parsed.Errors)
+      std::fprintf(stderr, "qob: %s\n", error.Message.c_str());
     return parsed.ExitCode;
   }
   if (parsed.Record.Command.empty()) {

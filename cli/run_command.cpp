@@ -59,7 +59,8 @@ std::optional<std::vector<FoundArchive>> FindArchives(const CommandLineRecord& r
   if (wildcard) run.Ui.ShowStatus(std::string());
   if (result.Stopped || run.Host.BreakRequested()) return std::nullopt;
   std::vector<FoundArchive> archives;
-  for (const ArchiveEntry& entry : result.Archives) archives.push_back({entry.Path, run.Shell.DetectFormat(entry.Path)});
+  for (const ArchiveEntry& entry : result.Archives)
+    archives.push_back({entry.Path, run.Shell.DetectFormat(entry.Path)});
   return archives;
 }
 
@@ -105,20 +106,26 @@ class CommandRunner {
       case CommandKind::Add:
       case CommandKind::Freshen:
       case CommandKind::Update:
-      case CommandKind::Move: return Add(archives);
+      case CommandKind::Move:
+        return Add(archives);
       case CommandKind::Extract:
       case CommandKind::ExtractWithPaths:
-      case CommandKind::Test: return Extract(archives);
-      case CommandKind::Delete: return ForEach(archives, TXT_DELETING_FROM, [&](const FoundArchive& a) { return Delete(a); });
+      case CommandKind::Test:
+        return Extract(archives);
+      case CommandKind::Delete:
+        return ForEach(archives, TXT_DELETING_FROM, [&](const FoundArchive& a) { return Delete(a); });
       case CommandKind::Comment:
         return ForEach(archives, TXT_COMMENTING, [&](const FoundArchive& a) { return Comment(a); });
-      case CommandKind::WriteComment: return WriteCommentToFile(archives.front());
-      case CommandKind::Lock: return ForEach(archives, TXT_LOCKING, [&](const FoundArchive& a) { return Lock(a); });
+      case CommandKind::WriteComment:
+        return WriteCommentToFile(archives.front());
+      case CommandKind::Lock:
+        return ForEach(archives, TXT_LOCKING, [&](const FoundArchive& a) { return Lock(a); });
       case CommandKind::RecoveryRecord:
         return ForEach(archives, TXT_PROTECTING, [&](const FoundArchive& a) { return Protect(a); });
       case CommandKind::Sfx:
         return ForEach(archives, TXT_CONVERTING_TO_SFX, [&](const FoundArchive& a) { return Sfx(a); });
-      case CommandKind::Repair: break;
+      case CommandKind::Repair:
+        break;
     }
     return Repair();
   }
@@ -141,7 +148,8 @@ class CommandRunner {
 
   // The -sfx module for a QOB request; a ZIP archive is converted after its operation.
   std::string QobModule(int format) const {
-    return Record.SfxRequested && format == FMT_QOB ? ResolveSfxModule(Record.SfxModule, FMT_QOB) : std::string();
+    return Record.SfxRequested && format == FMT_QOB ? ResolveSfxModule(Record.SfxModule, FMT_QOB)
+                                                    : std::string();
   }
 
   int ConvertZipAfterwards(const FoundArchive& archive, int code) {
@@ -180,17 +188,19 @@ class CommandRunner {
       std::error_code error;
       std::filesystem::create_directories(request.DestinationFolder, error);
       if (error) {
-        Run.Ui.AddDiagnostic({std::string(), Text(TXT_CANNOT_CREATE_FOLDER, {request.DestinationFolder}), true});
+        Run.Ui.AddDiagnostic(
+            {std::string(), Text(TXT_CANNOT_CREATE_FOLDER, {request.DestinationFolder}), true});
         Run.Ui.AddDiagnostic({std::string(), error.message(), false});
         return EXIT_FATAL;
       }
     }
     const unsigned errorsBefore = Run.Ui.NumberedRows();
-    const int code = ForEach(archives, request.Test ? TXT_TESTING : TXT_EXTRACTING_FROM, [&](const FoundArchive& a) {
-      request.Archive = a.Path;
-      request.Format = a.Format;
-      return Run.Shell.ExtractFiles(request);
-    });
+    const int code =
+        ForEach(archives, request.Test ? TXT_TESTING : TXT_EXTRACTING_FROM, [&](const FoundArchive& a) {
+          request.Archive = a.Path;
+          request.Format = a.Format;
+          return Run.Shell.ExtractFiles(request);
+        });
     if (request.Test && code == EXIT_SUCCESS_CODE && Run.Ui.NumberedRows() == errorsBefore &&
         Run.Host.Settings().ReadNumber(SETTING_EXTRACTION_TEST_MESSAGE)) {
       Run.Ui.Finish();
@@ -219,7 +229,9 @@ class CommandRunner {
     return ConvertZipAfterwards(archive, Run.Shell.WriteComment(Maintain(archive)));
   }
 
-  int Lock(const FoundArchive& archive) { return ConvertZipAfterwards(archive, Run.Shell.LockArchive(Maintain(archive))); }
+  int Lock(const FoundArchive& archive) {
+    return ConvertZipAfterwards(archive, Run.Shell.LockArchive(Maintain(archive)));
+  }
 
   int Protect(const FoundArchive& archive) {
     return ConvertZipAfterwards(archive, Run.Shell.ProtectArchive(Maintain(archive)));

@@ -23,7 +23,8 @@ enum FormatIndex : int {
 inline constexpr int FORMAT_COUNT = 5;
 
 // The type names of the formats, by index: what GetTypeName of each reader returns.
-inline constexpr std::array<std::string_view, FORMAT_COUNT> FORMAT_TYPE_NAMES = {"QOB", "ZIP", "CAB", "ARJ", "LZH"};
+inline constexpr std::array<std::string_view, FORMAT_COUNT> FORMAT_TYPE_NAMES = {"QOB", "ZIP", "CAB", "ARJ",
+                                                                                 "LZH"};
 
 // Bits of ListItem::Flags.
 enum ListItemFlag : std::uint32_t {
@@ -51,7 +52,7 @@ struct ListItem {
 // What a reader knows about an entry beyond its ListItem. The shell starts every read
 // with a fresh record.
 struct ItemDetails {
-  std::string Host;  // the system that made the entry ("Windows", "MS DOS", ...); empty when unnamed
+  std::string Host;           // the system that made the entry ("Windows", "MS DOS", ...); empty when unnamed
   bool SolidArchive = false;  // QOB: the archive is solid
   bool HasComment = false;
   bool Encrypted = false;
@@ -61,27 +62,28 @@ struct ItemDetails {
   bool ContinuedAfter = false;
 };
 
-// The summary of the open archive. The reader's Close fills the archive-level facts, the
-// shell the sums over the entries.
+// The summary of the open archive. The reader's Close fills the archive-level facts
+// (type name, SFX offset and the archive flags); the shell fills the format and the sums
+// over the entries while it reads the list.
 struct ArchiveInfo {
-  std::string TypeName;  // "QOB", "ZIP", ...                      (Close)
-  int Format = FMT_NONE;  //                                        (shell)
+  std::string TypeName;  // "QOB", "ZIP", ...
+  int Format = FMT_NONE;
   // The first host name met, then ", " and a second, different one; never more than
-  // two; "Unknown" when no entry named one.                       (shell)
+  // two; "Unknown" when no entry named one.
   std::string Hosts;
-  std::int32_t Version = 0;      // the highest version needed over all entries (shell)
-  std::int64_t Entries = 0;      // (shell)
-  std::uint64_t Unpacked = 0;    // (shell)
-  std::uint64_t Packed = 0;      // (shell)
-  std::int64_t SfxOffset = 0;    // where the archive starts; above 0 behind an SFX module (Close)
-  bool Volume = false;           // (Close)
-  bool Comment = false;          // (Close)
-  bool RecoveryRecord = false;   // (Close)
-  bool Locked = false;           // (Close)
-  bool Solid = false;            // (Close)
-  std::int32_t Dictionary = 0;   // the largest entry dictionary, KB (shell)
-  bool Encrypted = false;        // some entry is encrypted (shell)
-  bool Authenticity = false;     // (Close)
+  std::int32_t Version = 0;  // the highest version needed to extract over all entries
+  std::int64_t Entries = 0;
+  std::uint64_t Unpacked = 0;
+  std::uint64_t Packed = 0;
+  std::int64_t SfxOffset = 0;  // where the archive starts; above 0 behind an SFX module
+  bool Volume = false;
+  bool Comment = false;
+  bool RecoveryRecord = false;
+  bool Locked = false;
+  bool Solid = false;
+  std::int32_t Dictionary = 0;  // the largest entry dictionary, KB
+  bool Encrypted = false;       // some entry is encrypted
+  bool Authenticity = false;
 };
 
 // What a listing reader's ReadItem found.

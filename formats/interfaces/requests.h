@@ -34,7 +34,7 @@ struct ExtractRequest {
   bool ClearArchiveAttribute = false;
   bool KeepBroken = false;  // keep files whose check failed
   bool LowerCase = false;
-  bool UpperCase = false;  // wins over LowerCase
+  bool UpperCase = false;         // wins over LowerCase
   std::int32_t Authenticity = 0;  // -1 skips the authenticity test of QOB archives
   // Masks of names to leave out (the command line's -x).
   std::vector<std::string> ExclusionMasks;
@@ -55,15 +55,15 @@ struct AddRequest {
   std::string Archive;
   // Files and folders to add, named relative to the current folder.
   std::vector<ListItem> Items;
-  bool Qob = true;         // a QOB archive; false: ZIP
-  std::string TempFolder;  // for the temporary archive; empty: the archive's own folder
+  bool Qob = true;          // a QOB archive; false: ZIP
+  std::string TempFolder;   // for the temporary archive; empty: the archive's own folder
   std::string CommentFile;  // its text becomes the archive comment; empty for none
   std::string SfxModule;
   std::int32_t Recurse = 0;  // QOB: the recursion mode; ZIP: any nonzero value recurses
   std::int64_t VolumeSize = VOLUME_SIZE_NONE;
   bool Update = false;
   bool Freshen = false;
-  bool Move = false;  // delete the files after adding them
+  bool Move = false;             // delete the files after adding them
   std::uint32_t SolidFlags = 0;  // SolidFlag bits
   std::int32_t SolidGroupSize = 0;
   std::int32_t Authenticity = 0;  // AUTHENTICITY_NEVER, or nonzero to add the block
@@ -73,7 +73,7 @@ struct AddRequest {
   bool EraseDisk = false;
   bool ArchiveAttributeOnly = false;
   bool ClearArchiveAttribute = false;
-  std::int32_t Method = 3;  // 0 store ... 5 best
+  std::int32_t Method = 3;       // 0 store ... 5 best
   std::uint32_t Dictionary = 0;  // bytes; sizes the compressor lacks become 1 MB
   std::int32_t PathMode = 0;     // PathModeValue
   std::string Password;

@@ -10,9 +10,12 @@ namespace qob {
 
 std::string DefaultSfxModuleName(int format) {
   switch (format) {
-    case FMT_QOB: return "basic.sfx";
-    case FMT_ZIP: return "zipgui.sfx";
-    default: return {};
+    case FMT_QOB:
+      return "basic.sfx";
+    case FMT_ZIP:
+      return "zipgui.sfx";
+    default:
+      return {};
   }
 }
 

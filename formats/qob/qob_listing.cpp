@@ -43,7 +43,8 @@ constexpr std::int32_t LARGEST_DICTIONARY_KB = 1024;
 // Old-format entries: one dictionary and version 1.3.
 constexpr std::int32_t OLD_VERSION_CODE = 1 * 256 + 3;
 
-bool MatchesAt(std::span<const std::uint8_t> bytes, std::size_t offset, std::span<const std::uint8_t> pattern) {
+bool MatchesAt(std::span<const std::uint8_t> bytes, std::size_t offset,
+               std::span<const std::uint8_t> pattern) {
   return offset + pattern.size() <= bytes.size() &&
          std::equal(pattern.begin(), pattern.end(), bytes.begin() + static_cast<std::ptrdiff_t>(offset));
 }
@@ -61,7 +62,8 @@ std::int32_t DictionaryKb(std::uint16_t flags) {
 }  // namespace
 
 std::string_view HostName(std::uint8_t hostCode) {
-  static constexpr std::array<std::string_view, 6> names = {"DOS", "OS/2", "Windows", "Unix", "MacOS", "BeOS"};
+  static constexpr std::array<std::string_view, 6> names = {"DOS",  "OS/2",  "Windows",
+                                                            "Unix", "MacOS", "BeOS"};
   return hostCode < names.size() ? names[hostCode] : std::string_view();
 }
 
@@ -113,15 +115,18 @@ bool QobFormat::Open(const std::string& fileName, std::span<const std::uint8_t> 
     return true;
   }
   std::array<std::uint8_t, ARCHIVE_HEADER_SIZE> header{};
-  if (ReadAt(StartOffset + static_cast<std::int64_t>(MARKER_SIZE), header.data(), header.size()) != Got::All) {
+  if (ReadAt(StartOffset + static_cast<std::int64_t>(MARKER_SIZE), header.data(), header.size()) !=
+      Got::All) {
     CloseHandle();
     return false;
   }
   ArchiveFlags = LoadLE16(header.data() + MAIN_FLAGS_OFFSET);
   // The reserved fields hold the authenticity block's position in archives that have one.
-  if (LoadLE16(header.data() + MAIN_RESERVED1_OFFSET) != 0 || LoadLE32(header.data() + MAIN_RESERVED2_OFFSET) != 0)
+  if (LoadLE16(header.data() + MAIN_RESERVED1_OFFSET) != 0 ||
+      LoadLE32(header.data() + MAIN_RESERVED2_OFFSET) != 0)
     ArchiveFlags |= MHD_AUTH;
-  Position = StartOffset + static_cast<std::int64_t>(MARKER_SIZE) + LoadLE16(header.data() + MAIN_SIZE_OFFSET);
+  Position =
+      StartOffset + static_cast<std::int64_t>(MARKER_SIZE) + LoadLE16(header.data() + MAIN_SIZE_OFFSET);
   return true;
 }
 
@@ -145,7 +150,8 @@ QobFormat::Got QobFormat::ReadAt(std::int64_t position, std::uint8_t* buffer, st
                                  std::size_t* read) const {
   std::size_t done = 0;
   while (done < count) {
-    const ssize_t got = ::pread(Handle, buffer + done, count - done, static_cast<off_t>(position) + static_cast<off_t>(done));
+    const ssize_t got =
+        ::pread(Handle, buffer + done, count - done, static_cast<off_t>(position) + static_cast<off_t>(done));
     if (got < 0) {
       if (errno == EINTR) continue;
       return Got::Failed;
@@ -196,7 +202,8 @@ ReadResult QobFormat::ReadCurrentItem(ListItem& item, ItemDetails& details) {
     std::uint32_t unpHigh = 0;
     if (flags & LHD_LARGE) {
       std::array<std::uint8_t, FH_HIGH_SIZES> high{};
-      const Got gotHigh = ReadAt(Position + static_cast<std::int64_t>(FILE_HEADER_SIZE), high.data(), high.size());
+      const Got gotHigh =
+          ReadAt(Position + static_cast<std::int64_t>(FILE_HEADER_SIZE), high.data(), high.size());
       if (gotHigh == Got::Failed) return READ_FAILED;
       if (gotHigh == Got::Nothing) return READ_END;
       if (gotHigh == Got::Part) return READ_TRUNCATED;

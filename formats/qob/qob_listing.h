@@ -30,7 +30,8 @@ class QobFormat : public ArcFormat {
   // How a read of a fixed number of bytes at a position went.
   enum class Got { All, Nothing, Part, Failed };
   // Reads count bytes at position; read, when given, receives how many arrived.
-  Got ReadAt(std::int64_t position, std::uint8_t* buffer, std::size_t count, std::size_t* read = nullptr) const;
+  Got ReadAt(std::int64_t position, std::uint8_t* buffer, std::size_t count,
+             std::size_t* read = nullptr) const;
   ReadResult ReadCurrentItem(ListItem& item, ItemDetails& details);
   ReadResult ReadOldItem(ListItem& item, ItemDetails& details);
   void CloseHandle();

@@ -162,7 +162,8 @@ void SetProtectSwitches(const MaintainRequest& request, CommandData& command) {
   SetCommentFileIfNamed(request.CommentFile, command);
   command.TempFolder = TempFolderSwitch(request.TempFolder);
   // Protecting without a size means the default size, never "none".
-  command.RecoverySectors = request.RecoveryRecord == RECOVERY_NONE ? RECOVERY_DEFAULT_SIZE : request.RecoveryRecord;
+  command.RecoverySectors =
+      request.RecoveryRecord == RECOVERY_NONE ? RECOVERY_DEFAULT_SIZE : request.RecoveryRecord;
   SetAuthenticity(request.Authenticity, command);
   SetSfxIfNamed(request.SfxModule, command);
 }

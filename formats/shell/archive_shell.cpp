@@ -74,7 +74,8 @@ int ArchiveShell::ChooseReader(const std::string& fileName, std::span<const std:
   if (!extension.empty()) {
     for (int index = 0; index < FORMAT_COUNT; ++index) {
       ArcFormat* reader = Slots[index].Reader.get();
-      if (reader && CompareNoCase(reader->GetTypeName(), extension) == 0 && reader->Open(fileName, firstBytes))
+      if (reader && CompareNoCase(reader->GetTypeName(), extension) == 0 &&
+          reader->Open(fileName, firstBytes))
         return index;
     }
   }

@@ -1,8 +1,8 @@
 // Handing requests to the command objects, after completing them from the settings.
 
 #include "core/file/removable_disk.h"
-#include "core/operation/exit_code.h"
 #include "core/operation/command_data.h"
+#include "core/operation/exit_code.h"
 #include "core/resources/text_ids.h"
 #include "core/resources/texts.h"
 #include "core/settings/settings_table.h"
@@ -51,7 +51,8 @@ void ArchiveShell::CompleteAddRequest(AddRequest& request) const {
   // A temporary folder the command named (-w) stands; the setting fills only a gap.
   if (request.TempFolder.empty()) request.TempFolder = GetTempFolder(request.Archive);
   if (request.CommentFile.empty()) request.CommentFile = settings.ReadText(SETTING_PATHS_COMMENT_NAME);
-  if (request.Sfx && request.SfxModule.empty()) request.SfxModule = DefaultSfxModule(request.Qob ? FMT_QOB : FMT_ZIP);
+  if (request.Sfx && request.SfxModule.empty())
+    request.SfxModule = DefaultSfxModule(request.Qob ? FMT_QOB : FMT_ZIP);
 }
 
 void ArchiveShell::CompleteDeleteRequest(DeleteRequest& request) const {
@@ -73,20 +74,23 @@ void ArchiveShell::CompleteCommentRequest(MaintainRequest& request) const {
 void ArchiveShell::CompleteSfxRequest(SfxRequest& request) const {
   if (request.TempFolder.empty()) request.TempFolder = GetTempFolder(request.Archive);
   if (request.CommentFile.empty()) request.CommentFile = DefaultCommentFile();
-  if (request.SfxModule.empty() || request.SfxModule == "*") request.SfxModule = DefaultSfxModule(request.Format);
+  if (request.SfxModule.empty() || request.SfxModule == "*")
+    request.SfxModule = DefaultSfxModule(request.Format);
 }
 
 void ArchiveShell::CompleteLockRequest(MaintainRequest& request) const {
   CompleteMaintain(request);
   const SettingsView settings = Host.Settings().Read();
-  if (request.Authenticity == 0 && settings.ReadNumber(SETTING_COMPRESSION_AUTH_VER)) request.Authenticity = 1;
+  if (request.Authenticity == 0 && settings.ReadNumber(SETTING_COMPRESSION_AUTH_VER))
+    request.Authenticity = 1;
   if (request.RecoveryRecord == RECOVERY_NONE && settings.ReadNumber(SETTING_COMPRESSION_RECOVERY))
     request.RecoveryRecord = RECOVERY_DEFAULT_SIZE;
 }
 
 void ArchiveShell::CompleteProtectRequest(MaintainRequest& request) const {
   CompleteMaintain(request);
-  if (request.Authenticity == 0 && Host.Settings().ReadNumber(SETTING_COMPRESSION_AUTH_VER)) request.Authenticity = 1;
+  if (request.Authenticity == 0 && Host.Settings().ReadNumber(SETTING_COMPRESSION_AUTH_VER))
+    request.Authenticity = 1;
 }
 
 int ArchiveShell::ExtractFiles(const ExtractRequest& request) {
@@ -125,7 +129,8 @@ int ArchiveShell::MakeSfx(SfxRequest request) {
 }
 
 int ArchiveShell::LockArchive(MaintainRequest request) {
-  QobCommand* qob = request.Format == FMT_QOB ? dynamic_cast<QobCommand*>(Slots[FMT_QOB].Command.get()) : nullptr;
+  QobCommand* qob =
+      request.Format == FMT_QOB ? dynamic_cast<QobCommand*>(Slots[FMT_QOB].Command.get()) : nullptr;
   if (!qob) {
     Host.Ui().AddDiagnostic({request.Archive, LoadText(TXT_LOCK_QOB_ONLY), true});
     return EXIT_USER_ERROR;
@@ -136,7 +141,8 @@ int ArchiveShell::LockArchive(MaintainRequest request) {
 }
 
 int ArchiveShell::ProtectArchive(MaintainRequest request) {
-  QobCommand* qob = request.Format == FMT_QOB ? dynamic_cast<QobCommand*>(Slots[FMT_QOB].Command.get()) : nullptr;
+  QobCommand* qob =
+      request.Format == FMT_QOB ? dynamic_cast<QobCommand*>(Slots[FMT_QOB].Command.get()) : nullptr;
   if (!qob) {
     Host.Ui().AddDiagnostic({request.Archive, LoadText(TXT_PROTECT_QOB_ONLY), true});
     return EXIT_USER_ERROR;

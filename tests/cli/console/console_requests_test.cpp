@@ -64,8 +64,10 @@ TEST(ConsoleRequestsTest, AddSwitchesReachTheOperationUnchanged) {
   const std::vector<std::vector<std::string>> lines = {
       {"a", "arc.qob", "docs", "*.txt"},
       {"m", "-r0", "-m5", "-mdd", "-s10", "-se", "-v1440f", "-rr2", "-av", "-mmf", "-ep1", "arc.qob", "x"},
-      {"u", "-r", "-ptop", "-apin/side", "-znote.txt", "-w/tmp/", "-tl", "-tk", "-cu", "-xa.o", "-x*.log", "arc", "f"},
-      {"f", "-s-", "-v", "-av-", "-mm-", "-rr-", "-ds", "-dh", "-ao", "-ac", "-vd", "-as", "-agyyyymmdd", "arc.qob"},
+      {"u", "-r", "-ptop", "-apin/side", "-znote.txt", "-w/tmp/", "-tl", "-tk", "-cu", "-xa.o", "-x*.log",
+       "arc", "f"},
+      {"f", "-s-", "-v", "-av-", "-mm-", "-rr-", "-ds", "-dh", "-ao", "-ac", "-vd", "-as", "-agyyyymmdd",
+       "arc.qob"},
       {"a", "-df", "-sfx", "-cl", "-m0", "-md1024", "-v100k", "arc.qob", "g"},
   };
   for (const auto& words : lines) {
@@ -87,7 +89,8 @@ TEST(ConsoleRequestsTest, AddSwitchesReachTheOperationUnchanged) {
 TEST(ConsoleRequestsTest, ExtractSwitchesReachTheOperationUnchanged) {
   const std::vector<std::vector<std::string>> lines = {
       {"x", "arc.qob"},
-      {"e", "-o+", "-kb", "-ac", "-cu", "-pwhat", "-apa/b", "-u", "-xdocs/*.tmp", "arc.qob", "docs/*", "out/"},
+      {"e", "-o+", "-kb", "-ac", "-cu", "-pwhat", "-apa/b", "-u", "-xdocs/*.tmp", "arc.qob", "docs/*",
+       "out/"},
       {"t", "-o-", "-f", "-cl", "-av-", "arc.qob", "one.txt"},
   };
   for (const auto& words : lines) {

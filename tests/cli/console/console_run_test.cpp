@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "archive/format/archive_header.h"
+#include "archive/format/block_constants.h"
+#include "archive/format/comment_block.h"
 #include "core/settings/settings_store.h"
 #include "tests/cli/console/run_qob.h"
 #include "tests/support/archive_builder.h"
@@ -16,6 +20,19 @@ namespace {
 
 bool Contains(const std::string& text, const std::string& fragment) {
   return text.find(fragment) != std::string::npos;
+}
+
+// Gives the archive at path (as BuildArchive writes it: marker, plain archive header)
+// a stored archive comment.
+void AddArchiveComment(const std::string& path, const std::string& text) {
+  const std::string archive = TempDir::Read(path);
+  ArchiveHeader header;
+  const CommentBlock comment = MakeStoredComment(text);
+  const auto bytes = EncodeArchiveHeader(header, &comment);
+  ASSERT_TRUE(bytes.has_value());
+  std::ofstream(path, std::ios::binary | std::ios::trunc)
+      << archive.substr(0, MARKER_SIZE) << std::string(bytes->begin(), bytes->end())
+      << archive.substr(MARKER_SIZE + ARCHIVE_HEADER_SIZE);
 }
 
 class ConsoleRunTest : public ::testing::Test {
@@ -59,7 +76,8 @@ TEST_F(ConsoleRunTest, AddListTestAndExtractRoundTrip) {
 }
 
 TEST_F(ConsoleRunTest, ExitStatusTellsWhatWentWrong) {
-  BuildArchive(Dir / "secret.qob", {{.Name = "s.txt", .Data = "classified", .Compressed = true, .Password = "right"}});
+  BuildArchive(Dir / "secret.qob",
+               {{.Name = "s.txt", .Data = "classified", .Compressed = true, .Password = "right"}});
   BuildArchive(Dir / "good.qob", {{.Name = "g.txt", .Data = "good"}});
   Dir.Write("notes.txt", "not an archive");
   struct Case {
@@ -94,7 +112,8 @@ TEST_F(ConsoleRunTest, ExitStatusTellsWhatWentWrong) {
 }
 
 TEST_F(ConsoleRunTest, ExistingFilesAreKeptUnlessTheCommandLineSaysOtherwise) {
-  BuildArchive(Dir / "arc.qob", {{.Name = "f.txt", .Data = "from the archive"}, {.Name = "g.txt", .Data = "new"}});
+  BuildArchive(Dir / "arc.qob",
+               {{.Name = "f.txt", .Data = "from the archive"}, {.Name = "g.txt", .Data = "new"}});
   Dir.Write("out/f.txt", "mine");
   // No terminal: the overwrite question is answered No.
   QobRun kept = RunQob(Dir, {"x", "arc.qob", "out/"});
@@ -131,11 +150,32 @@ TEST_F(ConsoleRunTest, DiagnosticsGoToTheLogWhenTheSettingsAskForIt) {
   EXPECT_TRUE(Contains(log, "wrong password")) << log;
 }
 
-TEST_F(ConsoleRunTest, WritesTheCommentOnlyWhenThereIsOne) {
+TEST_F(ConsoleRunTest, WritesTheArchiveCommentToAFile) {
   BuildArchive(Dir / "plain.qob", {{.Name = "p.txt", .Data = "p"}});
-  QobRun run = RunQob(Dir, {"cw", "plain.qob", "comment.txt"});
-  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  QobRun none = RunQob(Dir, {"cw", "plain.qob", "comment.txt"});
+  EXPECT_EQ(none.ExitCode, 0) << none.Err;
   EXPECT_FALSE(std::filesystem::exists(Dir / "comment.txt"));
+
+  BuildArchive(Dir / "noted.qob", {{.Name = "n.txt", .Data = "n"}});
+  AddArchiveComment(Dir / "noted.qob", "line one\nline two\n");
+  QobRun written = RunQob(Dir, {"cw", "noted.qob", "comment.txt"});
+  EXPECT_EQ(written.ExitCode, 0) << written.Err;
+  EXPECT_EQ(TempDir::Read(Dir / "comment.txt"), "line one\nline two\n");
+  // The archive is still whole after its header was given the comment.
+  EXPECT_EQ(RunQob(Dir, {"t", "noted.qob"}).ExitCode, 0);
+
+  // An existing file is asked about: no terminal keeps it, -o+ replaces it.
+  Dir.Write("comment.txt", "mine");
+  EXPECT_EQ(RunQob(Dir, {"cw", "noted.qob", "comment.txt"}).ExitCode, 0);
+  EXPECT_EQ(TempDir::Read(Dir / "comment.txt"), "mine");
+  EXPECT_EQ(RunQob(Dir, {"cw", "-o+", "noted.qob", "comment.txt"}).ExitCode, 0);
+  EXPECT_EQ(TempDir::Read(Dir / "comment.txt"), "line one\nline two\n");
+
+  // A file where a folder should be: the name cannot be created.
+  Dir.Write("plainfile", "x");
+  QobRun blocked = RunQob(Dir, {"cw", "noted.qob", "plainfile/comment.txt"});
+  EXPECT_EQ(blocked.ExitCode, 2);
+  EXPECT_TRUE(Contains(blocked.Err, "noted.qob: Cannot create plainfile/comment.txt")) << blocked.Err;
 }
 
 }  // namespace

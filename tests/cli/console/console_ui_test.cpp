@@ -171,8 +171,10 @@ TEST(ProgressLineTest, RedrawsInPlaceAtMostEveryInterval) {
             "\rextracting docs/a.txt\x1b[K"
             "\rextracting docs/a.txt  42%\x1b[K"
             "\rextracting docs/a.txt 100%\x1b[K"
-            "\r..." + std::string(27, 'n') + ".txt\x1b[K"
-            "\r\x1b[K");
+            "\r..." +
+                std::string(27, 'n') +
+                ".txt\x1b[K"
+                "\r\x1b[K");
   std::fclose(out);
 }
 

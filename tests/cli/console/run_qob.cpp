@@ -49,7 +49,8 @@ QobRun RunQob(const TempDir& dir, const std::vector<std::string>& arguments, con
   }
   QobRun run;
   int status = 0;
-  if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) run.ExitCode = WEXITSTATUS(status);
+  if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status))
+    run.ExitCode = WEXITSTATUS(status);
   run.Out = TempDir::Read(out);
   run.Err = TempDir::Read(err);
   return run;

@@ -45,7 +45,8 @@ TEST_F(QobCommandTest, FrameCatchesEveryFailureAndReturnsItsExitCode) {
   EXPECT_EQ(RunQobOperation(Host, fill, [](Operation& op) { op.StopOperation(EXIT_WRITE); }), EXIT_WRITE);
   EXPECT_EQ(RunQobOperation(Host, fill, [](Operation&) { throw std::bad_alloc(); }), EXIT_MEMORY);
   EXPECT_TRUE(Ui.Reported(LoadText(TXT_NOT_ENOUGH_MEMORY)));
-  EXPECT_EQ(RunQobOperation(Host, fill, [](Operation&) { throw std::runtime_error("disk on fire"); }), EXIT_FATAL);
+  EXPECT_EQ(RunQobOperation(Host, fill, [](Operation&) { throw std::runtime_error("disk on fire"); }),
+            EXIT_FATAL);
   ASSERT_FALSE(Ui.Rows.empty());
   EXPECT_EQ(Ui.Rows.back().Archive, "arc.qob");
   EXPECT_NE(Ui.Rows.back().Text.find("disk on fire"), std::string::npos);
@@ -75,7 +76,8 @@ TEST_F(QobCommandTest, FrameBeginsWithFreshCommandDataAndPassesABreakOn) {
   EXPECT_TRUE(sawBreak);
   // A break asked for before the operation began reaches it at once.
   bool brokenFromStart = false;
-  RunQobOperation(Host, [](CommandData&) {}, [&](Operation& op) { brokenFromStart = op.UserBreak; });
+  RunQobOperation(
+      Host, [](CommandData&) {}, [&](Operation& op) { brokenFromStart = op.UserBreak; });
   EXPECT_TRUE(brokenFromStart);
 }
 
@@ -99,9 +101,10 @@ TEST_F(QobCommandTest, ShowExtractProgressNamesTheActionAndStopsAfterABreak) {
 }
 
 TEST_F(QobCommandTest, ExtractsThroughTheAdapterIntoTheDestination) {
-  const std::string archive = BuildArchive(Dir / "arc.qob", {{.Name = "docs\\a.txt", .Data = "alpha", .Compressed = true},
-                                                             {.Name = "b.txt", .Data = "beta"}})
-                                  .front();
+  const std::string archive =
+      BuildArchive(Dir / "arc.qob", {{.Name = "docs\\a.txt", .Data = "alpha", .Compressed = true},
+                                     {.Name = "b.txt", .Data = "beta"}})
+          .front();
   ExtractRequest request;
   request.Archive = archive;
   request.Items = {ItemNamed("*")};
@@ -127,7 +130,8 @@ TEST_F(QobCommandTest, ExtractsThroughTheAdapterIntoTheDestination) {
 
 TEST_F(QobCommandTest, ExtractionStoppedByTheUserEndsWithTheBreakCode) {
   const std::string archive =
-      BuildArchive(Dir / "arc.qob", {{.Name = "a.txt", .Data = std::string(100000, 'a'), .Compressed = true}}).front();
+      BuildArchive(Dir / "arc.qob", {{.Name = "a.txt", .Data = std::string(100000, 'a'), .Compressed = true}})
+          .front();
   ExtractRequest request;
   request.Archive = archive;
   request.Items = {ItemNamed("*")};

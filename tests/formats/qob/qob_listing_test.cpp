@@ -48,9 +48,14 @@ Listing ListBytes(const std::string& bytes) {
 }
 
 TEST(QobListingTest, ReportsEveryFieldOfAFileHeaderAndPassesOverOtherBlocks) {
-  RawEntry first{.Name = "docs\\a.txt", .Data = "hello", .Flags = LHD_PASSWORD | LHD_COMMENT | LHD_SPLIT_AFTER | 0x40,
-                 .Attributes = FILE_ATTR_ARCHIVE | FILE_ATTR_READONLY, .Version = 20, .UnpackedLow = 12};
-  RawEntry second{.Name = "b.bin", .Data = "xy", .Flags = LHD_SPLIT_BEFORE, .Host = HOST_MSDOS, .Version = 15};
+  RawEntry first{.Name = "docs\\a.txt",
+                 .Data = "hello",
+                 .Flags = LHD_PASSWORD | LHD_COMMENT | LHD_SPLIT_AFTER | 0x40,
+                 .Attributes = FILE_ATTR_ARCHIVE | FILE_ATTR_READONLY,
+                 .Version = 20,
+                 .UnpackedLow = 12};
+  RawEntry second{
+      .Name = "b.bin", .Data = "xy", .Flags = LHD_SPLIT_BEFORE, .Host = HOST_MSDOS, .Version = 15};
   const Listing listing =
       ListBytes(RawMarkerAndMain() + RawFileBlock(first) + RawOtherBlock(9) + RawFileBlock(second));
 
@@ -130,9 +135,11 @@ TEST(QobListingTest, HowAListingEnds) {
   };
   const std::vector<Case> cases = {
       {"complete", complete, 2, READ_END},
-      {"cut inside the second header", complete.substr(0, complete.size() - good.size() + 10), 1, READ_TRUNCATED},
+      {"cut inside the second header", complete.substr(0, complete.size() - good.size() + 10), 1,
+       READ_TRUNCATED},
       {"cut inside the second name", complete.substr(0, complete.size() - 6), 1, READ_TRUNCATED},
-      {"packed data past the end", RawMarkerAndMain() + good + good.substr(0, good.size() - 2), 2, READ_TRUNCATED},
+      {"packed data past the end", RawMarkerAndMain() + good + good.substr(0, good.size() - 2), 2,
+       READ_TRUNCATED},
       {"cut inside a short block header", RawMarkerAndMain() + good + RawOtherBlock(0).substr(0, 5), 1,
        READ_TRUNCATED},
       {"name size of 1024", RawMarkerAndMain() + good + RawFileBlock({.Name = std::string(1024, 'n')}), 1,
@@ -140,8 +147,8 @@ TEST(QobListingTest, HowAListingEnds) {
       {"name longer than its header",
        RawMarkerAndMain() + good + RawFileBlock({.Name = "abc", .NameSize = 40}) + std::string(64, 'z'), 1,
        READ_BROKEN},
-      {"block that does not advance", RawMarkerAndMain() + good + std::string("\0\0\x77\0\0\0\0", 7) + good, 1,
-       READ_BROKEN},
+      {"block that does not advance", RawMarkerAndMain() + good + std::string("\0\0\x77\0\0\0\0", 7) + good,
+       1, READ_BROKEN},
       // A high packed half that would carry the next position beyond any file offset.
       {"impossible 64-bit size",
        RawMarkerAndMain() + RawFileBlock({.Name = "big", .Flags = LHD_LARGE, .PackHigh = 0xFFFFFFFF}), 0,
@@ -157,8 +164,12 @@ TEST(QobListingTest, HowAListingEnds) {
 }
 
 TEST(QobListingTest, JoinsTheHighHalvesOfLargeSizes) {
-  const Listing listing = ListBytes(RawQobArchive(
-      {{.Name = "big", .Data = "abc", .Flags = LHD_LARGE, .UnpackedLow = 7, .PackHigh = 1, .UnpackHigh = 2}}));
+  const Listing listing = ListBytes(RawQobArchive({{.Name = "big",
+                                                    .Data = "abc",
+                                                    .Flags = LHD_LARGE,
+                                                    .UnpackedLow = 7,
+                                                    .PackHigh = 1,
+                                                    .UnpackHigh = 2}}));
   ASSERT_EQ(listing.Items.size(), 1u);
   EXPECT_EQ(listing.Items[0].PackedSize, (1ull << 32) + 3);
   EXPECT_EQ(listing.Items[0].UnpackedSize, (2ull << 32) + 7);
@@ -205,9 +216,10 @@ TEST(QobListingTest, FindsTheArchiveBehindAModuleWithinTheFirstBytes) {
 }
 
 TEST(QobListingTest, ListsTheOlderLayout) {
-  const Listing listing = ListBytes(RawOldArchive(
-      {{.Name = "OLD.TXT", .Data = "12345", .Flags = LHD_PASSWORD, .Attributes = 0x21}, {.Name = "B", .Data = ""}},
-      MHD_SOLID | MHD_LOCK));
+  const Listing listing = ListBytes(
+      RawOldArchive({{.Name = "OLD.TXT", .Data = "12345", .Flags = LHD_PASSWORD, .Attributes = 0x21},
+                     {.Name = "B", .Data = ""}},
+                    MHD_SOLID | MHD_LOCK));
   ASSERT_TRUE(listing.Opened);
   EXPECT_EQ(listing.End, READ_END);
   ASSERT_EQ(listing.Items.size(), 2u);

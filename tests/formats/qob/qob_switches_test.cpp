@@ -129,8 +129,11 @@ TEST(QobSwitchesTest, AddVolumeSizesAndDictionaries) {
     std::int32_t VolumesOn, Auto;
     std::int64_t Size;
   };
-  const std::vector<Case> volumes = {
-      {0, 0, 0, 0}, {999, 0, 0, 0}, {1000, 1, 0, 1000}, {VOLUME_SIZE_AUTO, 1, 1, 0}, {1457664, 1, 0, 1457664}};
+  const std::vector<Case> volumes = {{0, 0, 0, 0},
+                                     {999, 0, 0, 0},
+                                     {1000, 1, 0, 1000},
+                                     {VOLUME_SIZE_AUTO, 1, 1, 0},
+                                     {1457664, 1, 0, 1457664}};
   for (const Case& c : volumes) {
     SCOPED_TRACE(c.VolumeSize);
     AddRequest request;
@@ -142,7 +145,8 @@ TEST(QobSwitchesTest, AddVolumeSizesAndDictionaries) {
     EXPECT_EQ(command.VolumeSize, c.Size);
   }
   const std::vector<std::pair<std::uint32_t, std::uint32_t>> dictionaries = {
-      {0, 1048576}, {65536, 65536}, {262144, 262144}, {1048576, 1048576}, {100000, 1048576}, {2097152, 1048576}};
+      {0, 1048576},       {65536, 65536},    {262144, 262144},
+      {1048576, 1048576}, {100000, 1048576}, {2097152, 1048576}};
   for (const auto& [asked, used] : dictionaries) {
     AddRequest request;
     request.Dictionary = asked;

@@ -19,9 +19,11 @@ using Names = std::vector<std::string>;
 
 TEST_F(ShellTest, BrowsesTheFoldersOfTheList) {
   ArchiveShell shell(Host);
-  const std::string archive =
-      Dir.Write("a.qob", RawQobArchive({{.Name = "a\\b\\c.txt"}, {.Name = "a\\d.txt"}, {.Name = "e.txt"},
-                                        {.Name = "A\\f.txt"}, {.Name = "ab.txt"}}));
+  const std::string archive = Dir.Write("a.qob", RawQobArchive({{.Name = "a\\b\\c.txt"},
+                                                                {.Name = "a\\d.txt"},
+                                                                {.Name = "e.txt"},
+                                                                {.Name = "A\\f.txt"},
+                                                                {.Name = "ab.txt"}}));
   ASSERT_EQ(shell.OpenArchive(archive, false), OPEN_DONE);
 
   // A folder entry comes once for every item below it; the caller drops repeats.
@@ -49,7 +51,8 @@ TEST_F(ShellTest, BrowsesTheFoldersOfTheList) {
 
 TEST_F(ShellTest, AFolderEntryTakesTheTimeOfTheItemBelowIt) {
   ArchiveShell shell(Host);
-  ASSERT_EQ(shell.OpenArchive(Dir.Write("a.qob", RawQobArchive({{.Name = "dir\\f.txt"}, {.Name = "\\rooted"}})), false),
+  ASSERT_EQ(shell.OpenArchive(
+                Dir.Write("a.qob", RawQobArchive({{.Name = "dir\\f.txt"}, {.Name = "\\rooted"}})), false),
             OPEN_DONE);
   ListItem item;
   ASSERT_TRUE(shell.NextFolderItem(item));

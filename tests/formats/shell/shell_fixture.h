@@ -24,7 +24,8 @@ class SignatureReader : public ArcFormat {
   SignatureReader(std::string typeName, std::string signature)
       : TypeName(std::move(typeName)), Signature(std::move(signature)) {}
   bool Open(const std::string&, std::span<const std::uint8_t> firstBytes) override {
-    return firstBytes.size() >= Signature.size() && std::memcmp(firstBytes.data(), Signature.data(), Signature.size()) == 0;
+    return firstBytes.size() >= Signature.size() &&
+           std::memcmp(firstBytes.data(), Signature.data(), Signature.size()) == 0;
   }
   void Close(ArchiveInfo& info) override { info.TypeName = TypeName; }
   ReadResult ReadItem(ListItem&, ItemDetails&) override { return READ_END; }

@@ -14,7 +14,11 @@ TEST_F(ShellTest, TheListSumsTheEntriesAndMarksTheirFlags) {
   ArchiveShell shell(Host);
   const std::string archive = Dir.Write(
       "a.qob", RawQobArchive({
-                   {.Name = "secret.txt", .Data = "12345", .Flags = LHD_PASSWORD | 0x20, .Version = 20, .UnpackedLow = 50},
+                   {.Name = "secret.txt",
+                    .Data = "12345",
+                    .Flags = LHD_PASSWORD | 0x20,
+                    .Version = 20,
+                    .UnpackedLow = 50},
                    {.Name = "docs/plain.txt", .Data = "abc", .Flags = LHD_SPLIT_AFTER | 0x60, .Version = 15},
                    {.Name = "docs/sub/", .Flags = LHD_SPLIT_BEFORE, .Version = 26},
                }));
@@ -66,7 +70,8 @@ TEST_F(ShellTest, HostsNameAtMostTwoSystems) {
 
 TEST_F(ShellTest, AnUnexpectedEndIsReportedAndTheEntriesBeforeItStay) {
   ArchiveShell shell(Host);
-  const std::string whole = RawQobArchive({{.Name = "a.txt", .Data = "aaaa"}, {.Name = "b.txt", .Data = "bbbb"}});
+  const std::string whole =
+      RawQobArchive({{.Name = "a.txt", .Data = "aaaa"}, {.Name = "b.txt", .Data = "bbbb"}});
   const std::string cut = Dir.Write("cut.qob", whole.substr(0, whole.size() - 2));
   ASSERT_EQ(shell.OpenArchive(cut, false), OPEN_DONE);
   EXPECT_TRUE(shell.ListingTruncated());
@@ -99,9 +104,10 @@ TEST_F(ShellTest, AUserBreakEndsTheList) {
 TEST_F(ShellTest, ListsAnArchiveAsTheWritersMakeIt) {
   ArchiveShell shell(Host);
   const std::string archive =
-      BuildArchive(Dir / "built.qob", {{.Name = "docs", .Folder = true},
-                                       {.Name = "docs\\a.txt", .Data = std::string(3000, 'a'), .Compressed = true},
-                                       {.Name = "b.txt", .Data = "bee", .Password = "pw"}})
+      BuildArchive(Dir / "built.qob",
+                   {{.Name = "docs", .Folder = true},
+                    {.Name = "docs\\a.txt", .Data = std::string(3000, 'a'), .Compressed = true},
+                    {.Name = "b.txt", .Data = "bee", .Password = "pw"}})
           .front();
   ASSERT_EQ(shell.OpenArchive(archive, false), OPEN_DONE);
   const std::vector<ListItem>& items = shell.Items();

@@ -45,9 +45,9 @@ TEST_F(ShellTest, TheExtensionChoosesFirstThenTheIndexOrder) {
 
 TEST_F(ShellTest, OpeningMakesTheArchiveCurrentAndAFailureChangesNothing) {
   ArchiveShell shell(Host);
-  const std::string first =
-      Dir.Write("first.qob", RawQobArchive({{.Name = "one.txt", .Data = "1"}, {.Name = "two.txt", .Data = "22"}},
-                                           {.Flags = MHD_SOLID}));
+  const std::string first = Dir.Write(
+      "first.qob", RawQobArchive({{.Name = "one.txt", .Data = "1"}, {.Name = "two.txt", .Data = "22"}},
+                                 {.Flags = MHD_SOLID}));
   ASSERT_EQ(shell.OpenArchive(first, false), OPEN_DONE);
   EXPECT_EQ(shell.GetArchiveName(), std::filesystem::canonical(first).string());
   EXPECT_EQ(shell.GetFormat(), FMT_QOB);

@@ -25,7 +25,7 @@ TEST_F(ShellTest, VolumesGetARecoveryRecordAndIndependentSolidGroupsByDefault) {
   };
   const std::vector<Case> cases = {
       {100000, SOLID_ON, RECOVERY_NONE, 1, 1, RECOVERY_DEFAULT_SIZE, SOLID_ON | SOLID_PER_VOLUME},
-      {100000, 0, RECOVERY_NONE, 1, 1, RECOVERY_DEFAULT_SIZE, 0},  // not solid stays not solid
+      {100000, 0, RECOVERY_NONE, 1, 1, RECOVERY_DEFAULT_SIZE, 0},   // not solid stays not solid
       {100000, SOLID_ON, 4, 1, 1, 4, SOLID_ON | SOLID_PER_VOLUME},  // a size asked for stays
       {100000, SOLID_ON, RECOVERY_NONE, 0, 0, RECOVERY_NONE, SOLID_ON},
       {0, SOLID_ON, RECOVERY_NONE, 1, 1, RECOVERY_NONE, SOLID_ON},  // a single archive
@@ -146,8 +146,11 @@ TEST_F(ShellTest, LockAndProtectTakeOnlyQobArchivesAndTheirSettings) {
 }
 
 TEST_F(ShellTest, CommentsReadForTheWindowHaveCrLfLineEnds) {
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {"x\ny\r\nz", "x\r\ny\r\nz"}, {"\n\n", "\r\n\r\n"}, {"no line end", "no line end"}, {"", ""}, {"\r\n", "\r\n"}};
+  const std::vector<std::pair<std::string, std::string>> cases = {{"x\ny\r\nz", "x\r\ny\r\nz"},
+                                                                  {"\n\n", "\r\n\r\n"},
+                                                                  {"no line end", "no line end"},
+                                                                  {"", ""},
+                                                                  {"\r\n", "\r\n"}};
   for (const auto& [stored, shown] : cases) EXPECT_EQ(WithCrLfLineEnds(stored), shown);
 
   ArchiveShell shell(Host, RecordingSlots());
