@@ -2,6 +2,8 @@
 // folder: names that climb out or start at a root, and output names that already lead
 // somewhere else (links, devices, pipes).
 
+#include <sys/resource.h>
+#include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -126,6 +128,28 @@ TEST_F(ExtractTest, OutputThatCannotBeCreatedIsReportedAndTheRestGoesOn) {
   EXPECT_EQ(Extract({Dir / "a.qob"}), EXIT_WARNING);
   EXPECT_EQ(Errors(), Names{Text(TXT_CANNOT_CREATE, {OutFile("blocked/x.txt")})});
   EXPECT_EQ(TempDir::Read(OutFile("y.txt")), "y");
+}
+
+// A file system that fills up in the middle of an output: the size limit of the process
+// makes every write past 100 KB fail as a full disk would.
+TEST_F(ExtractTest, WriteFailureStopsWithTheWriteErrorAndLeavesNoPartialOutput) {
+  const std::string archive =
+      Build("a.qob", {{.Name = "small.txt", .Data = "fits"}, {.Name = "big.txt", .Data = SampleText(400000, 3)}});
+  struct rlimit saved {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  auto previousHandler = signal(SIGXFSZ, SIG_IGN);
+  struct rlimit limited = saved;
+  limited.rlim_cur = 100000;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  const int code = Extract({archive});
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, previousHandler);
+
+  EXPECT_EQ(code, EXIT_WRITE);
+  EXPECT_TRUE(Stopped);
+  ASSERT_FALSE(Errors().empty());
+  EXPECT_EQ(Errors()[0], LoadText(TXT_WRITE_ERROR));
+  EXPECT_EQ(Files(), (Names{"a.qob", "d1/d2/out/small.txt"}));
 }
 
 }  // namespace
