@@ -29,8 +29,9 @@ if [ ${#need[@]} -gt 0 ]; then
 fi
 
 cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQOB_BENCH=ON -DQOB_TESTS=OFF >/dev/null
-cmake --build "$build" -j "${QOB_JOBS:-2}" --target qob_packtool >/dev/null
+cmake --build "$build" -j "${QOB_JOBS:-2}" --target qob_packtool qob >/dev/null
 packtool=$build/bench/qob_packtool
+qob=$build/cli/qob
 
 if [ -n "${QOB_BENCH_SCRATCH:-}" ]; then
   scratch=$QOB_BENCH_SCRATCH
@@ -95,6 +96,13 @@ row m5s "ambrix m5 1M solid (corpus.tar)" "$tar_bytes" "$tar_bytes" out/m5s.qpt 
   "$packtool" t out/m5s.qpt
 measure "$packtool" c -m 1 -d 256 out/m1.qpt corpus
 row m1 "ambrix m1 256K (files)" "$tree_bytes" "$tar_bytes" out/m1.qpt "$secs" "$peak_kb" "$packtool" t out/m1.qpt
+# The console archiver end to end: archive the tree, test it, extract it to disk.
+measure "$qob" a -m3 out/console3.qob corpus
+row qob3 "qob a -m3 / qob t (files)" "$tree_bytes" "$tar_bytes" out/console3.qob "$secs" "$peak_kb" \
+  "$qob" t out/console3.qob
+measure "$qob" x -o+ out/console3.qob out/extracted/
+echo "qob x to disk: $(mbs "$tree_bytes" "$secs") MB/s" >&2
+rm -rf out/extracted
 mkdir -p wav && cp corpus/audio/*.wav wav/
 measure "$packtool" c -m 3 -d 1024 -a auto out/wav.qpt wav
 row wav "ambrix m3 1M audio auto (WAV)" "$wav_bytes" "$wav_bytes" out/wav.qpt "$secs" "$peak_kb" \
