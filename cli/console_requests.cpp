@@ -78,40 +78,38 @@ AddRequest MakeAddRequest(const CommandLineRecord& record, const CommandData& co
   return request;
 }
 
-DeleteRequest MakeDeleteRequest(const CommandLineRecord& record, const CommandData& command) {
-  DeleteRequest request;
-  request.Items = ItemsFromArguments(record.FileArguments);
+namespace {
+
+// The fields every archive-rewriting request shares: where to work, what to add to the
+// rewritten archive, and its time.
+template <typename Request>
+Request RewriteRequest(const CommandLineRecord& record, const CommandData& command) {
+  Request request;
   request.CommentFile = record.CommentFile;
   request.TempFolder = command.TempFolder;
-  request.Method = command.Method;
-  request.Dictionary = command.Dictionary;
   request.Authenticity = Authenticity(command);
   request.RecoveryRecord = command.RecoverySectors;
   request.KeepArchiveTime = command.ArchiveTime == ARCTIME_KEEP;
   request.LatestTime = command.ArchiveTime == ARCTIME_LATEST;
+  return request;
+}
+
+}  // namespace
+
+DeleteRequest MakeDeleteRequest(const CommandLineRecord& record, const CommandData& command) {
+  DeleteRequest request = RewriteRequest<DeleteRequest>(record, command);
+  request.Items = ItemsFromArguments(record.FileArguments);
+  request.Method = command.Method;
+  request.Dictionary = command.Dictionary;
   return request;
 }
 
 MaintainRequest MakeMaintainRequest(const CommandLineRecord& record, const CommandData& command) {
-  MaintainRequest request;
-  request.CommentFile = record.CommentFile;
-  request.TempFolder = command.TempFolder;
-  request.Authenticity = Authenticity(command);
-  request.RecoveryRecord = command.RecoverySectors;
-  request.KeepArchiveTime = command.ArchiveTime == ARCTIME_KEEP;
-  request.LatestTime = command.ArchiveTime == ARCTIME_LATEST;
-  return request;
+  return RewriteRequest<MaintainRequest>(record, command);
 }
 
 SfxRequest MakeSfxRequest(const CommandLineRecord& record, const CommandData& command) {
-  SfxRequest request;
-  request.CommentFile = record.CommentFile;
-  request.TempFolder = command.TempFolder;
-  request.Authenticity = Authenticity(command);
-  request.RecoveryRecord = command.RecoverySectors;
-  request.KeepArchiveTime = command.ArchiveTime == ARCTIME_KEEP;
-  request.LatestTime = command.ArchiveTime == ARCTIME_LATEST;
-  return request;
+  return RewriteRequest<SfxRequest>(record, command);
 }
 
 }  // namespace qob
