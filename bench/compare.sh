@@ -117,9 +117,9 @@ done
 rm -f out/7z9.zip
 measure 7zz a -bd -tzip -mx9 out/7z9.zip corpus
 row 7z9 "7z -tzip -mx9 (files)" "$tree_bytes" "$tar_bytes" out/7z9.zip "$secs" "$peak_kb" 7zz t -bd out/7z9.zip
-for spec in "gzip -6" "bzip2 -9" "xz -6" "zstd -3 -q"; do
-  set -- $spec
-  measure sh -c "$spec -c corpus.tar >out/$1.out"
+for peer in "gzip -6" "bzip2 -9" "xz -6" "zstd -3 -q"; do
+  set -- $peer
+  measure sh -c "$peer -c corpus.tar >out/$1.out"
   row "$1" "$1 $2 (corpus.tar)" "$tar_bytes" "$tar_bytes" "out/$1.out" "$secs" "$peak_kb" "$1" -dc "out/$1.out"
 done
 measure sh -c "xz -6 -c wav/*.wav >out/wav.xz"
