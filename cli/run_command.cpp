@@ -98,7 +98,11 @@ class CommandRunner {
  public:
   CommandRunner(const CommandLineRecord& record, const CommandInfo& info, ConsoleRun& run)
       : Record(record), Info(info), Run(run) {
-    FillCommandData(record, Base, run.Ui.Answers);
+    // A folder named on the console is archived with everything below it, as users
+    // of a console archiver expect; -r- and the other recursion switches still rule.
+    CommandDefaults defaults;
+    defaults.RecurseMode = RECURSE_BELOW_MASKS;
+    FillCommandData(record, Base, run.Ui.Answers, defaults);
   }
 
   int Dispatch(const std::vector<FoundArchive>& archives) {

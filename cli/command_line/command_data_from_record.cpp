@@ -119,7 +119,7 @@ void FillCommandData(const CommandLineRecord& record, CommandData& command, Wind
   command.FreshenOnly = record.Freshen || info->Kind == CommandKind::Freshen;
   command.UpdateOnly = record.Update || info->Kind == CommandKind::Update;
   command.PathMode = record.ExcludePathMode;
-  command.RecurseMode = record.Recursion;
+  command.RecurseMode = record.Recursion == RECURSION_ABSENT ? defaults.RecurseMode : record.Recursion;
 
   if (record.VolumeSize == CommandLineRecord::VOLUME_AUTODETECT) {
     command.VolumesOn = 1;

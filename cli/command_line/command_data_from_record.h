@@ -20,6 +20,9 @@ struct CommandDefaults {
   std::int32_t RecoverySectors = 0;
   bool AddAuthenticity = false;
   bool OpenShared = false;
+  // Without a recursion switch. The console uses RECURSE_BELOW_MASKS, so that a folder
+  // named on the command line is archived with everything below it.
+  std::int32_t RecurseMode = RECURSE_OFF;
 };
 
 // Dictionary sizes the compressor works with; any other size becomes the largest.

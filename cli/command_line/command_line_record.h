@@ -17,6 +17,9 @@ struct ArchiveEntry {
   std::string Path;
 };
 
+// CommandLineRecord::Recursion when no recursion switch was given.
+inline constexpr int RECURSION_ABSENT = -1;
+
 struct CommandLineRecord {
   // The first positional word until a second one arrives; then the second. "." means
   // "ask for it" (the window program's dialogs).
@@ -36,7 +39,7 @@ struct CommandLineRecord {
 
   // The switches' values. Where "absent" must differ from "off", 0 is absent and the
   // explicit "off" has its own value, so that a default can fill the absent case.
-  int Recursion = 0;                   // -r 1, -r0 2, -r- 0
+  int Recursion = RECURSION_ABSENT;    // -r 1, -r0 2, -r- 0
   char Method = 0;                     // -m<0..5>: the digit character; 0 when absent
   std::uint32_t Dictionary = 0;        // -md, bytes; 0 when absent
   std::int64_t VolumeSize = 0;         // -v: bytes; VOLUME_AUTODETECT; 0 when absent

@@ -23,7 +23,14 @@ enum SolidFlag : std::uint32_t {
 
 enum OverwriteModeValue : std::int32_t { OVERWRITE_ASK = 0, OVERWRITE_ALL = 1, OVERWRITE_SKIP = 2 };
 enum PathModeValue : std::int32_t { PATHS_FULL = 0, PATHS_NONE = 1, PATHS_NO_BASE = 2 };
-enum RecurseModeValue : std::int32_t { RECURSE_OFF = 0, RECURSE_ALWAYS = 1, RECURSE_WILDCARDS = 2 };
+// RECURSE_BELOW_MASKS: a folder named on its own is scanned with its sub-folders, while
+// a top-level wildcard mask stays in its folder.
+enum RecurseModeValue : std::int32_t {
+  RECURSE_OFF = 0,
+  RECURSE_ALWAYS = 1,
+  RECURSE_WILDCARDS = 2,
+  RECURSE_BELOW_MASKS = 3
+};
 enum MultimediaValue : std::int32_t { MULTIMEDIA_OFF = 0, MULTIMEDIA_AUTO = 1, MULTIMEDIA_FORCED = 2 };
 enum ArchiveTimeValue : std::int32_t { ARCTIME_NOW = 0, ARCTIME_KEEP = 1, ARCTIME_LATEST = 2 };
 enum NameCaseValue : std::int32_t { NAMECASE_KEEP = 0, NAMECASE_UPPER = 1, NAMECASE_LOWER = 2 };

@@ -20,11 +20,6 @@
 
 namespace qob {
 
-// RecurseMode 3: recurse only below the masks of the command. A folder named on its own
-// is taken with its whole tree while a wildcard mask of the command stays in its folder.
-// (CommandData's RecurseModeValue names 0 to 2.)
-inline constexpr std::int32_t RECURSE_BELOW_MASKS = 3;
-
 // The longest path the scan passes on, in bytes: archive names are limited to as much.
 inline constexpr std::size_t MAX_SCAN_PATH = 1023;
 

@@ -44,6 +44,34 @@ class ConsoleRunTest : public ::testing::Test {
   TempDir Dir;
 };
 
+// Which files an add takes without and with the recursion switches: a folder named on
+// the command line comes with everything below it unless -r- says otherwise, and a
+// wildcard mask of the command stays in its folder unless -r says otherwise.
+TEST_F(ConsoleRunTest, NamedFoldersComeWithTheirSubfolders) {
+  Dir.Write("top.txt", "top");
+  struct Case {
+    std::vector<std::string> Arguments;
+    bool HasNested;
+    const char* Absent;  // a name that must not be listed, or nullptr
+  };
+  const Case cases[] = {
+      {{"a", "c1.qob", "docs"}, true, nullptr},
+      {{"a", "-r-", "c2.qob", "docs"}, false, nullptr},
+      {{"a", "c3.qob", "*.txt"}, false, "docs/a.txt"},
+      {{"a", "-r", "c4.qob", "*.txt"}, true, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Arguments[c.Arguments.size() - 2] + " " + c.Arguments.back());
+    QobRun add = RunQob(Dir, c.Arguments);
+    ASSERT_EQ(add.ExitCode, 0) << add.Err;
+    QobRun list = RunQob(Dir, {"l", c.Arguments[c.Arguments.size() - 2]});
+    EXPECT_EQ(Contains(list.Out, "docs/sub/numbers.txt"), c.HasNested) << list.Out;
+    if (c.Absent) {
+      EXPECT_FALSE(Contains(list.Out, c.Absent)) << list.Out;
+    }
+  }
+}
+
 TEST_F(ConsoleRunTest, AddListTestAndExtractRoundTrip) {
   QobRun add = RunQob(Dir, {"a", "-r", "backup", "docs"});
   ASSERT_EQ(add.ExitCode, 0) << add.Err;
