@@ -48,6 +48,7 @@ void VolumeSwitcher::StartNextVolume(CodecIO& io) {
   FileHeaderRecord saved = Op.CurrentFileHeader;
 
   FinishPart(io, *entry);
+  FinishVolume(Volume);
   Volume.CloseVolume();
   Volume.NewestTime = entry->Header.FileTime;
 

@@ -106,6 +106,9 @@ class VolumeSwitcher : public CodecOwner {
   // where the test ends for a finished volume and begins for the next one.
   virtual void EndVolumeAuthenticityTest(Archive& volume) {}
   virtual void BeginVolumeAuthenticityTest(Archive& volume) {}
+  // Writing: what a full volume gets after its last part header and before it is closed
+  // (the add operation adds the authenticity block and the recovery record here).
+  virtual void FinishVolume(Archive& volume) {}
 
  private:
   void FinishPart(CodecIO& io, QueuedFileHeader& entry);

@@ -19,6 +19,7 @@
 #include "core/text/paths.h"
 #include "operations/add/entry_header.h"
 #include "operations/add/finish_hooks.h"
+#include "operations/recovery/recovery_record.h"
 #include "operations/add/work_archive.h"
 #include "operations/prompts/prompts.h"
 #include "operations/scan/disk_paths.h"
@@ -170,8 +171,7 @@ void ArchiveUpdate::Finish() {
     New.Delete();
     return;
   }
-  AddAuthenticityBlock(Op, New);
-  AddRecoveryRecord(Op, New);
+  AddFinishingBlocks(Op, New);
   PutInPlace();
   Completed = true;
   // Linux keeps no archive attribute, so there is nothing to clear on the files added.

@@ -1,11 +1,13 @@
 #include "operations/add/finish_hooks.h"
 
+#include "operations/authenticity/authenticity_block.h"
+#include "operations/recovery/recovery_record.h"
+
 namespace qob {
 
-void FixRecoveryRecordSizeForVolumes(Operation&) {}
-
-void AddAuthenticityBlock(Operation&, Archive&) {}
-
-void AddRecoveryRecord(Operation&, Archive&) {}
+void AddFinishingBlocks(Operation& op, Archive& archive) {
+  AddAuthenticityBlock(op, archive);
+  AddRecoveryRecord(op, archive);
+}
 
 }  // namespace qob

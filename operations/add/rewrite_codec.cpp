@@ -3,11 +3,12 @@
 #include <sys/stat.h>
 
 #include "archive/reader/archive.h"
+#include "operations/add/finish_hooks.h"
 
 namespace qob {
 
 AddCodecOwner::AddCodecOwner(Operation& op, Archive& target, AddHeaderQueue& queue)
-    : VolumeSwitcher(op, target, &queue), Target(target), Queue(queue) {}
+    : VolumeSwitcher(op, target, &queue), Op(op), Target(target), Queue(queue) {}
 
 void AddCodecOwner::NoteFinished() {
   FinishedVolume volume{Target.Name()};
@@ -23,6 +24,8 @@ void AddCodecOwner::StartNextVolume(CodecIO& io) {
   NoteFinished();
   VolumeSwitcher::StartNextVolume(io);
 }
+
+void AddCodecOwner::FinishVolume(Archive& volume) { AddFinishingBlocks(Op, volume); }
 
 RewriteCodec::RewriteCodec(Operation& op, Archive& target, std::uint32_t dictionary)
     : Op(op),

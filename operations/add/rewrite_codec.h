@@ -40,6 +40,9 @@ class AddCodecOwner final : public VolumeSwitcher {
   PendingFileHeader* CurrentPendingHeader() override { return Queue.ReadingEntry(); }
   // Notes the volume that is about to be finished, then switches.
   void StartNextVolume(CodecIO& io) override;
+  // A full volume gets the authenticity block and the recovery record the command asks
+  // for, as the last one does.
+  void FinishVolume(Archive& volume) override;
 
   // Notes the volume being written as finished: the switch does so for each full volume,
   // the operation for the last one.
@@ -47,6 +50,7 @@ class AddCodecOwner final : public VolumeSwitcher {
   const std::vector<FinishedVolume>& Finished() const { return FinishedVolumes; }
 
  private:
+  Operation& Op;
   Archive& Target;
   AddHeaderQueue& Queue;
   std::vector<FinishedVolume> FinishedVolumes;
