@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/file/owned_descriptor.h"
 #include "core/log/log_size_limit.h"
 #include "core/resources/text_ids.h"
 #include "core/resources/texts.h"
@@ -38,20 +39,6 @@ bool WriteAll(int descriptor, const std::string& text) {
   return true;
 }
 
-class Descriptor {
-public:
-  explicit Descriptor(int value) : Value(value) {}
-  ~Descriptor() {
-    if (Value >= 0) close(Value);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int Get() const { return Value; }
-
-private:
-  int Value;
-};
-
 // Opens or creates the log for reading and writing; -1 when it cannot, or when what is
 // there is not a plain file (a pipe or a device would hang or swallow the log).
 int OpenLog(const std::string& path) {
@@ -80,7 +67,7 @@ LogResult LogWriter::Append(std::string_view archiveName, std::string_view messa
   if (settings.ReadNumber(SETTING_GENERAL_LOG) == 0) return LogResult::DISABLED;
   std::string stamp = TimeStamp(Now());
 
-  Descriptor log(OpenLog(LogPath));
+  OwnedDescriptor log(OpenLog(LogPath));
   if (log.Get() < 0) return LogResult::CANNOT_OPEN;
   // Two windows may log at once: each entry goes in whole, and the cut moves nobody
   // else's bytes while they write.

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/file/owned_descriptor.h"
 #include "core/settings/atomic_file.h"
 #include "core/settings/file_lock.h"
 #include "core/settings/setting_values.h"
@@ -26,20 +27,6 @@ bool IsFolder(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
-
-class Descriptor {
-public:
-  explicit Descriptor(int value) : Value(value) {}
-  ~Descriptor() {
-    if (Value >= 0) close(Value);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int Get() const { return Value; }
-
-private:
-  int Value;
-};
 
 }  // namespace
 
@@ -81,7 +68,7 @@ bool SettingsStore::Update(const Change& change) const {
   }
   // The lock is on the folder: the file itself is replaced by every write, so a lock on
   // it would be a lock on a file that is no longer there.
-  Descriptor folderDescriptor(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  OwnedDescriptor folderDescriptor(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folderDescriptor.Get() < 0) return false;
   FileLock lock(folderDescriptor.Get());
 
