@@ -62,15 +62,10 @@ void Unpack::ZeroWindow() {
 
 void Unpack::Decode(bool currentFormat, bool solid) {
   if (Window == nullptr) AttachWindow(nullptr);
-  if (!currentFormat) {
-    // Unpack version 15 and older: the older format's decoder plugs in here, sharing the
-    // window, the input and the flush. Until it exists, such a file produces nothing and
-    // ends as damaged, so its checksum fails.
-    EndAsDamaged();
-    FileEnded = true;
-    return;
-  }
-  DecodeCurrentFormat(solid);
+  if (currentFormat)
+    DecodeCurrentFormat(solid);
+  else
+    DecodeVersion15(solid);
 }
 
 void Unpack::DecodeCurrentFormat(bool solid) {

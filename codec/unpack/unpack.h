@@ -2,7 +2,8 @@
 // Unpack turns the packed data of one archived file back into the file's bytes: an LZ77
 // decoder over a 1 MB sliding window whose symbols are Huffman coded with code tables
 // carried in the stream, plus audio blocks whose bytes are prediction errors of an
-// adaptive linear predictor over up to four interleaved channels.
+// adaptive linear predictor over up to four interleaved channels. Older files (unpack
+// version 15) are decoded by the version-15 decoder over the same window and input.
 //
 // A run of files shares one object. A file's order of calls: SetUnpackedSize, then
 // Decode; AttachWindow once before the first file. Unpack checks no checksum: the caller
@@ -19,6 +20,7 @@
 #include "codec/common/stream_handover.h"
 #include "codec/unpack/bit_input.h"
 #include "codec/unpack/decode_table.h"
+#include "codec/unpack/unpack15_state.h"
 #include "codec/unpack/unpack_io.h"
 
 namespace qob {
@@ -40,8 +42,9 @@ public:
   void SetUnpackedSize(std::int64_t size);
 
   // Decodes one file's packed data, or resumes it when suspended. currentFormat selects
-  // this format's decoder (unpack version above 15); solid: the file continues the stream
-  // of the previous one (window, history, tables and audio state carry over).
+  // this format's decoder (unpack version above 15), else the version-15 decoder; solid:
+  // the file continues the stream of the previous one (window, history, tables and
+  // adaptive state carry over).
   void Decode(bool currentFormat, bool solid);
 
   // Pull mode: UnpackIO::WriteUnpacked sets this to make Decode return right after the
@@ -53,16 +56,19 @@ public:
   bool IsFinished() const { return RemainingOutput < 0; }
 
   // The file's decoding ended before its bytes were all produced: a read error, data that
-  // ended early or cannot be decoded, or a format version this decoder does not handle.
+  // ended early or cannot be decoded.
   bool IsDamaged() const { return Damaged; }
 
   // What a compressor needs to continue this stream after its last file.
   void ExportState(StreamHandover& handover) const;
 
 private:
+  friend class Version15Decoder;  // unpack15.cpp: shares the window, input and history
+
   void ResetState(bool solid);
   void ZeroWindow();
   void DecodeCurrentFormat(bool solid);
+  void DecodeVersion15(bool solid);
   bool RunMainLoop();  // false: suspended after a flush
   std::int64_t StepsWithoutChecks() const;
   // Decode up to steps symbols, ending early at the file's end or after a table read.
@@ -92,6 +98,7 @@ private:
   std::uint32_t FlushPosition = 0;  // first window byte not yet handed to Io
 
   BitInput Input;
+  Version15State Version15;  // adaptive codes of the version-15 decoder
   std::array<std::uint8_t, stream::PREVIOUS_LENGTHS> PreviousLengths{};
 
   std::array<AudioChannel, stream::MAX_AUDIO_CHANNELS> Channels{};

@@ -158,16 +158,5 @@ TEST(UnpackDamagedTest, RandomBytesNeverOverrunTheUnpackedSize) {
   }
 }
 
-TEST(UnpackDamagedTest, OlderFormatEndsAsDamagedWithoutOutput) {
-  StreamWriter writer;
-  writer.PutLzTables(FlatLzLengths());
-  writer.PutLiteral('a');
-  MemoryIO io(writer.Bytes());
-  const Outcome outcome = Decode(io, 1, false);
-  EXPECT_TRUE(outcome.Damaged);
-  EXPECT_TRUE(outcome.Finished);
-  EXPECT_TRUE(outcome.Output.empty());
-}
-
 }  // namespace
 }  // namespace qob
