@@ -1,7 +1,7 @@
 #pragma once
 // The recovery record: a block at the end of an archive (or of each volume) with a
 // checksum of every 512-byte sector before it and parity sectors from which damaged
-// sectors are rebuilt.
+// sectors are rebuilt (operations/recovery/recover_sectors.h).
 
 #include "core/operation/operation.h"
 
@@ -9,11 +9,15 @@ namespace qob {
 
 class Archive;
 
-// With volumes, the record's size is fixed against the volume size before the room of
-// the first volume is computed.
+// With volumes, an automatic record size (Cmd.RecoverySectors -1) is fixed against
+// Cmd.VolumeSize before the room of the first volume is computed, so that the room
+// keeps space for the record each volume will get.
 void FixRecoveryRecordSizeForVolumes(Operation& op);
 
-// Appends the record to the complete archive, when Cmd.RecoverySectors asks for one.
+// Appends the record to the complete archive, which is open for writing, when
+// Cmd.RecoverySectors asks for one (0: none; -1: automatic; 1 to 8 parity sectors). The
+// archive header, found behind the archive's self-extracting module (archive.SfxSize),
+// gets the recovery flag first, since the record protects every byte before it.
 void AddRecoveryRecord(Operation& op, Archive& archive);
 
 }  // namespace qob
