@@ -17,9 +17,11 @@
 #include "core/resources/text_ids.h"
 #include "core/resources/texts.h"
 #include "core/text/paths.h"
+#include "operations/add/archive_comment_file.h"
 #include "operations/add/entry_header.h"
 #include "operations/add/finish_hooks.h"
 #include "operations/recovery/recovery_record.h"
+#include "operations/add/sfx_module.h"
 #include "operations/add/work_archive.h"
 #include "operations/prompts/prompts.h"
 #include "operations/scan/disk_paths.h"
@@ -29,17 +31,6 @@
 namespace qob {
 
 namespace {
-
-constexpr const char* DEFAULT_SFX_MODULE = "basic.sfx";
-
-// The file an archive name stands for: a symbolic link is followed, so that the update
-// replaces the archive it points to instead of turning the link into a file.
-std::string ResolvedArchivePath(const std::string& name) {
-  struct stat st;
-  if (lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return name;
-  char resolved[PATH_MAX];
-  return realpath(name.c_str(), resolved) != nullptr ? std::string(resolved) : name;
-}
 
 [[noreturn]] void StopWithSystemError(Operation& op, const std::string& text, int error, int exitCode) {
   op.Report(text);
@@ -77,6 +68,7 @@ void ArchiveUpdate::Prepare() {
   Exists = stat(Cmd.ArchiveName.c_str(), &st) == 0;
 
   ScanFiles();
+  NewComment = CommentFromCommand(Op);
   if (Cmd.EraseVolumeDisk) EraseTargetDisk();
   if (Cmd.VolumesOn) {
     if (Cmd.VolumeSizeAuto) Cmd.VolumeSize = FreeDiskSpace(Cmd.ArchiveName);
@@ -134,32 +126,10 @@ void ArchiveUpdate::CreateNew() {
   SolidStream = (Cmd.SolidFlags & SOLID_ON) && Method != 0;
   if (!New.Create(Cmd.ArchiveName))
     StopWithSystemError(Op, Text(TXT_CANNOT_CREATE, {Cmd.ArchiveName}), errno, EXIT_OPEN);
-  if (Cmd.SfxWanted) CopySfxModule();
+  if (Cmd.SfxWanted) CopySfxModule(Op, SfxModulePath(Cmd), New);
   New.Solid = SolidStream;
-  New.CopyHead(nullptr);
+  New.CopyHead(nullptr, NewComment ? &*NewComment : nullptr);
   ShowArchiveAction(Op, Cmd.ArchiveName, false);
-}
-
-void ArchiveUpdate::CopySfxModule() {
-  std::string module = Cmd.SfxModule.empty() ? std::string(DEFAULT_SFX_MODULE) : Cmd.SfxModule;
-  if (module.find('/') == std::string::npos && !FileExists(module)) module = ProgramFolderFile(module);
-  File source(Op);
-  if (!source.Open(module)) StopWithSystemError(Op, Text(TXT_CANNOT_OPEN, {module}), errno, EXIT_OPEN);
-  const std::int64_t length = source.Length();
-  // The reader looks for the archive only within its first read of a file: behind a
-  // larger module (or one shorter than the marker) the archive could never be found.
-  const bool findable = length == 0 || (length >= static_cast<std::int64_t>(MARKER_SIZE) &&
-                                        length <= static_cast<std::int64_t>(SFX_SEARCH_READ));
-  if (!findable) {
-    Op.Report(Text(TXT_CANNOT_CREATE, {Cmd.ArchiveName}));
-    Op.StopOperation(EXIT_OPEN);
-  }
-  New.Seek(0, SEEK_FROM_START);
-  if (CopyData(source, New, length) != length) {
-    errno = EIO;
-    Op.RaiseError(ErrorKind::Read, EXIT_FATAL);
-  }
-  New.SfxSize = static_cast<std::uint32_t>(length);
 }
 
 void ArchiveUpdate::Finish() {

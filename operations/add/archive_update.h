@@ -43,7 +43,6 @@ class ArchiveUpdate {
   void Open();
   void OpenExisting();
   void CreateNew();
-  void CopySfxModule();
 
   // The old archive and the work list.
   void NameNewItems();
@@ -100,6 +99,8 @@ class ArchiveUpdate {
   std::int64_t DecodeTotal = 0;  // bytes of old entries a repack decodes
   std::int64_t ChangeCount = 0;  // entries added, replaced or dropped
   std::int64_t OpenFailures = 0;
+  // The archive comment a comment file gives; nothing keeps the old archive's.
+  std::optional<CommentBlock> NewComment;
   std::optional<std::string> PreviousExtension;  // of the file added last
   std::int64_t GroupFiles = 0;
 };

@@ -6,22 +6,11 @@
 #include "core/resources/texts.h"
 #include "operations/add/archive_update.h"
 #include "operations/add/entry_header.h"
+#include "operations/add/old_entries.h"
 #include "operations/add/work_archive.h"
 #include "operations/scan/work_list.h"
 
 namespace qob {
-
-namespace {
-
-// Blocks that describe the old archive's bytes (its recovery record and authenticity
-// information) mean nothing in the new one, and blocks marked to be dropped by a
-// program that does not know them.
-bool DroppedByRewrite(const BlockHeader& block) {
-  return (block.Flags & SKIP_IF_UNKNOWN) || block.HeadType == BLOCK_RECOVERY ||
-         block.HeadType == BLOCK_AUTH || block.HeadType == BLOCK_AUTH_OLD;
-}
-
-}  // namespace
 
 void ArchiveUpdate::NameNewItems() {
   ArchiveNames.assign(List.Items.size(), std::string());
@@ -53,7 +42,7 @@ std::size_t ArchiveUpdate::AppendOldItem(const std::string& name, std::uint16_t 
 
 void ArchiveUpdate::ReadOld() {
   CreateWorkArchive(Op, New, Old.Name(), Cmd.VolumesOn != 0);
-  New.CopyHead(&Old);
+  New.CopyHead(&Old, NewComment ? &*NewComment : nullptr);
   Old.SkipArchiveHeader();
   FirstBlock = Old.Tell();
 

@@ -76,6 +76,11 @@ void CopyThroughVolumes(RewriteCodec& codec, Archive& old, std::optional<std::ui
 
 }  // namespace
 
+bool DroppedByRewrite(const BlockHeader& block) {
+  return (block.Flags & SKIP_IF_UNKNOWN) || block.HeadType == BLOCK_RECOVERY ||
+         block.HeadType == BLOCK_AUTH || block.HeadType == BLOCK_AUTH_OLD;
+}
+
 void CopyOldEntry(RewriteCodec& codec, Archive& old, std::int64_t position,
                   std::optional<std::uint16_t> raise) {
   codec.Flush();

@@ -8,6 +8,12 @@
 namespace qob {
 
 class Archive;
+struct BlockHeader;
+
+// Blocks that describe the old archive's bytes (its recovery record and authenticity
+// information) mean nothing in the new one, and blocks marked to be dropped by a
+// program that does not know them: a rewrite leaves them out.
+bool DroppedByRewrite(const BlockHeader& block);
 class RewriteCodec;
 
 // Copies the old archive's file entry whose header starts at `position`. Without

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <utility>
 
@@ -61,6 +62,13 @@ void CreateVolumeWorkArchive(Operation& op, Archive& work, const std::string& ta
 }
 
 }  // namespace
+
+std::string ResolvedArchivePath(const std::string& name) {
+  struct stat st;
+  if (lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return name;
+  char resolved[PATH_MAX];
+  return realpath(name.c_str(), resolved) != nullptr ? std::string(resolved) : name;
+}
 
 void CreateWorkArchive(Operation& op, Archive& work, const std::string& target, bool volumes) {
   if (volumes) {

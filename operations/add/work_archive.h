@@ -21,6 +21,10 @@ class Archive;
 // next volume name ("arc.q_XXXXXX" for "arc.qob", whose next volume is "arc.q00"). A
 // target whose extension already counts like a volume number ("arc.q05") has no such
 // name: that is refused as a volume ("Cannot modify volume", 4).
+// The file an archive name stands for: a symbolic link is followed, so that a rewrite
+// replaces the archive it points to instead of turning the link into a file.
+std::string ResolvedArchivePath(const std::string& name);
+
 void CreateWorkArchive(Operation& op, Archive& work, const std::string& target, bool volumes);
 
 }  // namespace qob

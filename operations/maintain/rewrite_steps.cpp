@@ -1,0 +1,44 @@
+#include "operations/maintain/rewrite_steps.h"
+
+#include <cerrno>
+
+#include "archive/reader/archive.h"
+#include "core/resources/text_ids.h"
+#include "core/resources/texts.h"
+#include "operations/add/finish_hooks.h"
+#include "operations/add/work_archive.h"
+
+namespace qob {
+
+int OpenForChange(Operation& op, Archive& archive, const std::string& name, unsigned allowance) {
+  op.CurrentArchiveName = name;
+  if (!archive.Open(ResolvedArchivePath(name))) {
+    const int error = errno;
+    op.Report(Text(TXT_CANNOT_OPEN, {name}));
+    op.ReportSystemError(error);
+    return EXIT_OPEN;
+  }
+  if (!archive.CheckFormat(false)) {
+    // A broken archive header has been reported by the reader.
+    if (archive.HeaderChecksumOk) op.ReportForArchive(LoadText(TXT_UNKNOWN_FORMAT));
+    return EXIT_FATAL;
+  }
+  if (!archive.CheckWritable()) return EXIT_OPEN;
+  if (archive.RefusesChange(allowance)) return EXIT_LOCKED;
+  return EXIT_SUCCESS_CODE;
+}
+
+std::vector<std::string> CommandArchives(const CommandData& command) {
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < command.ArchiveNames.Count(); ++i) names.push_back(command.ArchiveNames[i]);
+  if (names.empty()) names.push_back(command.ArchiveName);
+  return names;
+}
+
+void ReplaceWithWorkArchive(Operation& op, Archive& work, Archive& old) {
+  AddFinishingBlocks(op, work);
+  old.NewestTime = work.NewestTime;
+  work.ReplaceOldArchive(old);
+}
+
+}  // namespace qob

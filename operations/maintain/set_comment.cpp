@@ -1,0 +1,57 @@
+// Setting the archive comment: every listed archive rewritten with the new comment
+// block in its header.
+
+#include <optional>
+
+#include "archive/reader/archive.h"
+#include "operations/add/archive_comment_file.h"
+#include "operations/add/work_archive.h"
+#include "operations/maintain/maintain.h"
+#include "operations/maintain/old_blocks.h"
+#include "operations/maintain/rewrite_steps.h"
+
+namespace qob {
+
+namespace {
+
+void CommentOne(Operation& op, const std::string& name, const CommentBlock& comment) {
+  Archive old(op);
+  const int refused = OpenForChange(op, old, name, ALLOW_FIRST_VOLUME);
+  if (refused != EXIT_SUCCESS_CODE) {
+    op.RaiseExitCode(refused);
+    return;
+  }
+  const std::vector<OldBlock> blocks = ListOldBlocks(op, old);
+  Archive work(op);
+  CreateWorkArchive(op, work, old.Name(), false);
+  work.CopyHead(&old, &comment);
+  ForEachKeptBlock(
+      blocks, [](const OldBlock&) { return true; },
+      [&](const OldBlock& block) { CopyBlockAsItIs(op, old, work, block); });
+  ReplaceWithWorkArchive(op, work, old);
+}
+
+}  // namespace
+
+void SetArchiveComment(Operation& op) {
+  // No comment file at all removes the comment, as a switch that names none does.
+  if (op.Cmd.CommentFile.empty()) op.Cmd.CommentFile = "z";
+  // A comment file that cannot be read leaves every archive's comment as it is: there
+  // is nothing to rewrite them for.
+  const std::optional<CommentBlock> comment = CommentFromCommand(op);
+  if (!comment) return;
+  for (const std::string& name : CommandArchives(op.Cmd)) {
+    op.CheckUserBreak();
+    try {
+      CommentOne(op, name, *comment);
+    } catch (const OperationStopped& stop) {
+      // A broken archive ends its own rewrite, not the others'; a user break, a full
+      // disk or a lack of memory would end them all the same.
+      const int code = stop.ExitCode();
+      if (code == EXIT_USER_BREAK || code == EXIT_WRITE || code == EXIT_MEMORY) throw;
+      op.RaiseExitCode(stop.ExitCode());
+    }
+  }
+}
+
+}  // namespace qob
