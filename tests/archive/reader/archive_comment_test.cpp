@@ -117,28 +117,19 @@ TEST_F(ArchiveCommentTest, UnreadableCommentsAreSkippedQuietly) {
   EXPECT_TRUE(Ui.Rows.empty());
 }
 
+// Packed old comments (version-15 data under the method-13 cipher) are read in
+// tests/operations/extract/old_format_test.cpp, whose archive writer packs them.
 TEST_F(ArchiveCommentTest, OldFormatComments) {
-  for (bool packed : {false, true}) {
-    SCOPED_TRACE(packed);
-    Ui.Rows.clear();
-    OldArchiveHeader main;
-    main.Flags = MHD_COMMENT | (packed ? OLD_MHD_PACKED_COMMENT : 0);
-    main.Comment.assign(TEXT.begin(), TEXT.end());
-    OldFileHeader file;
-    file.UnpVer = 2;
-    file.Name = "F";
-    file.NameSize = 1;
-    ArchiveBuilder builder;
-    builder.Append(*EncodeOldArchiveHeader(main)).Append(*EncodeOldFileHeader(file));
-    std::string comment = Read(builder.Bytes);
-    if (packed) {
-      // Its decoder is not part of this reader yet: said, not silently empty.
-      EXPECT_EQ(comment, "");
-      EXPECT_TRUE(Ui.Reported("Unknown method"));
-    } else {
-      EXPECT_EQ(comment, TEXT);
-    }
-  }
+  OldArchiveHeader main;
+  main.Flags = MHD_COMMENT;
+  main.Comment.assign(TEXT.begin(), TEXT.end());
+  OldFileHeader file;
+  file.UnpVer = 2;
+  file.Name = "F";
+  file.NameSize = 1;
+  ArchiveBuilder builder;
+  builder.Append(*EncodeOldArchiveHeader(main)).Append(*EncodeOldFileHeader(file));
+  EXPECT_EQ(Read(builder.Bytes), TEXT);
 }
 
 }  // namespace
