@@ -108,6 +108,10 @@ constexpr SettingRow TextList(std::string_view section, std::size_t count) {
   return {section, "%d", SettingType::TEXT, 0, {}, count};
 }
 
+// The public half of the project's certificate key (the private half is kept offline).
+inline constexpr std::string_view PROJECT_VERIFICATION_KEY =
+    "cf6630b3b1f68486e88a4a9587c759a8adda5c67396219564697c305c5630806";
+
 // The viewer window's size when none is stored: 0 lets the window system choose.
 inline constexpr std::uint32_t SYSTEM_DEFAULT_SIZE = 0;
 
@@ -126,6 +130,8 @@ inline constexpr auto SETTINGS_TABLE = [] {
       Number(SECTION_GENERAL, "LogSize", 1000),     // log size limit in KB (the page stores at least 50)
       Number(SECTION_GENERAL, "Sound", 1),          // beeps at long operation ends and errors
       Number(SECTION_GENERAL, "ShowComment", 1),    // show the archive comment pane
+      // Checks the certificates of authenticity blocks: the project's Ed25519 public key.
+      Text(SECTION_GENERAL, "VerificationKey", PROJECT_VERIFICATION_KEY),
       Number(SECTION_TOOLBAR, "LargeButtons", 1),
       Number(SECTION_TOOLBAR, "ButtonsText", 1),    // texts under the toolbar buttons
       Record(SECTION_TOOLBAR_LAYOUT, "Band0", 56),  // position, size and style of each toolbar band
@@ -243,6 +249,8 @@ inline constexpr NumberSetting SETTING_GENERAL_LOG_SIZE =
 inline constexpr NumberSetting SETTING_GENERAL_SOUND = settings_rows::NumberKey(SECTION_GENERAL, "Sound");
 inline constexpr NumberSetting SETTING_GENERAL_SHOW_COMMENT =
     settings_rows::NumberKey(SECTION_GENERAL, "ShowComment");
+inline constexpr TextSetting SETTING_GENERAL_VERIFICATION_KEY =
+    settings_rows::TextKey(SECTION_GENERAL, "VerificationKey");
 
 inline constexpr NumberSetting SETTING_TOOLBAR_LARGE_BUTTONS =
     settings_rows::NumberKey(SECTION_TOOLBAR, "LargeButtons");

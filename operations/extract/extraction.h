@@ -12,6 +12,7 @@
 #include "codec/unpack/unpack.h"
 #include "core/file/file.h"
 #include "core/operation/operation.h"
+#include "operations/extract/archive_authenticity.h"
 #include "operations/extract/extract.h"
 #include "operations/extract/reading_volumes.h"
 
@@ -50,7 +51,7 @@ class Extraction {
     ArchiveRun& operator=(const ArchiveRun&) = delete;
 
     Archive Arc;
-    VolumeSwitcher Switch;
+    TestingVolumeSwitcher Switch;  // tests each volume's authenticity block
     std::string Password;  // wiped when the archive is done
     std::int64_t FileCount = 0;
     std::size_t MatchedCount = 0;
