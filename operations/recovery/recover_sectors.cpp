@@ -83,11 +83,15 @@ RecoverSectorsResult RecoverSectors(Operation& op, Archive& damaged, File& outpu
   const std::size_t groups = record->Header.ParitySectors;
   const std::int64_t checksumsAt = record->Position + static_cast<std::int64_t>(RECOVERY_HEADER_SIZE);
   std::array<std::uint8_t, 2 * SECTORS_PER_RUN> stored{};
+  // A run is written in one piece: the sectors as read, with the rebuilt ones in place.
+  std::vector<std::uint8_t> repaired;
+  repaired.reserve(SECTORS_PER_RUN * PROTECTED_SECTOR_SIZE);
   unsigned failures = 0;
 
   SectorReader reader(damaged, record->Position);
   while (reader.NextRun()) {
     ReadExactlyAt(damaged, checksumsAt + 2 * reader.FirstSector(), stored.data(), 2 * reader.SectorsInRun());
+    repaired.clear();
     for (std::size_t s = 0; s < reader.SectorsInRun(); ++s) {
       Sector sector;
       auto read = reader.Sector(s);
@@ -107,8 +111,10 @@ RecoverSectorsResult RecoverSectors(Operation& op, Archive& damaged, File& outpu
           ++failures;
         }
       }
-      output.Write(sector.data(), reader.BytesInSector(s));
+      repaired.insert(repaired.end(), sector.begin(),
+                      sector.begin() + static_cast<std::ptrdiff_t>(reader.BytesInSector(s)));
     }
+    output.Write(repaired.data(), repaired.size());
   }
 
   damaged.Seek(record->Position, SEEK_FROM_START);
