@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -119,6 +120,8 @@ class CommandRunner {
       case CommandKind::Delete:
         return ForEach(archives, TXT_DELETING_FROM, [&](const FoundArchive& a) { return Delete(a); });
       case CommandKind::Comment:
+        // Without a comment file the comment is typed in, for the first archive only.
+        if (Record.CommentFile.empty()) return CommentFromInput(archives.front());
         return ForEach(archives, TXT_COMMENTING, [&](const FoundArchive& a) { return Comment(a); });
       case CommandKind::WriteComment:
         return WriteCommentToFile(archives.front());
@@ -229,8 +232,50 @@ class CommandRunner {
     return request;
   }
 
-  int Comment(const FoundArchive& archive) {
-    return ConvertZipAfterwards(archive, Run.Shell.WriteComment(Maintain(archive)));
+  int Comment(const FoundArchive& archive, const std::string& commentFile = {}) {
+    MaintainRequest request = Maintain(archive);
+    if (!commentFile.empty()) request.CommentFile = commentFile;
+    return ConvertZipAfterwards(archive, Run.Shell.WriteComment(request));
+  }
+
+  // The console's comment editor: the comment is what the standard input holds up to
+  // its end (on a terminal, up to Ctrl+D), passed on as a comment file of its own.
+  // Empty input removes the comment.
+  int CommentFromInput(const FoundArchive& archive) {
+    Run.Ui.ShowArchiveTitle(Text(TXT_COMMENTING, {NamePart(archive.Path)}));
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+      const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR) {
+        if (Run.Host.BreakRequested()) return EXIT_USER_BREAK;
+        continue;
+      }
+      if (got <= 0) break;
+      text.append(buffer, static_cast<std::size_t>(got));
+    }
+    if (Run.Host.BreakRequested()) return EXIT_USER_BREAK;
+    std::error_code ignored;
+    std::string name = (std::filesystem::temp_directory_path(ignored) / "QobCmtXXXXXX").string();
+    const int handle = ::mkostemp(name.data(), O_CLOEXEC);
+    bool written = handle >= 0;
+    for (std::size_t done = 0; written && done < text.size();) {
+      const ssize_t put = ::write(handle, text.data() + done, text.size() - done);
+      if (put < 0 && errno == EINTR) continue;
+      written = put > 0;
+      if (written) done += static_cast<std::size_t>(put);
+    }
+    const int error = errno;
+    if (handle >= 0) ::close(handle);
+    if (!written) {
+      if (handle >= 0) ::unlink(name.c_str());
+      Run.Ui.AddDiagnostic({std::string(), Text(TXT_CANNOT_CREATE, {name}), true});
+      Run.Ui.AddDiagnostic({std::string(), std::strerror(error), false});
+      return EXIT_FATAL;
+    }
+    const int code = Comment(archive, name);
+    ::unlink(name.c_str());
+    return code;
   }
 
   int Lock(const FoundArchive& archive) {
@@ -245,7 +290,9 @@ class CommandRunner {
     SfxRequest request = MakeSfxRequest(Record, Base);
     request.Archive = archive.Path;
     request.Format = archive.Format;
-    request.SfxModule = ResolveSfxModule(Record.SfxModule, archive.Format);
+    // "S<module>" names the module in the command itself; -sfx<module> names it too.
+    const std::string& module = Info.SfxModule.empty() ? Record.SfxModule : Info.SfxModule;
+    request.SfxModule = ResolveSfxModule(module, archive.Format);
     return Run.Shell.MakeSfx(request);
   }
 

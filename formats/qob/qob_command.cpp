@@ -7,6 +7,7 @@
 #include "formats/qob/qob_switches.h"
 #include "operations/add/add.h"
 #include "operations/extract/extract.h"
+#include "operations/maintain/maintain.h"
 
 namespace qob {
 
@@ -25,7 +26,7 @@ int QobCommand::Add(const AddRequest& request) {
 int QobCommand::Delete(const DeleteRequest& request) {
   return RunQobOperation(
       Host, [&](CommandData& command) { SetDeleteSwitches(request, command); },
-      [](Operation& op) { StopNotAvailableYet(op, "Deleting files"); });
+      [](Operation& op) { DeleteEntries(op); });
 }
 
 int QobCommand::Repair(const std::string& archiveName) {
@@ -63,25 +64,25 @@ std::string QobCommand::GetComment(const std::string& archiveName) {
 int QobCommand::SetComment(const MaintainRequest& request) {
   return RunQobOperation(
       Host, [&](CommandData& command) { SetCommentSwitches(request, command); },
-      [](Operation& op) { StopNotAvailableYet(op, "Changing archive comments"); });
+      [](Operation& op) { SetArchiveComment(op); });
 }
 
 int QobCommand::ConvertToSfx(const SfxRequest& request) {
   return RunQobOperation(
       Host, [&](CommandData& command) { SetSfxSwitches(request, command); },
-      [](Operation& op) { StopNotAvailableYet(op, "Converting archives to SFX"); });
+      [](Operation& op) { BuildSfxArchive(op); });
 }
 
 int QobCommand::LockArchive(const MaintainRequest& request) {
   return RunQobOperation(
       Host, [&](CommandData& command) { SetLockSwitches(request, command); },
-      [](Operation& op) { StopNotAvailableYet(op, "Locking archives"); });
+      [](Operation& op) { ApplyLock(op); });
 }
 
 int QobCommand::ProtectArchive(const MaintainRequest& request) {
   return RunQobOperation(
       Host, [&](CommandData& command) { SetProtectSwitches(request, command); },
-      [](Operation& op) { StopNotAvailableYet(op, "Adding recovery records"); });
+      [](Operation& op) { ApplyProtection(op); });
 }
 
 bool ShowExtractProgress(Operation& op, const std::string& entryName, bool testing, bool skipping) {

@@ -7,6 +7,7 @@
 
 #include "archive/format/qob_format.h"
 #include "archive/reader/archive.h"
+#include "archive/volumes/volume_name.h"
 #include "core/resources/text_ids.h"
 #include "core/resources/texts.h"
 #include "core/text/case.h"
@@ -28,7 +29,7 @@ constexpr std::uint8_t MAX_SFX_VERSION = 26;
 
 // The DOS modules decode with a 64 KB window only.
 bool IsDosModule(const std::string& module) {
-  const std::string_view name = NameOf(module);
+  const std::string_view name = FileNamePart(module);
   return StartsWithNoCase(name, "dos") || StartsWithNoCase(name, "idos");
 }
 
