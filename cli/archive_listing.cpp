@@ -6,6 +6,7 @@
 #include "cli/progress_line.h"
 #include "core/resources/text_ids.h"
 #include "core/resources/texts.h"
+#include "operations/authenticity/authenticity_check.h"
 
 namespace qob {
 
@@ -51,6 +52,10 @@ std::string AttributeLetters(std::uint32_t attributes) {
   std::string text;
   for (const auto& letter : letters) text += (attributes & letter.Bit) ? letter.Letter : '.';
   return text;
+}
+
+int TestListedArchiveAuthenticity(UserInterface& ui, const std::string& archiveName) {
+  return TestShownArchiveAuthenticity(ui, archiveName);
 }
 
 void PrintArchiveListing(std::FILE* out, const std::string& archiveName, const ArchiveInfo& info,

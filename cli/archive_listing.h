@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/operation/user_interface.h"
 #include "formats/interfaces/archive_types.h"
 
 namespace qob {
@@ -13,6 +14,11 @@ namespace qob {
 // The attributes as letters in fixed places, "D" folder, "R" read-only, "H" hidden,
 // "S" system, "A" archive, "." where a bit is not set.
 std::string AttributeLetters(std::uint32_t attributes);
+
+// Showing an archive tests its authenticity block first, as extraction and test do: a
+// broken block is reported through ui ("Invalid or broken authenticity information").
+// Returns the exit code this gives the listing: 1 for a broken block, else 0.
+int TestListedArchiveAuthenticity(UserInterface& ui, const std::string& archiveName);
 
 void PrintArchiveListing(std::FILE* out, const std::string& archiveName, const ArchiveInfo& info,
                          const std::vector<ListItem>& items);

@@ -191,4 +191,17 @@ bool TestArchiveAuthenticity(Operation& op, const std::string& archiveName, Auth
   return !report.ArchiveName.empty() || report.Broken;
 }
 
+int TestShownArchiveAuthenticity(UserInterface& ui, const std::string& archiveName) {
+  Operation op(ui);
+  op.BeginOperation();
+  AuthenticityReport report;
+  try {
+    TestArchiveAuthenticity(op, archiveName, report);
+  } catch (const OperationStopped&) {
+    // A user break: the listing that asked ends on its own check.
+  }
+  op.EndOperation();
+  return op.ExitCode;
+}
+
 }  // namespace qob

@@ -38,4 +38,8 @@ void TestAuthenticityBlock(Operation& op, Archive& archive, bool report, Authent
 // block: its report names the archive, or the block is broken.
 bool TestArchiveAuthenticity(Operation& op, const std::string& archiveName, AuthenticityReport& report);
 
+// The test that showing an archive (a listing) runs at its start, as its own operation
+// reporting through ui. Returns the exit code: 1 when the block is broken, else 0.
+int TestShownArchiveAuthenticity(UserInterface& ui, const std::string& archiveName);
+
 }  // namespace qob

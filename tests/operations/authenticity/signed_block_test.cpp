@@ -155,6 +155,23 @@ INSTANTIATE_TEST_SUITE_P(
                   EXIT_WARNING}),
     [](const ::testing::TestParamInfo<Tampering>& info) { return std::string(info.param.Name); });
 
+// What a listing runs before it shows an archive.
+TEST_F(AuthenticityTest, ShowingAnArchiveTestsItsBlock) {
+  WriteIdentity();
+  ASSERT_EQ(Add(Arc(), true), 0);
+  RecordingUi shown;
+  EXPECT_EQ(TestShownArchiveAuthenticity(shown, Arc()), 0);
+  EXPECT_TRUE(shown.Rows.empty());
+
+  std::string bytes = ReadFile(Arc());
+  bytes[CreatorNameOffset(bytes, AuthPosition(Arc()))] ^= 0x20;
+  WriteFile(Arc(), bytes);
+  EXPECT_EQ(TestShownArchiveAuthenticity(shown, Arc()), EXIT_WARNING);
+  ASSERT_EQ(shown.Rows.size(), 1u);
+  EXPECT_EQ(shown.Rows[0].Archive, Arc());
+  EXPECT_EQ(shown.Rows[0].Text, LoadText(TXT_BROKEN_AUTHENTICITY));
+}
+
 TEST_F(AuthenticityTest, SkipSwitchSilencesABrokenBlock) {
   WriteIdentity();
   ASSERT_EQ(Add(Arc(), true), 0);
