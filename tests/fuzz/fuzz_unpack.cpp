@@ -1,5 +1,5 @@
 // Arbitrary bytes through the decoder (layout in unpack_fuzz_input.h): one file, or a
-// file and a solid second file, pushed or pulled. Beyond the sanitizers' checks the run
+// file and a solid second file, pushed or pulled, in the current format or version 15. Beyond the sanitizers' checks the run
 // fails when a file produces more than its unpacked size or a resumed decode makes no
 // progress (a pull-mode consumer would spin forever).
 
@@ -40,16 +40,16 @@ public:
   qob::Unpack* Suspend = nullptr;
 };
 
-void DecodeFile(qob::Unpack& unpack, FuzzIO& io, std::int64_t size, bool solid, bool pull) {
+void DecodeFile(qob::Unpack& unpack, FuzzIO& io, std::int64_t size, bool currentFormat, bool solid, bool pull) {
   io.Written = 0;
   unpack.SetUnpackedSize(size);
   if (!pull) {
-    unpack.Decode(true, solid);
+    unpack.Decode(currentFormat, solid);
   } else {
     io.Suspend = &unpack;
     while (!unpack.IsFinished()) {
       const std::uint64_t before = io.Written;
-      unpack.Decode(true, solid);
+      unpack.Decode(currentFormat, solid);
       if (!unpack.IsFinished() && io.Written == before) __builtin_trap();
     }
     unpack.SetSuspended(false);
@@ -72,11 +72,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzIO io(packed, run.FirstPacked);
   qob::Unpack unpack(&io);
   unpack.AttachWindow(window.data());
-  DecodeFile(unpack, io, run.FirstSize, false, run.PullMode);
+  DecodeFile(unpack, io, run.FirstSize, !run.Version15, false, run.PullMode);
   if (run.SecondFile) {
     io.Data = packed + run.FirstPacked;
     io.Left = packedSize - run.FirstPacked;
-    DecodeFile(unpack, io, run.SecondSize, true, run.PullMode);
+    DecodeFile(unpack, io, run.SecondSize, !run.Version15, true, run.PullMode);
   }
   qob::StreamHandover handover;
   unpack.ExportState(handover);

@@ -1,5 +1,5 @@
 // Writes the seed corpus of fuzz_unpack: small valid runs of every kind, made with the
-// test-side stream writer. Usage: make_unpack_seeds <folder>
+// test-side stream writer and version-15 encoder. Usage: make_unpack_seeds <folder>
 
 #include <cstdio>
 #include <fstream>
@@ -10,6 +10,7 @@
 #include "tests/codec/unpack/random_stream.h"
 #include "tests/fuzz/unpack_fuzz_input.h"
 #include "tests/support/stream_writer.h"
+#include "tests/support/v15_encoder.h"
 
 namespace {
 
@@ -39,11 +40,11 @@ int main(int argc, char** argv) {
     StreamWriter writer;
     writer.PutLzTables(qob::test::FlatLzLengths());
     for (char c : std::string("seed")) writer.PutLiteral(static_cast<std::uint8_t>(c));
-    Save(folder, "literals", {4, 0, 0, false, false}, writer.Bytes());
+    Save(folder, "literals", {4, 0, 0, false, false, false}, writer.Bytes());
   }
   {  // Every command kind with changing tables.
     const qob::test::StreamScript script = qob::test::RandomStream(5, 6000);
-    Save(folder, "commands", {static_cast<std::int64_t>(script.Expected.size()), 0, 0, false, false},
+    Save(folder, "commands", {static_cast<std::int64_t>(script.Expected.size()), 0, 0, false, false, false},
          script.Writer.Bytes());
   }
   {  // Three audio channels, then fewer, then LZ again.
@@ -57,7 +58,7 @@ int main(int argc, char** argv) {
     writer.PutAudioTableChange(0);
     writer.PutLzTables(qob::test::FlatLzLengths(), true);
     writer.PutLongMatch(40, 33);
-    Save(folder, "audio", {340, 0, 0, false, false}, writer.Bytes());
+    Save(folder, "audio", {340, 0, 0, false, false, false}, writer.Bytes());
   }
   {  // A solid pair, pulled: the first file ends with a table change.
     qob::test::StreamScript script = qob::test::RandomStream(6, 3000);
@@ -68,7 +69,7 @@ int main(int argc, char** argv) {
     const std::size_t firstPacked = script.Writer.Bytes().size();
     for (int i = 0; i < 50; ++i) script.Literal(static_cast<std::uint8_t>('A' + i % 26));
     script.LongMatch(100, 2000);
-    Save(folder, "solid-pair", {firstSize, 150, firstPacked, true, true}, script.Writer.Bytes());
+    Save(folder, "solid-pair", {firstSize, 150, firstPacked, true, true, false}, script.Writer.Bytes());
   }
   {  // Longer than the window, with a match across its end, pulled. Repeats of the last
      // match take one bit each, so the seed stays small.
@@ -91,7 +92,34 @@ int main(int argc, char** argv) {
       size += 258;
     }
     writer.PutLongMatch(3, 1100);
-    Save(folder, "window-wrap", {size + 3, 0, 0, false, true}, writer.Bytes());
+    Save(folder, "window-wrap", {size + 3, 0, 0, false, true, false}, writer.Bytes());
+  }
+  {  // Version 15: text that reaches every kind of command, then a run long enough that
+     // the text's repeat after it needs the far code (and the toggle that enables it).
+    std::mt19937 random(9);
+    std::string text;
+    while (text.size() < 3000) text += "old archive " + std::to_string(random() % 50) + (random() % 7 ? " " : "\n");
+    Bytes data(text.begin(), text.end());
+    data.insert(data.end(), 33000, 'z');
+    data.insert(data.end(), data.begin() + 1000, data.begin() + 1400);
+    Save(folder, "v15-commands", {static_cast<std::int64_t>(data.size()), 0, 0, false, false, true},
+         qob::test::EncodeVersion15(data));
+  }
+  {  // Version 15: a solid pair, pulled; the second file leans on the first one's tables.
+    qob::test::Version15Encoder encoder;
+    const std::string first = "the first file of a solid run, the first of two; ";
+    const std::string second = "the second file of the run reuses the first: " + first + first;
+    encoder.Encode(Bytes(first.begin(), first.end()));
+    Bytes packed = encoder.FinishFile();
+    const std::size_t firstPacked = packed.size();
+    encoder.StartFile(true);
+    encoder.Encode(Bytes(second.begin(), second.end()));
+    const Bytes more = encoder.FinishFile();
+    packed.insert(packed.end(), more.begin(), more.end());
+    Save(folder, "v15-solid-pair",
+         {static_cast<std::int64_t>(first.size()), static_cast<std::int64_t>(second.size()), firstPacked, true,
+          true, true},
+         packed);
   }
   return 0;
 }

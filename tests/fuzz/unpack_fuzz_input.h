@@ -4,7 +4,8 @@
 //   bytes 3..5  unpacked size of the second file  } 2 MB: enough to wrap the window)
 //   bytes 6..7  packed bytes of the first file, little-endian (when there is a second)
 //   byte 8      bit 0: a solid second file follows; bit 1: pull mode (the decoder is
-//               suspended at every flush and resumed)
+//               suspended at every flush and resumed); bit 2: the files are decoded
+//               with the version-15 decoder
 //   bytes 9..   the packed data
 
 #include <algorithm>
@@ -22,6 +23,7 @@ struct UnpackRun {
   std::size_t FirstPacked = 0;  // the rest of the packed data belongs to the second file
   bool SecondFile = false;
   bool PullMode = false;
+  bool Version15 = false;
 };
 
 // data holds at least UNPACK_HEADER bytes; packedSize is what follows them.
@@ -34,6 +36,7 @@ inline UnpackRun ReadUnpackHeader(const std::uint8_t* data, std::size_t packedSi
   run.SecondSize = size(3);
   run.SecondFile = data[8] & 1;
   run.PullMode = data[8] & 2;
+  run.Version15 = data[8] & 4;
   run.FirstPacked = run.SecondFile ? std::min<std::size_t>(data[6] | data[7] << 8, packedSize) : packedSize;
   return run;
 }
@@ -45,7 +48,7 @@ inline void WriteUnpackHeader(std::uint8_t* header, const UnpackRun& run) {
   put(0, static_cast<std::uint32_t>(run.FirstSize), 3);
   put(3, static_cast<std::uint32_t>(run.SecondSize), 3);
   put(6, static_cast<std::uint32_t>(run.FirstPacked), 2);
-  header[8] = static_cast<std::uint8_t>((run.SecondFile ? 1 : 0) | (run.PullMode ? 2 : 0));
+  header[8] = static_cast<std::uint8_t>((run.SecondFile ? 1 : 0) | (run.PullMode ? 2 : 0) | (run.Version15 ? 4 : 0));
 }
 
 }  // namespace qob::fuzz
