@@ -125,8 +125,8 @@ TEST_F(ConsoleRunTest, ExitStatusTellsWhatWentWrong) {
       {{"t", "*.zip"}, 1, "No archives found"},
       {{"t", "g*.qob"}, 0, ""},
       {{"t", "good.qob", "nothing-like-this"}, 1, "No files to extract"},
-      {{"d", "good.qob", "g.txt"}, 7, "not available yet"},
-      {{"k", "good.qob"}, 7, "not available yet"},
+      {{"d", "good.qob", "nothing-like-this"}, 1, "No files to delete"},
+      {{"k", "notes.txt"}, 2, "notes.txt: The archive either in unknown format or damaged"},
       {{"q", "good.qob"}, 7, "Unknown command"},
       {{"t", "-j", "good.qob"}, 7, "Unknown option"},
   };

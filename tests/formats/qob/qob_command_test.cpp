@@ -141,16 +141,15 @@ TEST_F(QobCommandTest, ExtractionStoppedByTheUserEndsWithTheBreakCode) {
   EXPECT_FALSE(std::filesystem::exists(Dir / "out/a.txt"));
 }
 
-TEST_F(QobCommandTest, CommandsWhoseCoreIsMissingSaySoAndFail) {
+TEST_F(QobCommandTest, MaintenanceOfAMissingArchiveFailsWithTheOpenError) {
   DeleteRequest remove;
-  remove.Archive = "arc.qob";
-  EXPECT_EQ(Command.Delete(remove), EXIT_USER_ERROR);
+  remove.Archive = Dir / "missing.qob";
+  EXPECT_EQ(Command.Delete(remove), EXIT_OPEN);
   MaintainRequest lock;
-  lock.Archive = "arc.qob";
-  EXPECT_EQ(Command.LockArchive(lock), EXIT_USER_ERROR);
-  ASSERT_EQ(Ui.Rows.size(), 2u);
-  EXPECT_EQ(Ui.Rows[0].Archive, "arc.qob");
-  EXPECT_NE(Ui.Rows[0].Text.find("not available yet"), std::string::npos);
+  lock.Archive = Dir / "missing.qob";
+  EXPECT_EQ(Command.LockArchive(lock), EXIT_OPEN);
+  ASSERT_FALSE(Ui.Rows.empty());
+  EXPECT_NE(Ui.Rows[0].Text.find("Cannot open"), std::string::npos);
 }
 
 TEST_F(QobCommandTest, SupportedOperationsFollowTheArchiveState) {
