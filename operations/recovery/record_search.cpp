@@ -9,13 +9,13 @@ namespace qob {
 
 namespace {
 
-// The search reads pieces of this size. Consecutive pieces overlap by one byte less
-// than a record header, so that every position with a whole header behind it is tested
-// in exactly one piece.
+// The search reads pieces of this size from the end of the file towards its start.
+// Each piece ends one byte less than a record header beyond the start of the piece
+// after it, so that every position with a whole header behind it is tested in exactly
+// one piece.
 constexpr std::size_t SEARCH_PIECE = 16384;
-constexpr std::size_t SEARCH_ADVANCE = SEARCH_PIECE - (RECOVERY_HEADER_SIZE - 1);
-static_assert(SEARCH_ADVANCE + RECOVERY_HEADER_SIZE - 1 == SEARCH_PIECE,
-              "a header that starts at the last tested position of a piece must end inside it");
+constexpr std::int64_t SEARCH_OVERLAP = RECOVERY_HEADER_SIZE - 1;
+static_assert(SEARCH_PIECE > RECOVERY_HEADER_SIZE);
 
 constexpr std::size_t TYPE_OFFSET = 2;
 constexpr std::size_t MARK_OFFSET = 18;
@@ -39,25 +39,30 @@ std::optional<FoundRecoveryRecord> RecordBehindArchiveHeader(Archive& damaged, s
   return FoundRecoveryRecord{position, *header};
 }
 
+// The last record in the file is the one to use, so the search runs backwards and ends
+// at the first record it takes: the same choice as taking every record from the start
+// and keeping the last, without reading the whole file when the record is at its end.
 std::optional<FoundRecoveryRecord> SearchWholeFile(Archive& damaged, std::int64_t fileLength) {
-  std::optional<FoundRecoveryRecord> last;
   std::vector<std::uint8_t> piece(SEARCH_PIECE);
-  for (std::int64_t base = 0; base < fileLength; base += static_cast<std::int64_t>(SEARCH_ADVANCE)) {
+  for (std::int64_t end = fileLength; end >= static_cast<std::int64_t>(RECOVERY_HEADER_SIZE);) {
     damaged.Op().CheckUserBreak();
+    std::int64_t base = std::max<std::int64_t>(0, end - static_cast<std::int64_t>(SEARCH_PIECE));
+    auto size = static_cast<std::size_t>(end - base);
     damaged.Seek(base, SEEK_FROM_START);
-    std::size_t got = damaged.Read(piece.data(), piece.size());
-    if (got < RECOVERY_HEADER_SIZE) break;
-    for (std::size_t j = 0; j + RECOVERY_HEADER_SIZE <= got; ++j) {
+    if (damaged.Read(piece.data(), size) != size) return std::nullopt;  // the file shrank under us
+    for (std::size_t j = size - RECOVERY_HEADER_SIZE + 1; j-- > 0;) {
       if (piece[j + TYPE_OFFSET] != BLOCK_RECOVERY ||
-          !std::equal(RECOVERY_MARK.begin(), RECOVERY_MARK.end(), piece.begin() + static_cast<std::ptrdiff_t>(j + MARK_OFFSET)))
+          !std::equal(RECOVERY_MARK.begin(), RECOVERY_MARK.end(),
+                      piece.begin() + static_cast<std::ptrdiff_t>(j + MARK_OFFSET)))
         continue;
       std::int64_t position = base + static_cast<std::int64_t>(j);
       if (auto header = RecordAt(std::span(piece).subspan(j, RECOVERY_HEADER_SIZE), position, fileLength))
-        last = FoundRecoveryRecord{position, *header};
+        return FoundRecoveryRecord{position, *header};
     }
-    if (base + static_cast<std::int64_t>(got) >= fileLength) break;
+    if (base == 0) break;
+    end = base + SEARCH_OVERLAP;
   }
-  return last;
+  return std::nullopt;
 }
 
 }  // namespace

@@ -175,17 +175,20 @@ TEST_F(RecoverSectorsTest, RecordWithCountsThatDoNotFitIsIgnored) {
   EXPECT_EQ(Recover(Damaged(), Out()).Result, RECOVERY_RECORD_NOT_FOUND);
 }
 
-// Every position of the file is searched: a record right behind a piece boundary of the
-// search is found as well as any other.
+// Every position of the file is searched: a record right at a piece boundary of the
+// search is found as well as any other. The search reads pieces of 16384 bytes from the
+// end; bytes behind the record (appended to the damaged file) move it to the boundaries.
 TEST_F(RecoverSectorsTest, SearchFindsRecordAtEveryPosition) {
-  for (std::size_t size : {16359u, 16360u, 16361u, 32718u, 32719u}) {
-    std::string original = MakeProtected(size, 1);
+  std::string protectedArchive = MakeProtected(3000, 1);
+  const std::size_t recordSize = protectedArchive.size() - 3000;
+  for (std::size_t distanceFromEnd : {16384u, 16385u, 32743u, 32744u}) {
+    std::string original = protectedArchive + NoiseBytes(distanceFromEnd - recordSize, 5);
     std::string damaged = original;
     DamageBytes(damaged, 0, 30);
     WriteWhole(Damaged(), damaged);
     Recovered recovered = Recover(Damaged(), Out());
-    EXPECT_EQ(recovered.Result, SECTORS_ALL_GOOD) << "record at " << size;
-    EXPECT_EQ(recovered.Output, original) << "record at " << size;
+    EXPECT_EQ(recovered.Result, SECTORS_ALL_GOOD) << "record " << distanceFromEnd << " bytes before the end";
+    EXPECT_EQ(recovered.Output, original) << "record " << distanceFromEnd << " bytes before the end";
   }
 }
 
