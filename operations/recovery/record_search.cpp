@@ -28,8 +28,8 @@ std::optional<RecoveryRecordHeader> RecordAt(std::span<const std::uint8_t> bytes
 }
 
 std::optional<FoundRecoveryRecord> RecordBehindArchiveHeader(Archive& damaged, std::int64_t fileLength) {
-  std::int64_t position =
-      static_cast<std::int64_t>(damaged.SfxSize) + static_cast<std::int64_t>(MARKER_SIZE) + damaged.MainHeader.HeadSize;
+  std::int64_t position = static_cast<std::int64_t>(damaged.SfxSize) +
+                          static_cast<std::int64_t>(MARKER_SIZE) + damaged.MainHeader.HeadSize;
   if (fileLength - position < static_cast<std::int64_t>(RECOVERY_HEADER_SIZE)) return std::nullopt;
   std::vector<std::uint8_t> bytes(RECOVERY_HEADER_SIZE);
   damaged.Seek(position, SEEK_FROM_START);

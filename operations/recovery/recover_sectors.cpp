@@ -100,9 +100,10 @@ RecoverSectorsResult RecoverSectors(Operation& op, Archive& damaged, File& outpu
       if (ChecksumOf(sector) != expected) {
         std::int64_t index = reader.FirstSector() + static_cast<std::int64_t>(s);
         std::int64_t offset = index * static_cast<std::int64_t>(PROTECTED_SECTOR_SIZE);
-        ui.ShowOperationText(
-            Text(TXT_SECTOR_DAMAGED, {index, offset, offset + static_cast<std::int64_t>(PROTECTED_SECTOR_SIZE)}));
-        const std::uint8_t* mask = masks.data() + (static_cast<std::uint64_t>(index) % groups) * PROTECTED_SECTOR_SIZE;
+        ui.ShowOperationText(Text(
+            TXT_SECTOR_DAMAGED, {index, offset, offset + static_cast<std::int64_t>(PROTECTED_SECTOR_SIZE)}));
+        const std::uint8_t* mask =
+            masks.data() + (static_cast<std::uint64_t>(index) % groups) * PROTECTED_SECTOR_SIZE;
         if (std::optional<Sector> rebuilt = Rebuild(sector, mask, expected)) {
           sector = *rebuilt;
           ui.ShowOperationText(LoadText(TXT_SECTOR_RECOVERED));

@@ -26,7 +26,7 @@ std::uint64_t RecordDataSize(std::uint64_t sectorCount, std::uint64_t paritySect
 }  // namespace
 
 std::optional<std::array<std::uint8_t, 26>> EncodeRecoveryRecordHeader(std::uint32_t sectorCount,
-                                                                        std::uint16_t paritySectors) {
+                                                                       std::uint16_t paritySectors) {
   static_assert(RECOVERY_HEADER_SIZE == 26);
   std::uint64_t dataSize = RecordDataSize(sectorCount, paritySectors);
   if (dataSize > UINT32_MAX) return std::nullopt;
@@ -87,8 +87,8 @@ int ParitySectorCount(int requested, std::int64_t dataSize) {
   if (count <= 0) count = dataSize < SMALL_DATA ? 2 : dataSize < MEDIUM_DATA ? 4 : 8;
   std::int64_t size = std::max<std::int64_t>(dataSize, 0);
   if (static_cast<std::int64_t>(count) * static_cast<std::int64_t>(PROTECTED_SECTOR_SIZE) > size)
-    count = static_cast<int>(std::min<std::int64_t>(size / static_cast<std::int64_t>(PROTECTED_SECTOR_SIZE) + 1,
-                                                    MAX_WRITTEN_PARITY_SECTORS));
+    count = static_cast<int>(std::min<std::int64_t>(
+        size / static_cast<std::int64_t>(PROTECTED_SECTOR_SIZE) + 1, MAX_WRITTEN_PARITY_SECTORS));
   return std::min(count, MAX_WRITTEN_PARITY_SECTORS);
 }
 

@@ -32,7 +32,7 @@ struct RecoveryRecordHeader {
 // The 26 header bytes with the data size derived from the counts. Empty when the data
 // size would not fit its 32-bit field (an archive beyond what a record can protect).
 std::optional<std::array<std::uint8_t, 26>> EncodeRecoveryRecordHeader(std::uint32_t sectorCount,
-                                                                        std::uint16_t paritySectors);
+                                                                       std::uint16_t paritySectors);
 
 // The header at bytes[0, 26) when it is a recovery block this program can use: type
 // 0x78, "Protect!", a matching header checksum, version 20 or below and 1 to 32 parity

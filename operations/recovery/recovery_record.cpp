@@ -1,8 +1,8 @@
 #include "operations/recovery/recovery_record.h"
 
 #include <array>
-#include <optional>
 #include <cerrno>
+#include <optional>
 #include <vector>
 
 #include "archive/reader/archive.h"
@@ -43,7 +43,7 @@ void MarkArchiveProtected(Operation& op, Archive& archive) {
 }
 
 std::array<std::uint8_t, 26> RecordHeaderFor(Archive& archive, std::int64_t sectorCount,
-                                              std::uint16_t paritySectors) {
+                                             std::uint16_t paritySectors) {
   std::optional<std::array<std::uint8_t, 26>> header;
   if (sectorCount <= UINT32_MAX)
     header = EncodeRecoveryRecordHeader(static_cast<std::uint32_t>(sectorCount), paritySectors);

@@ -15,7 +15,7 @@ namespace qob {
 inline constexpr std::size_t SECTORS_PER_RUN = 64;
 
 class SectorReader {
-public:
+ public:
   // Reads [0, areaEnd) of file. The reads seek to where they need, so the caller may
   // move the file in between (to append or to read elsewhere).
   SectorReader(File& file, std::int64_t areaEnd);
@@ -29,12 +29,12 @@ public:
   std::size_t SectorsInRun() const { return RunSectors; }
   std::span<const std::uint8_t, PROTECTED_SECTOR_SIZE> Sector(std::size_t index) const {
     return std::span<const std::uint8_t, PROTECTED_SECTOR_SIZE>(Buffer.data() + index * PROTECTED_SECTOR_SIZE,
-                                                                 PROTECTED_SECTOR_SIZE);
+                                                                PROTECTED_SECTOR_SIZE);
   }
   // The bytes of the sector that lie in the area: 512, or fewer for the last sector.
   std::size_t BytesInSector(std::size_t index) const;
 
-private:
+ private:
   File& Source;
   std::int64_t AreaEnd;
   std::int64_t NextPosition = 0;

@@ -53,8 +53,8 @@ std::optional<FoundHeader> ReadFoundHeader(std::span<const std::uint8_t> bytes) 
 
   found.PackSize = static_cast<std::uint64_t>(header.PackSizeHigh) << 32 | header.PackSizeLow;
   header.PackSize = static_cast<std::int64_t>(found.PackSize & INT64_MAX);
-  header.UnpSize = static_cast<std::int64_t>((static_cast<std::uint64_t>(header.UnpSizeHigh) << 32 |
-                                              header.UnpSizeLow) & INT64_MAX);
+  header.UnpSize = static_cast<std::int64_t>(
+      (static_cast<std::uint64_t>(header.UnpSizeHigh) << 32 | header.UnpSizeLow) & INT64_MAX);
   found.FixedSize = fixedSize;
   found.ChecksumOk = ComputeHeaderChecksum(bytes, fixedSize + nameSize) == header.HeadCRC;
   return found;

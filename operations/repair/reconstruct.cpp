@@ -56,10 +56,11 @@ struct RebuiltHead {
 RebuiltHead HeadFromDamaged(Archive& damaged) {
   RebuiltHead head;
   head.Flags = damaged.MainHeader.Flags & ~(MHD_AUTH | MHD_PROTECT);
-  std::size_t tailSize = damaged.MainHeader.HeadSize - std::min<std::size_t>(damaged.MainHeader.HeadSize,
-                                                                              ARCHIVE_HEADER_SIZE);
+  std::size_t tailSize =
+      damaged.MainHeader.HeadSize - std::min<std::size_t>(damaged.MainHeader.HeadSize, ARCHIVE_HEADER_SIZE);
   head.Tail.resize(tailSize);
-  damaged.Seek(damaged.SfxSize + static_cast<std::int64_t>(MARKER_SIZE + ARCHIVE_HEADER_SIZE), SEEK_FROM_START);
+  damaged.Seek(damaged.SfxSize + static_cast<std::int64_t>(MARKER_SIZE + ARCHIVE_HEADER_SIZE),
+               SEEK_FROM_START);
   if (damaged.Read(head.Tail.data(), tailSize) != tailSize) {
     // A comment cut off by the end of the file cannot be carried over whole.
     head.Tail.clear();
@@ -69,13 +70,13 @@ RebuiltHead HeadFromDamaged(Archive& damaged) {
 }
 
 class Reconstruction {
-public:
+ public:
   Reconstruction(Operation& op, Archive& damaged, File& output, bool headReadable, RebuiltHead head)
       : Op(op), Damaged(damaged), Output(output), HeadReadable(headReadable), Head(std::move(head)) {}
 
   void Run();
 
-private:
+ private:
   void Scan();
   void TryCandidate(std::span<const std::uint8_t> bytes, std::int64_t position);
   bool Accepted(const FoundHeader& found);

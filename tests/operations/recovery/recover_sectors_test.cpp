@@ -1,11 +1,12 @@
 // Rebuilding damaged sectors from the recovery record.
 
+#include "operations/recovery/recover_sectors.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 #include <set>
 
-#include "operations/recovery/recover_sectors.h"
 #include "tests/operations/recovery/recovery_test_support.h"
 
 namespace qob::test {
@@ -156,9 +157,10 @@ TEST_F(RecoverSectorsTest, RecordWithCountsThatDoNotFitIsIgnored) {
     std::uint32_t Value;
     int Width;
   };
-  for (const Row& row : {Row{"no parity sectors", 12, 0, 2}, Row{"33 parity sectors", 12, 33, 2},
-                         Row{"sector count too high", 14, 13, 4}, Row{"sector count huge", 14, 0xFFFFFFF0u, 4},
-                         Row{"data size too small", 7, 100, 4}, Row{"version 21", 11, 21, 1}}) {
+  for (const Row& row :
+       {Row{"no parity sectors", 12, 0, 2}, Row{"33 parity sectors", 12, 33, 2},
+        Row{"sector count too high", 14, 13, 4}, Row{"sector count huge", 14, 0xFFFFFFF0u, 4},
+        Row{"data size too small", 7, 100, 4}, Row{"version 21", 11, 21, 1}}) {
     std::string bytes = original;
     auto* header = reinterpret_cast<std::uint8_t*>(bytes.data() + at);
     if (row.Width == 1) header[row.Offset] = static_cast<std::uint8_t>(row.Value);

@@ -41,7 +41,8 @@ TEST_P(RecordBytes, MatchIndependentComputation) {
   ASSERT_GT(result.size(), original.size());
   EXPECT_EQ(result.substr(0, original.size()), expectedHead);
   EXPECT_EQ(result.substr(original.size()), ExpectedRecord(expectedHead, c.ExpectedN));
-  EXPECT_EQ(LoadLE16(reinterpret_cast<const std::uint8_t*>(result.data()) + original.size() + 12), c.ExpectedN);
+  EXPECT_EQ(LoadLE16(reinterpret_cast<const std::uint8_t*>(result.data()) + original.size() + 12),
+            c.ExpectedN);
   EXPECT_EQ(LoadLE32(reinterpret_cast<const std::uint8_t*>(result.data()) + original.size() + 14),
             c.ExpectedSectors);
   TestOutcome test = TestWithExtraction(path);
@@ -49,16 +50,15 @@ TEST_P(RecordBytes, MatchIndependentComputation) {
   EXPECT_TRUE(test.Rows.empty()) << test.Rows.front().Text;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, RecordBytes,
-    ::testing::Values(RecordCase{"AutomaticSmall", 1000, 0, -1, 2, 2},
-                      RecordCase{"EightOverHundredSectors", 51000, 0, 8, 8, 100},
-                      RecordCase{"TinyArchiveGetsOneSector", 300, 0, -1, 1, 1},
-                      RecordCase{"AutomaticMedium", 60000, 0, -1, 4, 118},
-                      RecordCase{"AutomaticLarge", 600000, 0, -1, 8, 1172},
-                      RecordCase{"RequestAboveEightIsCut", 9000, 0, 12, 8, 18},
-                      RecordCase{"BehindSelfExtractingModule", 5000, 1500, 3, 3, 13}),
-    [](const auto& info) { return std::string(info.param.Label); });
+INSTANTIATE_TEST_SUITE_P(Sizes, RecordBytes,
+                         ::testing::Values(RecordCase{"AutomaticSmall", 1000, 0, -1, 2, 2},
+                                           RecordCase{"EightOverHundredSectors", 51000, 0, 8, 8, 100},
+                                           RecordCase{"TinyArchiveGetsOneSector", 300, 0, -1, 1, 1},
+                                           RecordCase{"AutomaticMedium", 60000, 0, -1, 4, 118},
+                                           RecordCase{"AutomaticLarge", 600000, 0, -1, 8, 1172},
+                                           RecordCase{"RequestAboveEightIsCut", 9000, 0, 12, 8, 18},
+                                           RecordCase{"BehindSelfExtractingModule", 5000, 1500, 3, 3, 13}),
+                         [](const auto& info) { return std::string(info.param.Label); });
 
 TEST(ParitySectorCount, AutomaticThresholdsAndLimits) {
   struct Row {
@@ -79,8 +79,8 @@ TEST(FixRecoveryRecordSizeForVolumes, AutomaticSizeFollowsVolumeSize) {
     std::int64_t VolumeSize;
     int Expected;
   };
-  for (const Row& row : {Row{-1, 30000, 2}, Row{-1, 100000, 4}, Row{-1, 1 << 24, 8}, Row{5, 100000, 5},
-                         Row{0, 100000, 0}}) {
+  for (const Row& row :
+       {Row{-1, 30000, 2}, Row{-1, 100000, 4}, Row{-1, 1 << 24, 8}, Row{5, 100000, 5}, Row{0, 100000, 0}}) {
     RecordingUi ui;
     Operation op(ui);
     op.Cmd.RecoverySectors = row.Requested;

@@ -23,7 +23,9 @@
 
 namespace qob::test {
 
-inline std::string ReadWhole(const std::string& path) { return TempDir::Read(path); }
+inline std::string ReadWhole(const std::string& path) {
+  return TempDir::Read(path);
+}
 
 inline void WriteWhole(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -1,13 +1,14 @@
 // The repair command: sector repair into "_recover.qob", reconstruction of the archive
 // structure into "_reconst.qob", and what the user is asked on the way.
 
+#include "operations/repair/repair.h"
+
 #include <gtest/gtest.h>
 
 #include <deque>
 #include <filesystem>
 #include <map>
 
-#include "operations/repair/repair.h"
 #include "tests/operations/recovery/recovery_test_support.h"
 
 namespace qob::test {
@@ -65,7 +66,8 @@ std::uint16_t MainFlags(const std::string& archiveBytes) {
 // Text that holds no plausible header by accident: its bytes are letters and spaces.
 std::string Text(std::size_t size, int seed) {
   std::string text;
-  while (text.size() < size) text += "entry " + std::to_string(seed) + " line " + std::to_string(text.size()) + "\n";
+  while (text.size() < size)
+    text += "entry " + std::to_string(seed) + " line " + std::to_string(text.size()) + "\n";
   text.resize(size);
   return text;
 }
@@ -90,7 +92,8 @@ class RepairTest : public ::testing::Test {
   }
 
   // Entries file1.txt ... with text data of the given sizes.
-  std::map<std::string, std::string> Build(const std::vector<std::size_t>& sizes, const BuildOptions& options = {}) {
+  std::map<std::string, std::string> Build(const std::vector<std::size_t>& sizes,
+                                           const BuildOptions& options = {}) {
     std::vector<BuildEntry> entries;
     std::map<std::string, std::string> expected;
     for (std::size_t i = 0; i < sizes.size(); ++i) {
@@ -197,7 +200,8 @@ TEST_F(RepairTest, FirstHundredBytesDestroyed) {
 
     EXPECT_EQ(Repair(Arc()), 0);
     EXPECT_EQ(Found(), (std::vector<std::string>{"file2.txt", "file3.txt"}));
-    EXPECT_EQ(ui.YesNoQuestions, std::vector<std::string>{"Archive header broken. Mark the archive as solid ?"});
+    EXPECT_EQ(ui.YesNoQuestions,
+              std::vector<std::string>{"Archive header broken. Mark the archive as solid ?"});
     std::string rebuilt = ReadWhole(Reconstructed());
     EXPECT_EQ((MainFlags(rebuilt) & 0x08) != 0, solid);
     if (!solid) {
@@ -248,7 +252,8 @@ TEST_F(RepairTest, CutLastEntryKeepsTheRest) {
   bool namesBroken = false;
   for (const Diagnostic& row : test.Rows) namesBroken |= row.Text.find("file3.txt") != std::string::npos;
   EXPECT_TRUE(namesBroken);
-  for (const Diagnostic& row : test.Rows) EXPECT_EQ(row.Text.find("nexpected end"), std::string::npos) << row.Text;
+  for (const Diagnostic& row : test.Rows)
+    EXPECT_EQ(row.Text.find("nexpected end"), std::string::npos) << row.Text;
 }
 
 TEST_F(RepairTest, NameOfFourHundredBytesIsNeverACandidate) {
