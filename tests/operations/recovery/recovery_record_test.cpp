@@ -141,12 +141,26 @@ class AddWithRecord : public ::testing::Test {
   Operation op{ui};
 };
 
-TEST_F(AddWithRecord, SingleArchive) {
+// The archive comment embedded in the archive header stays as it was when the header
+// gets the recovery flag.
+TEST_F(AddWithRecord, SingleArchiveWithComment) {
   dir.Write("src/a.bin", NoiseBytes(70000, 1));
   dir.Write("src/b.txt", std::string(20000, 'b'));
-  ASSERT_EQ(Add([](CommandData& cmd) { cmd.RecoverySectors = -1; }), 0);
+  std::string commentFile = dir.Write("comment.txt", "kept as written");
+  ASSERT_EQ(Add([&](CommandData& cmd) {
+              cmd.RecoverySectors = -1;
+              cmd.CommentFile = "z" + commentFile;
+            }),
+            0);
   ExpectProtected(dir / "arc.qob");
   EXPECT_EQ(TestWithExtraction(dir / "arc.qob").ExitCode, 0);
+
+  op.BeginOperation();
+  Archive archive(op);
+  ASSERT_TRUE(archive.Open(dir / "arc.qob"));
+  ASSERT_TRUE(archive.CheckFormat(false));
+  EXPECT_EQ(archive.ReadArchiveComment(1000), "kept as written");
+  EXPECT_TRUE(ui.Rows.empty());
 }
 
 TEST_F(AddWithRecord, EveryVolumeWithinItsSize) {
