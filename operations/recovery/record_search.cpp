@@ -72,7 +72,11 @@ std::optional<FoundRecoveryRecord> FindRecoveryRecord(Archive& damaged) {
   damaged.Seek(0, SEEK_FROM_START);
   bool headerReadable = damaged.CheckFormat(false);
   if (headerReadable) {
-    if (!(damaged.MainHeader.Flags & MHD_PROTECT)) return std::nullopt;
+    // A header at the start of the file is the archive's own, and its flag says whether
+    // there is a record. A marker found further on may belong to an archive stored
+    // inside this one whose own marker was destroyed: its flags say nothing about this
+    // file, which is searched instead.
+    if (!(damaged.MainHeader.Flags & MHD_PROTECT) && damaged.SfxSize == 0) return std::nullopt;
     if (auto found = RecordBehindArchiveHeader(damaged, fileLength)) return found;
   }
   return SearchWholeFile(damaged, fileLength);

@@ -16,7 +16,7 @@ struct FoundRecoveryRecord {
 };
 
 // The archive's recovery record, or nothing. An archive whose archive header reads
-// well but lacks the recovery flag has none. Otherwise the block right behind the
+// well at the start of the file but lacks the recovery flag has none. Otherwise the block right behind the
 // archive header is tried first, and then the whole file is searched; of the blocks
 // found, the one nearest the end of the file is used (an older record may lie inside
 // copied data). A block is taken only when its header checksum matches and its counts

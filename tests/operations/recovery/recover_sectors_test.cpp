@@ -131,6 +131,23 @@ TEST_F(RecoverSectorsTest, RecordFoundBySearchWhenArchiveHeaderIsDestroyed) {
   EXPECT_EQ(recovered.Output, original);
 }
 
+// An archive stored inside the protected one looks like the archive itself once the
+// outer marker is destroyed; its header, which has no recovery flag, must not end the
+// search for the outer record.
+TEST_F(RecoverSectorsTest, StoredArchiveInsideDoesNotHideTheRecord) {
+  BuildArchiveOfSize(dir / "inner.qob", 4000);
+  BuildArchive(Path(), {{.Name = "inner.qob", .Data = ReadWhole(dir / "inner.qob")},
+                        {.Name = "more.bin", .Data = NoiseBytes(9000, 4)}});
+  Protect(Path(), 2);
+  std::string original = ReadWhole(Path());
+  std::string damaged = original;
+  DamageBytes(damaged, 0, 7);  // the marker
+  WriteWhole(Damaged(), damaged);
+  Recovered recovered = Recover(Damaged(), Out());
+  EXPECT_EQ(recovered.Result, SECTORS_ALL_GOOD);
+  EXPECT_EQ(recovered.Output, original);
+}
+
 // A record inside the protected area (here: the one an archive had before it was
 // protected again) is not the one to use: the last record protects it as well.
 TEST_F(RecoverSectorsTest, LastOfTwoRecordsIsUsed) {
