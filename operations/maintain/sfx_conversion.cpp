@@ -74,7 +74,8 @@ class SfxConversion {
 
  private:
   bool OpenSource(const std::string& name) {
-    if (!Old.Open(name)) {
+    // A link is followed, so that a conversion in place replaces the file it names.
+    if (!Old.Open(ResolvedArchivePath(name))) {
       const int error = errno;
       Op.Report(Text(TXT_CANNOT_OPEN, {name}));
       Op.ReportSystemError(error);
@@ -128,7 +129,7 @@ class SfxConversion {
       if (answer != OverwriteAnswer::Rename) break;
     }
     if (SameFile(source, targetName)) {
-      CreateWorkArchive(Op, Target, ResolvedArchivePath(source), false);
+      CreateWorkArchive(Op, Target, Old.Name(), false);
       return TargetKind::InPlace;
     }
     SkipReason skipped = SkipReason::None;
