@@ -44,7 +44,8 @@ std::optional<std::string> UnpackOldComment(Archive& archive, std::size_t areaSi
   decoder.AttachWindow(nullptr);
   decoder.SetUnpackedSize(static_cast<std::int64_t>(unpacked.size()));
   decoder.Decode(false, false);
-  if (decoder.IsDamaged() || io.UnpackedWritten != static_cast<std::int64_t>(unpacked.size())) return std::nullopt;
+  if (decoder.IsDamaged() || io.UnpackedWritten != static_cast<std::int64_t>(unpacked.size()))
+    return std::nullopt;
   return unpacked;
 }
 

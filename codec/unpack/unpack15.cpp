@@ -43,7 +43,7 @@ constexpr std::uint32_t TOGGLE_VALUE = 255;  // a history code 10 with this numb
 // Runs one file's decoding on an Unpack. Every step returns false when the stream names
 // a place that no permutation has (the families can code 256): such data is damaged.
 class Version15Decoder {
-public:
+ public:
   explicit Version15Decoder(Unpack& unpack) : U(unpack), S(unpack.Version15) {}
 
   void Decode(bool solid) {
@@ -58,7 +58,7 @@ public:
     U.FlushWindow();
   }
 
-private:
+ private:
   bool Start(bool solid) {
     U.Damaged = false;
     U.FileEnded = false;

@@ -13,7 +13,8 @@ void Version15Permutation::Rebalance() {
   for (std::uint32_t place = 0; place < 256; ++place)
     Entries[place] = (Entries[place] & ~0xFFu) | (COUNT_BANDS - 1 - place / BAND_SIZE);
   Places.fill(0);
-  for (std::uint32_t count = 0; count < COUNT_BANDS - 1; ++count) Places[count] = (COUNT_BANDS - 1 - count) * BAND_SIZE;
+  for (std::uint32_t count = 0; count < COUNT_BANDS - 1; ++count)
+    Places[count] = (COUNT_BANDS - 1 - count) * BAND_SIZE;
 }
 
 std::uint32_t Version15Permutation::Use(std::uint32_t place, std::uint32_t maxCount) {

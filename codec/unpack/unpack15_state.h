@@ -36,12 +36,12 @@ struct Version15State {
   void Start(bool solid);
 
   Version15Permutation Literals;
-  Version15Permutation LongDistances;  // high bytes of long-match distances
-  Version15Permutation Flags;          // flag bytes
+  Version15Permutation LongDistances;               // high bytes of long-match distances
+  Version15Permutation Flags;                       // flag bytes
   std::array<std::uint32_t, 256> ShortDistances{};  // moved one place forward on each use
 
-  std::uint32_t FlagBuffer = 0;  // the current flag byte, consumed from bit 7
-  int FlagCount = 0;             // flags left in it
+  std::uint32_t FlagBuffer = 0;           // the current flag byte, consumed from bit 7
+  int FlagCount = 0;                      // flags left in it
   std::uint32_t LiteralAverage = 0;       // chooses the literal code family
   std::uint32_t LongDistanceAverage = 0;  // chooses the long-distance code family
   std::uint32_t ShortLengthAverage = 0;   // chooses the short-match table set

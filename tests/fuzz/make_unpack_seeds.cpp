@@ -98,7 +98,8 @@ int main(int argc, char** argv) {
      // the text's repeat after it needs the far code (and the toggle that enables it).
     std::mt19937 random(9);
     std::string text;
-    while (text.size() < 3000) text += "old archive " + std::to_string(random() % 50) + (random() % 7 ? " " : "\n");
+    while (text.size() < 3000)
+      text += "old archive " + std::to_string(random() % 50) + (random() % 7 ? " " : "\n");
     Bytes data(text.begin(), text.end());
     data.insert(data.end(), 33000, 'z');
     data.insert(data.end(), data.begin() + 1000, data.begin() + 1400);
@@ -116,10 +117,13 @@ int main(int argc, char** argv) {
     encoder.Encode(Bytes(second.begin(), second.end()));
     const Bytes more = encoder.FinishFile();
     packed.insert(packed.end(), more.begin(), more.end());
-    Save(folder, "v15-solid-pair",
-         {static_cast<std::int64_t>(first.size()), static_cast<std::int64_t>(second.size()), firstPacked, true,
-          true, true},
-         packed);
+    const UnpackRun run{static_cast<std::int64_t>(first.size()),
+                        static_cast<std::int64_t>(second.size()),
+                        firstPacked,
+                        true,
+                        true,
+                        true};
+    Save(folder, "v15-solid-pair", run, packed);
   }
   return 0;
 }

@@ -48,7 +48,8 @@ inline void WriteUnpackHeader(std::uint8_t* header, const UnpackRun& run) {
   put(0, static_cast<std::uint32_t>(run.FirstSize), 3);
   put(3, static_cast<std::uint32_t>(run.SecondSize), 3);
   put(6, static_cast<std::uint32_t>(run.FirstPacked), 2);
-  header[8] = static_cast<std::uint8_t>((run.SecondFile ? 1 : 0) | (run.PullMode ? 2 : 0) | (run.Version15 ? 4 : 0));
+  header[8] =
+      static_cast<std::uint8_t>((run.SecondFile ? 1 : 0) | (run.PullMode ? 2 : 0) | (run.Version15 ? 4 : 0));
 }
 
 }  // namespace qob::fuzz

@@ -96,7 +96,8 @@ Bytes OldArchiveBytes(const std::vector<OldEntry>& entries, const OldArchiveOpti
   return *archive;
 }
 
-void WriteOldArchive(const std::string& path, const std::vector<OldEntry>& entries, const OldArchiveOptions& options) {
+void WriteOldArchive(const std::string& path, const std::vector<OldEntry>& entries,
+                     const OldArchiveOptions& options) {
   WriteFile(path, OldArchiveBytes(entries, options));
 }
 

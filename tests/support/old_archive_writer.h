@@ -37,7 +37,8 @@ struct OldArchiveOptions {
 };
 
 // The archive's bytes, and the same written to path.
-std::vector<std::uint8_t> OldArchiveBytes(const std::vector<OldEntry>& entries, const OldArchiveOptions& options = {});
+std::vector<std::uint8_t> OldArchiveBytes(const std::vector<OldEntry>& entries,
+                                          const OldArchiveOptions& options = {});
 void WriteOldArchive(const std::string& path, const std::vector<OldEntry>& entries,
                      const OldArchiveOptions& options = {});
 
@@ -47,7 +48,7 @@ std::vector<std::uint8_t> PackOldComment(std::string_view text);
 struct RawEntry {
   std::string Name = {};
   std::vector<std::uint8_t> Packed = {};  // the entry's data exactly as stored
-  std::string Unpacked = {};         // its checksum and size go into the header
+  std::string Unpacked = {};              // its checksum and size go into the header
   std::uint8_t Version = 15;
   std::uint8_t Method = 0x33;  // 0x30 stores
 };

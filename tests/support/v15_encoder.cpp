@@ -20,17 +20,24 @@ struct FamilyTable {
 
 const std::array<FamilyTable, FAMILY_COUNT>& Families() {
   static const std::array<FamilyTable, FAMILY_COUNT> families = {{
-      {2, {0x8000, 0xA000, 0xC000, 0xD000, 0xE000, 0xEA00, 0xEE00, 0xF000, 0xF200, 0xF200, 0xFFFF},
+      {2,
+       {0x8000, 0xA000, 0xC000, 0xD000, 0xE000, 0xEA00, 0xEE00, 0xF000, 0xF200, 0xF200, 0xFFFF},
        {0, 0, 0, 2, 3, 5, 7, 11, 16, 20, 24, 32, 32}},
-      {3, {0xA000, 0xC000, 0xD000, 0xE000, 0xEA00, 0xEE00, 0xF000, 0xF200, 0xF240, 0xFFFF},
+      {3,
+       {0xA000, 0xC000, 0xD000, 0xE000, 0xEA00, 0xEE00, 0xF000, 0xF200, 0xF240, 0xFFFF},
        {0, 0, 0, 0, 5, 7, 9, 13, 18, 22, 26, 34, 36}},
-      {4, {0x8000, 0xC000, 0xE000, 0xF200, 0xF200, 0xF200, 0xF200, 0xF200, 0xFFFF},
+      {4,
+       {0x8000, 0xC000, 0xE000, 0xF200, 0xF200, 0xF200, 0xF200, 0xF200, 0xFFFF},
        {0, 0, 0, 0, 0, 8, 16, 24, 33, 33, 33, 33, 33}},
-      {5, {0x2000, 0xC000, 0xE000, 0xF000, 0xF200, 0xF200, 0xF7E0, 0xFFFF},
+      {5,
+       {0x2000, 0xC000, 0xE000, 0xF000, 0xF200, 0xF200, 0xF7E0, 0xFFFF},
        {0, 0, 0, 0, 0, 0, 4, 44, 60, 76, 80, 80, 127}},
-      {5, {0x1000, 0x2400, 0x8000, 0xC000, 0xFA00, 0xFFFF, 0xFFFF, 0xFFFF},
+      {5,
+       {0x1000, 0x2400, 0x8000, 0xC000, 0xFA00, 0xFFFF, 0xFFFF, 0xFFFF},
        {0, 0, 0, 0, 0, 0, 2, 7, 53, 117, 233, 0, 0}},
-      {6, {0x0800, 0x2400, 0xEE00, 0xFE80, 0xFFFF, 0xFFFF, 0xFFFF}, {0, 0, 0, 0, 0, 0, 0, 2, 16, 218, 251, 0, 0}},
+      {6,
+       {0x0800, 0x2400, 0xEE00, 0xFE80, 0xFFFF, 0xFFFF, 0xFFFF},
+       {0, 0, 0, 0, 0, 0, 0, 2, 16, 218, 251, 0, 0}},
       {8, {0xFF00, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 255, 0, 0, 0}},
   }};
   return families;
@@ -67,8 +74,8 @@ const std::array<std::array<NumberCode, 257>, FAMILY_COUNT>& NumberCodes() {
 }
 
 // Short-match codes: length (0: the toggle's 3 or 4) and the pattern of its top bits.
-constexpr std::array<std::array<int, 15>, 2> SHORT_LENGTHS = {{{1, 0, 4, 4, 5, 6, 7, 8, 8, 4, 4, 5, 6, 6, 4},
-                                                              {2, 3, 3, 0, 4, 4, 5, 6, 6, 4, 4, 5, 6, 6, 4}}};
+constexpr std::array<std::array<int, 15>, 2> SHORT_LENGTHS = {
+    {{1, 0, 4, 4, 5, 6, 7, 8, 8, 4, 4, 5, 6, 6, 4}, {2, 3, 3, 0, 4, 4, 5, 6, 6, 4, 4, 5, 6, 6, 4}}};
 constexpr std::array<std::array<std::uint32_t, 15>, 2> SHORT_PATTERNS = {
     {{0x00, 0xA0, 0xD0, 0xE0, 0xF0, 0xF8, 0xFC, 0xFE, 0xFF, 0xC0, 0x80, 0x90, 0x98, 0x9C, 0xB0},
      {0x00, 0x40, 0x60, 0xA0, 0xD0, 0xE0, 0xF0, 0xF8, 0xFC, 0xC0, 0x80, 0x90, 0x98, 0x9C, 0xB0}}};
@@ -93,7 +100,8 @@ void Version15Encoder::Permutation::Set(std::uint32_t place, std::uint32_t value
 }
 
 void Version15Encoder::Permutation::Rebalance() {
-  for (std::uint32_t place = 0; place < 256; ++place) Entries[place] = (Entries[place] & 0xFF00) | (7 - place / 32);
+  for (std::uint32_t place = 0; place < 256; ++place)
+    Entries[place] = (Entries[place] & 0xFF00) | (7 - place / 32);
   Places.fill(0);
   for (std::uint32_t count = 0; count < 7; ++count) Places[count] = (7 - count) * 32;
 }
@@ -322,7 +330,8 @@ void Version15Encoder::PutHistoryMatch(int age, std::uint32_t length) {
   Require(age >= 0 && age <= 3, "history age out of range");
   const std::uint32_t distance = HistoryAt(age);
   const std::uint32_t bonus = (distance > 256 ? 1 : 0) + (distance >= BonusThreshold ? 1 : 0);
-  Require(length >= 2 + bonus && length - 2 - bonus <= (age == 0 ? 254u : 255u), "history length out of range");
+  Require(length >= 2 + bonus && length - 2 - bonus <= (age == 0 ? 254u : 255u),
+          "history length out of range");
   StartShortCommand();
   PutShortCode(CODE_HISTORY + static_cast<std::uint32_t>(age));
   RepeatCount = 0;
@@ -401,7 +410,8 @@ void Version15Encoder::PutLongMatch(std::uint32_t length, std::uint32_t distance
       --BonusAverage;
     }
   }
-  BonusThreshold = (bonusAverage > 0xB0 || (LiteralAverage >= 0x2A00 && lengthAverage < 0x40)) ? 0x7F00 : 0x2001;
+  BonusThreshold =
+      (bonusAverage > 0xB0 || (LiteralAverage >= 0x2A00 && lengthAverage < 0x40)) ? 0x7F00 : 0x2001;
   NoteNewMatch(length, distance);
   Copy(length, distance);
   ++Count.LongMatches;
@@ -444,7 +454,8 @@ std::uint32_t Version15Encoder::MatchLength(std::span<const std::uint8_t> data, 
                                             std::uint32_t distance, std::uint32_t limit) const {
   if (distance == 0 || distance > at) return 0;
   std::uint32_t length = 0;
-  while (length < limit && at + length < data.size() && data[at + length] == data[at + length - distance]) ++length;
+  while (length < limit && at + length < data.size() && data[at + length] == data[at + length - distance])
+    ++length;
   return length;
 }
 
@@ -465,7 +476,8 @@ void Version15Encoder::Encode(std::span<const std::uint8_t> data) {
     const std::size_t before = Output.size();
     std::uint32_t nearest = 0;
     if (at + 2 < all.size() && heads[Hash3(&all[at])] >= 0)
-      nearest = static_cast<std::uint32_t>(std::min<std::size_t>(at - static_cast<std::size_t>(heads[Hash3(&all[at])]), 0x10000));
+      nearest = static_cast<std::uint32_t>(
+          std::min<std::size_t>(at - static_cast<std::size_t>(heads[Hash3(&all[at])]), 0x10000));
 
     // The last match again, as it was.
     const bool repeat = LastLength >= 2 && MatchLength(all, at, LastDistance, LastLength) == LastLength;

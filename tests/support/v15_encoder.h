@@ -20,18 +20,18 @@
 namespace qob::test {
 
 class Version15Encoder {
-public:
+ public:
   // How often each kind of command was written, so that tests can tell that a stream
   // reaches the paths it is meant to.
   struct Counts {
     std::size_t Literals = 0;
     std::size_t RunLiterals = 0;  // in literal-run mode
     std::size_t ShortMatches = 0;
-    std::size_t RepeatLast = 0;   // code 9
-    std::size_t RepeatBits = 0;   // the repeat bit after two code-9 repeats
+    std::size_t RepeatLast = 0;  // code 9
+    std::size_t RepeatBits = 0;  // the repeat bit after two code-9 repeats
     std::size_t HistoryMatches = 0;
     std::size_t Toggles = 0;
-    std::size_t FarMatches = 0;   // code 14
+    std::size_t FarMatches = 0;  // code 14
     std::size_t LongMatches = 0;
     std::size_t NearLongMatches = 0;  // distance 256 or less: 8 longer
     std::size_t RunMatches = 0;
@@ -65,7 +65,9 @@ public:
 
   bool LiteralRunMode() const { return RunMode; }
   std::uint32_t Toggle() const { return Buffer60; }
-  std::uint32_t HistoryAt(int age) const { return History[(HistoryCounter - 1 - static_cast<std::uint32_t>(age)) & 3]; }
+  std::uint32_t HistoryAt(int age) const {
+    return History[(HistoryCounter - 1 - static_cast<std::uint32_t>(age)) & 3];
+  }
   std::uint32_t LastMatchLength() const { return LastLength; }
   // The length a long match of raw length 0 at this distance would have now.
   std::uint32_t ShortestLongMatch(std::uint32_t distance) const;
@@ -74,7 +76,7 @@ public:
   // Every byte the decoder must produce since the last non-solid start.
   const std::vector<std::uint8_t>& Expected() const { return Output; }
 
-private:
+ private:
   struct Permutation {
     std::array<std::uint32_t, 256> Entries{};
     std::array<std::uint32_t, 256> Places{};

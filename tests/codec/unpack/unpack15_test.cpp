@@ -57,12 +57,14 @@ Bytes RoundTrip(const Bytes& data) {
 }
 
 Bytes SampleText(std::size_t size, std::uint32_t seed) {
-  static const char* const words[] = {"archive ", "volume ", "the ", "of ", "solid ", "window ", "comment ",
-                                      "header ", "checksum ", "\n", "data ", "entry ", "1995 ", "and "};
+  static const char* const words[] = {"archive ", "volume ",  "the ",    "of ",       "solid ",
+                                      "window ",  "comment ", "header ", "checksum ", "\n",
+                                      "data ",    "entry ",   "1995 ",   "and "};
   std::mt19937 random(seed);
   Bytes text;
   while (text.size() < size)
-    for (const char* c = words[random() % std::size(words)]; *c != 0 && text.size() < size; ++c) text.push_back(*c);
+    for (const char* c = words[random() % std::size(words)]; *c != 0 && text.size() < size; ++c)
+      text.push_back(*c);
   return text;
 }
 
@@ -96,7 +98,8 @@ TEST(Unpack15Test, HandAssembledLiteralsDecodeAsTheTablesSay) {
 
 TEST(Unpack15Test, RoundTripsVariedData) {
   Bytes runs;
-  for (int i = 0; i < 40; ++i) runs.insert(runs.end(), static_cast<std::size_t>(1 + i * 37 % 300), static_cast<std::uint8_t>(i % 3));
+  for (int i = 0; i < 40; ++i)
+    runs.insert(runs.end(), static_cast<std::size_t>(1 + i * 37 % 300), static_cast<std::uint8_t>(i % 3));
   // A random block repeated at distances that need the far code (32 KB to 64 KB) and
   // the long code.
   Bytes far = RandomBytes(40000, 3);
@@ -113,12 +116,8 @@ TEST(Unpack15Test, RoundTripsVariedData) {
     Bytes Data;
   };
   const std::vector<Case> cases = {
-      {"one byte", {0x42}},
-      {"text", SampleText(100000, 1)},
-      {"random", RandomBytes(60000, 2)},
-      {"runs", runs},
-      {"long repeats", far},
-      {"over 1 MB", big},
+      {"one byte", {0x42}}, {"text", SampleText(100000, 1)}, {"random", RandomBytes(60000, 2)},
+      {"runs", runs},       {"long repeats", far},           {"over 1 MB", big},
   };
   for (const Case& c : cases) EXPECT_TRUE(RoundTrip(c.Data) == c.Data) << c.Name;
 }
@@ -130,7 +129,8 @@ TEST(Unpack15Test, GreedyStreamsReachEveryKindOfCommand) {
   const Bytes random = RandomBytes(40000, 8);
   data.insert(data.end(), random.begin(), random.end());
   data.insert(data.end(), random.begin(), random.end());
-  for (int i = 0; i < 50; ++i) data.insert(data.end(), static_cast<std::size_t>(30 + i), static_cast<std::uint8_t>('a' + i % 5));
+  for (int i = 0; i < 50; ++i)
+    data.insert(data.end(), static_cast<std::size_t>(30 + i), static_cast<std::uint8_t>('a' + i % 5));
   encoder.Encode(data);
   const Bytes packed = encoder.FinishFile();
   const Version15Encoder::Counts& counts = encoder.Written();
@@ -202,7 +202,7 @@ TEST(Unpack15Test, LiteralRunModeStartsAfterSixteenLiteralsAndEndsOnEscape) {
   std::size_t literals = 0;
   while (!encoder.LiteralRunMode()) encoder.PutLiteral(text[literals++]);
   EXPECT_EQ(literals, 24u);
-  encoder.PutLiteral('q');     // in the mode: no flag
+  encoder.PutLiteral('q');  // in the mode: no flag
   encoder.PutRunMatch(4, 7);
   encoder.PutRunMatch(3, 1);
   encoder.EndLiteralRun();

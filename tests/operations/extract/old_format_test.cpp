@@ -42,7 +42,8 @@ class OldFormatTest : public ExtractTest {
   void ExpectExtractsAndTestsClean(const std::string& archive, const std::vector<OldEntry>& entries) {
     EXPECT_EQ(Extract({archive}), EXIT_SUCCESS);
     EXPECT_EQ(Errors(), Names{});
-    for (const OldEntry& entry : entries) EXPECT_TRUE(ReadFile(OutFile(entry.Name)) == entry.Data) << entry.Name;
+    for (const OldEntry& entry : entries)
+      EXPECT_TRUE(ReadFile(OutFile(entry.Name)) == entry.Data) << entry.Name;
     StartOver("T");
     EXPECT_EQ(Extract({archive}), EXIT_SUCCESS);
     EXPECT_EQ(Errors(), Names{});
@@ -105,17 +106,17 @@ TEST_F(OldFormatTest, DamagedEntriesFailTheirChecksum) {
     bool WrongChecksum;
     bool FlipData;
   };
-  for (const Case& c : {Case{"packed, wrong checksum", true, true, false},
-                        Case{"packed, damaged data", true, false, true},
-                        Case{"stored, damaged data", false, false, true}}) {
+  for (const Case& c :
+       {Case{"packed, wrong checksum", true, true, false}, Case{"packed, damaged data", true, false, true},
+        Case{"stored, damaged data", false, false, true}}) {
     SCOPED_TRACE(c.Name);
     StartOver("T");
-    std::vector<std::uint8_t> bytes =
-        OldArchiveBytes({{.Name = "DATA.TXT", .Data = text, .Packed = c.Packed, .WrongChecksum = c.WrongChecksum}});
+    std::vector<std::uint8_t> bytes = OldArchiveBytes(
+        {{.Name = "DATA.TXT", .Data = text, .Packed = c.Packed, .WrongChecksum = c.WrongChecksum}});
     if (c.FlipData) bytes[bytes.size() / 2] ^= 0x21;  // inside the entry's data
     const std::string archive = Dir / "bad.qob";
-    std::ofstream(archive, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                   static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(archive, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     EXPECT_EQ(Extract({archive}), EXIT_CRC);
     EXPECT_EQ(Errors(), Names{Text(TXT_CRC_FAILED, {"DATA.TXT"})});
   }
@@ -125,7 +126,8 @@ TEST_F(OldFormatTest, PackedCommentReadsBack) {
   const std::string comment = "Old archive comment\r\n" + SampleText(3000, 8);
   for (bool packed : {false, true}) {
     SCOPED_TRACE(packed);
-    const std::string path = WriteOld({{.Name = "F.TXT", .Data = "x"}}, {.Comment = comment, .PackComment = packed});
+    const std::string path =
+        WriteOld({{.Name = "F.TXT", .Data = "x"}}, {.Comment = comment, .PackComment = packed});
     Archive archive(Op);
     archive.OpenChecked(path);
     EXPECT_TRUE(archive.OldFormat);
@@ -148,8 +150,8 @@ TEST_F(OldFormatTest, PackedCommentCutShortIsReportedBroken) {
   const std::vector<std::uint8_t> header = *EncodeOldFileHeader(file);
   bytes.insert(bytes.end(), header.begin(), header.end());
   const std::string path = Dir / "cut.qob";
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 
   Archive archive(Op);
   archive.OpenChecked(path);
