@@ -1,13 +1,13 @@
 #include "tools/key_files.h"
 
 #include <fcntl.h>
+#include <openssl/crypto.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <openssl/crypto.h>
 
 #include "operations/authenticity/hex_text.h"
 
@@ -21,8 +21,10 @@ bool WritePrivateKeyFile(const std::string& path, const SecretBytes& key) {
   for (std::size_t done = 0; written && done < text.size();) {
     const ssize_t put = ::write(descriptor, text.data() + done, text.size() - done);
     if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) written = false;
-    else done += static_cast<std::size_t>(put);
+    if (put <= 0)
+      written = false;
+    else
+      done += static_cast<std::size_t>(put);
   }
   OPENSSL_cleanse(text.data(), text.size());
   written = written && ::fsync(descriptor) == 0;

@@ -30,7 +30,8 @@ int Usage() {
   return 7;
 }
 
-int PrintCertificate(const qob::SecretBytes& verificationKey, const std::string& name, const char* publicText) {
+int PrintCertificate(const qob::SecretBytes& verificationKey, const std::string& name,
+                     const char* publicText) {
   std::optional<std::vector<std::uint8_t>> publicKey = qob::FromHex(publicText);
   if (!publicKey || publicKey->size() != qob::VERIFICATION_KEY_SIZE) {
     std::fprintf(stderr, "qob-certify: the public key must be 64 hexadecimal digits\n");
@@ -80,5 +81,6 @@ int main(int argc, char** argv) {
   if (name.empty()) return Usage();
   std::optional<qob::SecretBytes> verificationKey = qob::tools::ReadPrivateKeyFile(argv[1]);
   if (!verificationKey) return 6;
-  return argc == 4 ? PrintCertificate(*verificationKey, name, argv[3]) : WriteIdentity(*verificationKey, name);
+  return argc == 4 ? PrintCertificate(*verificationKey, name, argv[3])
+                   : WriteIdentity(*verificationKey, name);
 }

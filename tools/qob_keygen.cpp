@@ -12,8 +12,9 @@
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    std::fprintf(stderr, "usage: qob-keygen KEYFILE\n  Writes a new private key to KEYFILE (mode 0600) and prints "
-                         "its public key.\n");
+    std::fprintf(stderr,
+                 "usage: qob-keygen KEYFILE\n  Writes a new private key to KEYFILE (mode 0600) and prints "
+                 "its public key.\n");
     return 7;
   }
   std::optional<qob::SigningKeyPair> pair = qob::GenerateSigningKeyPair();

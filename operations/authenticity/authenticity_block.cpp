@@ -22,7 +22,8 @@ namespace {
 std::string FinalArchiveName(const Operation& op, const Archive& archive) {
   const std::string& target = op.Cmd.ArchiveName;
   if (!(archive.MainHeader.Flags & MHD_VOLUME)) return target;
-  if (archive.Name() == target || AdvanceVolumeName(archive.Name()) == AdvanceVolumeName(target)) return target;
+  if (archive.Name() == target || AdvanceVolumeName(archive.Name()) == AdvanceVolumeName(target))
+    return target;
   return archive.Name();
 }
 

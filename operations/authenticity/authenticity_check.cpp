@@ -55,7 +55,9 @@ class KeepReadingState {
 
 // Shows the testing message while the test runs. The command window has no way to give
 // the previous text back, so the next operation text replaces this one.
-void ShowTesting(Operation& op) { op.Ui().ShowOperationText(LoadText(TXT_TESTING_AUTHENTICITY)); }
+void ShowTesting(Operation& op) {
+  op.Ui().ShowOperationText(LoadText(TXT_TESTING_AUTHENTICITY));
+}
 
 // Reads the signed block at its position; nothing when it is not there whole with a
 // correct header checksum.

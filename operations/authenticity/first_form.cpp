@@ -135,8 +135,8 @@ std::optional<FirstFormRecord> ReadFirstFormRecord(const AuthOldBlock& block) {
     record = std::move(io.Output);
   }
   if (record.size() < FIRST_FORM_RECORD_SIZE) return std::nullopt;
-  return DecodeFirstFormRecord(std::span<const std::uint8_t, FIRST_FORM_RECORD_SIZE>(record.data(),
-                                                                                    FIRST_FORM_RECORD_SIZE));
+  return DecodeFirstFormRecord(
+      std::span<const std::uint8_t, FIRST_FORM_RECORD_SIZE>(record.data(), FIRST_FORM_RECORD_SIZE));
 }
 
 }  // namespace qob

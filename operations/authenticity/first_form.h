@@ -19,10 +19,10 @@ inline constexpr std::size_t FIRST_FORM_RECORD_SIZE = 305;
 inline constexpr std::uint8_t MAX_FIRST_FORM_VERSION = 20;
 
 struct FirstFormRecord {
-  std::string DateText;      // 30 bytes, zero-terminated
+  std::string DateText;  // 30 bytes, zero-terminated
   std::uint32_t ArchiveCrc = 0;
-  std::string ArchiveName;   // 80 bytes, OEM
-  std::string Creator;       // 160 bytes, OEM
+  std::string ArchiveName;  // 80 bytes, OEM
+  std::string Creator;      // 160 bytes, OEM
 };
 
 // The record laid out as stored before enciphering, and read back from those bytes.

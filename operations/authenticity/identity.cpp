@@ -1,12 +1,12 @@
 #include "operations/authenticity/identity.h"
 
 #include <fcntl.h>
+#include <openssl/crypto.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
-#include <openssl/crypto.h>
 
 #include "core/operation/operation.h"
 #include "core/resources/text_ids.h"
@@ -92,7 +92,9 @@ std::optional<CreatorIdentity> ParseIdentity(const std::string& text) {
 
 }  // namespace
 
-std::string IdentityPath() { return ConfigHome() + "/ambrix/identity"; }
+std::string IdentityPath() {
+  return ConfigHome() + "/ambrix/identity";
+}
 
 IdentityLoad LoadIdentity(const std::string& path) {
   IdentityLoad result;
@@ -135,7 +137,8 @@ IdentityLoad LoadIdentity(const std::string& path) {
 std::string IdentityFileText(const CreatorIdentity& identity) {
   const std::vector<std::uint8_t> name(identity.Name.begin(), identity.Name.end());
   return "name=" + ToHex(name) + "\nprivate=" + ToHex(identity.PrivateKey.View()) +
-         "\npublic=" + ToHex(identity.PublicKey) + "\ncertificate=" + SignatureText(identity.Certificate) + "\n";
+         "\npublic=" + ToHex(identity.PublicKey) + "\ncertificate=" + SignatureText(identity.Certificate) +
+         "\n";
 }
 
 bool SaveIdentity(const std::string& path, const CreatorIdentity& identity) {
@@ -151,8 +154,10 @@ bool SaveIdentity(const std::string& path, const CreatorIdentity& identity) {
   for (std::size_t done = 0; written && done < text.size();) {
     const ssize_t put = ::write(descriptor, text.data() + done, text.size() - done);
     if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) written = false;
-    else done += static_cast<std::size_t>(put);
+    if (put <= 0)
+      written = false;
+    else
+      done += static_cast<std::size_t>(put);
   }
   written = written && ::fsync(descriptor) == 0;
   const int error = errno;

@@ -29,7 +29,7 @@ struct CreatorIdentity {
 };
 
 enum class IdentityState {
-  ABSENT,   // no identity file: the program signs nothing, silently
+  ABSENT,  // no identity file: the program signs nothing, silently
   LOADED,
   EXPOSED,  // readable by group or others: refused, the private key may have leaked
   DAMAGED,  // unreadable, or its values do not fit together

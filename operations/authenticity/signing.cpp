@@ -107,8 +107,8 @@ bool VerifyMessage(std::span<const std::uint8_t> publicKey, std::span<const std:
   ContextPtr context(EVP_MD_CTX_new());
   if (!key || !context) return false;
   if (EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1) return false;
-  return EVP_DigestVerify(context.get(), signature.data(), signature.size(), message.data(), message.size()) ==
-         1;
+  return EVP_DigestVerify(context.get(), signature.data(), signature.size(), message.data(),
+                          message.size()) == 1;
 }
 
 std::string SignatureText(const Signature& signature) {

@@ -4,7 +4,9 @@
 
 namespace qob {
 
-void BeginArchiveAuthenticityTest(Operation& op, Archive& archive) { TestAuthenticityBlock(op, archive, true); }
+void BeginArchiveAuthenticityTest(Operation& op, Archive& archive) {
+  TestAuthenticityBlock(op, archive, true);
+}
 
 void EndArchiveAuthenticityTest(Operation& op, Archive& archive) {
   // A walk that ended on a volume it could not open has nothing left to check.

@@ -42,10 +42,12 @@ void AuthenticityTest::WriteIdentity(const std::string& creatorName, const Secre
 }
 
 void AuthenticityTest::TrustKey(const std::vector<std::uint8_t>& publicKey) {
-  ASSERT_TRUE(SettingsStore(SettingsStore::DefaultPath()).WriteText(SETTING_GENERAL_VERIFICATION_KEY, ToHex(publicKey)));
+  ASSERT_TRUE(SettingsStore(SettingsStore::DefaultPath())
+                  .WriteText(SETTING_GENERAL_VERIFICATION_KEY, ToHex(publicKey)));
 }
 
-int AuthenticityTest::Add(const std::string& archive, bool sign, const std::function<void(CommandData&)>& settings) {
+int AuthenticityTest::Add(const std::string& archive, bool sign,
+                          const std::function<void(CommandData&)>& settings) {
   Op.BeginOperation();
   Op.Cmd.Command = "A";
   Op.Cmd.ArchiveName = archive;
@@ -101,7 +103,9 @@ std::int64_t AuthenticityTest::AuthPosition(const std::string& archive) {
   return reader.MainHeader.AuthPosition();
 }
 
-std::string AuthenticityTest::ReadFile(const std::string& path) { return TempDir::Read(path); }
+std::string AuthenticityTest::ReadFile(const std::string& path) {
+  return TempDir::Read(path);
+}
 
 void AuthenticityTest::WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);

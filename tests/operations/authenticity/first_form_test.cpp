@@ -1,11 +1,12 @@
 // The first form of the block, which the program only reads: test-made blocks appended
 // to an archive, as an older writer would have left them.
 
+#include "operations/authenticity/first_form.h"
+
 #include "archive/format/qob_format.h"
 #include "codec/checksum/crc32.h"
 #include "core/bytes/little_endian.h"
 #include "operations/authenticity/authenticity_check.h"
-#include "operations/authenticity/first_form.h"
 #include "tests/operations/authenticity/authenticity_fixture.h"
 #include "tests/support/v15_encoder.h"
 
@@ -31,7 +32,8 @@ class FirstForm : public AuthenticityTest, public ::testing::WithParamInterface<
     const std::int64_t position = static_cast<std::int64_t>(bytes.size());
 
     // The archive header with the block's position, its checksum made again.
-    std::vector<std::uint8_t> header(bytes.begin() + MARKER_SIZE, bytes.begin() + MARKER_SIZE + ARCHIVE_HEADER_SIZE);
+    std::vector<std::uint8_t> header(bytes.begin() + MARKER_SIZE,
+                                     bytes.begin() + MARKER_SIZE + ARCHIVE_HEADER_SIZE);
     StoreLE16(header.data() + 3, LoadLE16(header.data() + 3) | MHD_AUTH);
     StoreLE16(header.data() + 7, 0);
     StoreLE32(header.data() + 9, static_cast<std::uint32_t>(position));
@@ -81,19 +83,18 @@ TEST_P(FirstForm, IsReadAndCheckedAgainstTheArchiveCrc) {
   EXPECT_EQ(report.DateText, "15.06.2001 12:30");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FirstForm,
-                         ::testing::Values(FirstFormCase{"StreamCipher", 0, Data::STORED, false, 0},
-                                           FirstFormCase{"BlockCipher", 1, Data::STORED, false, 0},
-                                           FirstFormCase{"StreamCipherWrongCrc", 0, Data::STORED, true, 1},
-                                           FirstFormCase{"BlockCipherWrongCrc", 20, Data::STORED, true, 1},
-                                           FirstFormCase{"UnknownVersionIgnored", 21, Data::STORED, true, 0},
-                                           FirstFormCase{"PackedStreamCipher", 0, Data::PACKED, false, 0},
-                                           FirstFormCase{"PackedBlockCipher", 2, Data::PACKED, false, 0},
-                                           FirstFormCase{"PackedWrongCrc", 0, Data::PACKED, true, 1},
-                                           FirstFormCase{"PackedCutShort", 0, Data::PACKED_CUT_SHORT, false, 1}),
-                         [](const ::testing::TestParamInfo<FirstFormCase>& info) {
-                           return std::string(info.param.Name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FirstForm,
+    ::testing::Values(FirstFormCase{"StreamCipher", 0, Data::STORED, false, 0},
+                      FirstFormCase{"BlockCipher", 1, Data::STORED, false, 0},
+                      FirstFormCase{"StreamCipherWrongCrc", 0, Data::STORED, true, 1},
+                      FirstFormCase{"BlockCipherWrongCrc", 20, Data::STORED, true, 1},
+                      FirstFormCase{"UnknownVersionIgnored", 21, Data::STORED, true, 0},
+                      FirstFormCase{"PackedStreamCipher", 0, Data::PACKED, false, 0},
+                      FirstFormCase{"PackedBlockCipher", 2, Data::PACKED, false, 0},
+                      FirstFormCase{"PackedWrongCrc", 0, Data::PACKED, true, 1},
+                      FirstFormCase{"PackedCutShort", 0, Data::PACKED_CUT_SHORT, false, 1}),
+    [](const ::testing::TestParamInfo<FirstFormCase>& info) { return std::string(info.param.Name); });
 
 }  // namespace
 }  // namespace qob::test

@@ -75,13 +75,13 @@ struct Tampering {
 class TamperedArchive : public AuthenticityTest, public ::testing::WithParamInterface<Tampering> {
  public:
   // Public for the cases.
+  using AuthenticityTest::Add;
   using AuthenticityTest::AuthPosition;
   using AuthenticityTest::Dir;
   using AuthenticityTest::FirstPackedData;
   using AuthenticityTest::ReadFile;
   using AuthenticityTest::TrustKey;
   using AuthenticityTest::WriteFile;
-  using AuthenticityTest::Add;
 };
 
 // Offset of the creator's name in the block at position.
@@ -106,53 +106,55 @@ TEST_P(TamperedArchive, IsReportedOnceAsBroken) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TamperedArchive,
-    ::testing::Values(
-        Tampering{"FileEntryAppendedAfterTheBlock",
-                  [](TamperedArchive& test, const std::string& archive) {
-                    // A whole entry taken from another archive, put behind the block.
-                    test.Dir.Write("extra/extra.txt", "slipped in later");
-                    const std::string other = test.Dir / "other.qob";
-                    ASSERT_EQ(test.Add(other, false, [&](CommandData& cmd) {
-                      cmd.FileMasks.Reset();
-                      cmd.FileMasks.Add(test.Dir / "extra/extra.txt");
-                    }), 0);
-                    const std::int64_t entry = test.FirstPackedData(other);
-                    ASSERT_GT(entry, 0);
-                    const std::string otherBytes = test.ReadFile(other);
-                    const std::size_t start = MARKER_SIZE + ARCHIVE_HEADER_SIZE;
-                    test.WriteFile(archive, test.ReadFile(archive) + otherBytes.substr(start));
-                  },
-                  EXIT_WARNING},
-        Tampering{"CreatorNameChanged",
-                  [](TamperedArchive& test, const std::string& archive) {
-                    std::string bytes = test.ReadFile(archive);
-                    bytes[CreatorNameOffset(bytes, test.AuthPosition(archive))] = 'B';
-                    test.WriteFile(archive, bytes);
-                  },
-                  EXIT_WARNING},
-        Tampering{"PackedDataByteChanged",
-                  [](TamperedArchive& test, const std::string& archive) {
-                    std::string bytes = test.ReadFile(archive);
-                    const std::int64_t data = test.FirstPackedData(archive);
-                    ASSERT_GT(data, 0);
-                    bytes[data] = static_cast<char>(bytes[data] ^ 0x01);
-                    test.WriteFile(archive, bytes);
-                  },
-                  // The entry's own checksum fails as well, and that is the higher code.
-                  EXIT_CRC},
-        Tampering{"CertificateFromAnotherVerificationKey",
-                  [](TamperedArchive& test, const std::string&) {
-                    test.TrustKey(GenerateSigningKeyPair()->Public);
-                  },
-                  EXIT_WARNING},
-        Tampering{"BlockHeaderChecksumBroken",
-                  [](TamperedArchive& test, const std::string& archive) {
-                    std::string bytes = test.ReadFile(archive);
-                    const std::int64_t position = test.AuthPosition(archive);
-                    bytes[position + 7] = static_cast<char>(bytes[position + 7] ^ 0x10);  // the time
-                    test.WriteFile(archive, bytes);
-                  },
-                  EXIT_WARNING}),
+    ::testing::Values(Tampering{"FileEntryAppendedAfterTheBlock",
+                                [](TamperedArchive& test, const std::string& archive) {
+                                  // A whole entry taken from another archive, put behind the block.
+                                  test.Dir.Write("extra/extra.txt", "slipped in later");
+                                  const std::string other = test.Dir / "other.qob";
+                                  ASSERT_EQ(test.Add(other, false,
+                                                     [&](CommandData& cmd) {
+                                                       cmd.FileMasks.Reset();
+                                                       cmd.FileMasks.Add(test.Dir / "extra/extra.txt");
+                                                     }),
+                                            0);
+                                  const std::int64_t entry = test.FirstPackedData(other);
+                                  ASSERT_GT(entry, 0);
+                                  const std::string otherBytes = test.ReadFile(other);
+                                  const std::size_t start = MARKER_SIZE + ARCHIVE_HEADER_SIZE;
+                                  test.WriteFile(archive, test.ReadFile(archive) + otherBytes.substr(start));
+                                },
+                                EXIT_WARNING},
+                      Tampering{"CreatorNameChanged",
+                                [](TamperedArchive& test, const std::string& archive) {
+                                  std::string bytes = test.ReadFile(archive);
+                                  bytes[CreatorNameOffset(bytes, test.AuthPosition(archive))] = 'B';
+                                  test.WriteFile(archive, bytes);
+                                },
+                                EXIT_WARNING},
+                      Tampering{"PackedDataByteChanged",
+                                [](TamperedArchive& test, const std::string& archive) {
+                                  std::string bytes = test.ReadFile(archive);
+                                  const std::int64_t data = test.FirstPackedData(archive);
+                                  ASSERT_GT(data, 0);
+                                  bytes[data] = static_cast<char>(bytes[data] ^ 0x01);
+                                  test.WriteFile(archive, bytes);
+                                },
+                                // The entry's own checksum fails as well, and that is the higher code.
+                                EXIT_CRC},
+                      Tampering{"CertificateFromAnotherVerificationKey",
+                                [](TamperedArchive& test, const std::string&) {
+                                  test.TrustKey(GenerateSigningKeyPair()->Public);
+                                },
+                                EXIT_WARNING},
+                      Tampering{"BlockHeaderChecksumBroken",
+                                [](TamperedArchive& test, const std::string& archive) {
+                                  std::string bytes = test.ReadFile(archive);
+                                  const std::int64_t position = test.AuthPosition(archive);
+                                  bytes[position + 7] =
+                                      static_cast<char>(bytes[position + 7] ^ 0x10);  // the time
+                                  test.WriteFile(archive, bytes);
+                                },
+                                EXIT_WARNING}),
     [](const ::testing::TestParamInfo<Tampering>& info) { return std::string(info.param.Name); });
 
 // What a listing runs before it shows an archive.
@@ -204,10 +206,12 @@ TEST_F(AuthenticityTest, EveryVolumeOfASignedSetIsSignedAndTested) {
     for (char& byte : data) byte = static_cast<char>((state = state * 1103515245 + 12345) >> 24);
     return data;
   }());
-  ASSERT_EQ(Add(Arc(), true, [](CommandData& cmd) {
-    cmd.VolumesOn = 1;
-    cmd.VolumeSize = 20000;
-  }), 0);
+  ASSERT_EQ(Add(Arc(), true,
+                [](CommandData& cmd) {
+                  cmd.VolumesOn = 1;
+                  cmd.VolumeSize = 20000;
+                }),
+            0);
   std::vector<std::string> volumes = {Arc()};
   for (const char* later : {"arc.q00", "arc.q01"})
     if (std::filesystem::exists(Dir / later)) volumes.push_back(Dir / later);

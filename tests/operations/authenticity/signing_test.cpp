@@ -1,8 +1,8 @@
 // The signature scheme's texts: what the block and the identity file store.
 
-#include <gtest/gtest.h>
-
 #include "operations/authenticity/signing.h"
+
+#include <gtest/gtest.h>
 
 namespace qob {
 namespace {
@@ -10,8 +10,8 @@ namespace {
 TEST(SignatureText, RoundTripsThroughTheBlockBytesAndRejectsOtherForms) {
   const SigningKeyPair pair = *GenerateSigningKeyPair();
   const std::string message = "message";
-  const Signature signature =
-      *SignMessage(pair.Private.View(), {reinterpret_cast<const std::uint8_t*>(message.data()), message.size()});
+  const Signature signature = *SignMessage(
+      pair.Private.View(), {reinterpret_cast<const std::uint8_t*>(message.data()), message.size()});
   const std::string text = SignatureText(signature);
   ASSERT_EQ(text.size(), SIGNATURE_TEXT_SIZE);
   EXPECT_EQ(text.substr(0, 2), "64");
