@@ -122,6 +122,8 @@ class EntryDeletion {
 
 }  // namespace
 
-void DeleteEntries(Operation& op) { EntryDeletion(op).Run(); }
+void DeleteEntries(Operation& op) {
+  EntryDeletion(op).Run();
+}
 
 }  // namespace qob

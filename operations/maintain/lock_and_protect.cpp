@@ -49,7 +49,9 @@ void CopyEveryVolume(Operation& op, bool lock) {
 
 }  // namespace
 
-void ApplyLock(Operation& op) { CopyEveryVolume(op, true); }
+void ApplyLock(Operation& op) {
+  CopyEveryVolume(op, true);
+}
 
 void ApplyProtection(Operation& op) {
   if (op.Cmd.RecoverySectors == 0) op.Cmd.RecoverySectors = -1;

@@ -39,8 +39,8 @@ class ConsoleMaintainTest : public ::testing::Test {
  protected:
   void SetUp() override {
     // Compressed with the 1 MB dictionary.
-    BuildArchive(Dir / "arc.qob",
-                 {{.Name = "a.txt", .Data = std::string(30000, 'a'), .Compressed = true}, {.Name = "b.txt", .Data = "b"}});
+    BuildArchive(Dir / "arc.qob", {{.Name = "a.txt", .Data = std::string(30000, 'a'), .Compressed = true},
+                                   {.Name = "b.txt", .Data = "b"}});
     Dir.Write("comment.txt", "from a file");
     Dir.Write("basic.sfx", std::string(1500, 'M'));
     Dir.Write("dosstub.sfx", std::string(1500, 'D'));
@@ -56,41 +56,76 @@ TEST_F(ConsoleMaintainTest, CommandsRunTheirOperations) {
     return TempDir::Read(dir / "out.txt");
   };
   const Case cases[] = {
-      {"d deletes the named entry", {"d", "arc.qob", "b.txt"}, "", 0, nullptr,
+      {"d deletes the named entry",
+       {"d", "arc.qob", "b.txt"},
+       "",
+       0,
+       nullptr,
        [&](const TempDir& dir) {
          EXPECT_TRUE(Contains(listed(dir), "a.txt"));
          EXPECT_FALSE(Contains(listed(dir), "b.txt"));
        }},
-      {"d with nothing selected warns", {"d", "arc.qob", "none.txt"}, "", 1, "No files to delete",
+      {"d with nothing selected warns",
+       {"d", "arc.qob", "none.txt"},
+       "",
+       1,
+       "No files to delete",
        [&](const TempDir& dir) { EXPECT_TRUE(Contains(listed(dir), "b.txt")); }},
-      {"k locks", {"k", "arc.qob"}, "", 0, nullptr,
+      {"k locks",
+       {"k", "arc.qob"},
+       "",
+       0,
+       nullptr,
        [](const TempDir& dir) {
          EXPECT_TRUE(MainFlags(dir / "arc.qob") & MHD_LOCK);
          const QobRun refused = RunQob(dir, {"d", "arc.qob", "a.txt"});
          EXPECT_EQ(refused.ExitCode, 4);
          EXPECT_TRUE(Contains(refused.Err, "Cannot modify locked archive")) << refused.Err;
        }},
-      {"c takes the -z file", {"c", "-zcomment.txt", "arc.qob"}, "", 0, nullptr,
+      {"c takes the -z file",
+       {"c", "-zcomment.txt", "arc.qob"},
+       "",
+       0,
+       nullptr,
        [&](const TempDir& dir) { EXPECT_EQ(comment(dir), "from a file"); }},
-      {"c without -z takes the standard input", {"c", "arc.qob"}, "typed\nin\n", 0, nullptr,
+      {"c without -z takes the standard input",
+       {"c", "arc.qob"},
+       "typed\nin\n",
+       0,
+       nullptr,
        [&](const TempDir& dir) {
          EXPECT_EQ(comment(dir), "typed\nin\n");
          ASSERT_EQ(RunQob(dir, {"c", "arc.qob"}, "").ExitCode, 0);
          EXPECT_EQ(comment(dir), "");
          EXPECT_FALSE(MainFlags(dir / "arc.qob") & MHD_COMMENT);
        }},
-      {"rr adds a recovery record", {"rr", "arc.qob"}, "", 0, nullptr,
+      {"rr adds a recovery record",
+       {"rr", "arc.qob"},
+       "",
+       0,
+       nullptr,
        [](const TempDir& dir) { EXPECT_TRUE(MainFlags(dir / "arc.qob") & MHD_PROTECT); }},
-      {"rr2 too", {"rr2", "arc.qob"}, "", 0, nullptr,
+      {"rr2 too",
+       {"rr2", "arc.qob"},
+       "",
+       0,
+       nullptr,
        [](const TempDir& dir) { EXPECT_TRUE(MainFlags(dir / "arc.qob") & MHD_PROTECT); }},
-      {"s converts", {"sbasic.sfx", "arc.qob"}, "", 0, nullptr,
+      {"s converts",
+       {"sbasic.sfx", "arc.qob"},
+       "",
+       0,
+       nullptr,
        [](const TempDir& dir) {
          EXPECT_EQ(TempDir::Read(dir / "arc.exe").substr(0, 1500), std::string(1500, 'M'));
          const QobRun test = RunQob(dir, {"t", "arc.exe"});
          EXPECT_EQ(test.ExitCode, 0) << test.Err;
          EXPECT_TRUE(std::filesystem::exists(dir / "arc.qob"));
        }},
-      {"s with a DOS module refuses a large dictionary", {"sdosstub.sfx", "arc.qob"}, "", 7,
+      {"s with a DOS module refuses a large dictionary",
+       {"sdosstub.sfx", "arc.qob"},
+       "",
+       7,
        "DOS SFX module can handle only archives with 64Kb dictionary",
        [](const TempDir& dir) { EXPECT_FALSE(std::filesystem::exists(dir / "arc.exe")); }},
   };

@@ -46,8 +46,16 @@ TEST_F(LockProtectTest, LockedArchiveKeepsItsEntriesAndRefusesEveryChange) {
     std::function<void(CommandData&)> Settings;
   };
   const Case cases[] = {
-      {"add", UpdateArchive, [&](CommandData& cmd) { cmd.Command = "A"; cmd.FileMasks.Add(newFile); }},
-      {"delete", DeleteEntries, [](CommandData& cmd) { cmd.Command = "D"; cmd.FileMasks.Add("a.txt"); }},
+      {"add", UpdateArchive,
+       [&](CommandData& cmd) {
+         cmd.Command = "A";
+         cmd.FileMasks.Add(newFile);
+       }},
+      {"delete", DeleteEntries,
+       [](CommandData& cmd) {
+         cmd.Command = "D";
+         cmd.FileMasks.Add("a.txt");
+       }},
       {"comment", SetArchiveComment, [](CommandData& cmd) { cmd.CommentFile = "z"; }},
       {"lock", ApplyLock, {}},
       {"protect", ApplyProtection, {}},

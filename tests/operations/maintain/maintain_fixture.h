@@ -48,7 +48,8 @@ class MaintainTest : public ::testing::Test {
  protected:
   // Runs the operation as the adapter does: a fresh operation, its command data filled
   // by settings, stops caught. Returns the exit code.
-  int Run(const std::function<void(Operation&)>& operation, const std::function<void(CommandData&)>& settings);
+  int Run(const std::function<void(Operation&)>& operation,
+          const std::function<void(CommandData&)>& settings);
   // The same for one archive.
   int RunOn(const std::function<void(Operation&)>& operation, const std::string& archive,
             const std::function<void(CommandData&)>& settings = {});
