@@ -8,6 +8,10 @@
 
 namespace qob {
 
+std::uint64_t RecoveryDataSize(std::uint32_t dataBlocks, std::uint16_t recSectors) {
+  return std::uint64_t{2} * dataBlocks + std::uint64_t{recSectors} * RECOVERY_SECTOR_SIZE;
+}
+
 HeaderResult DecodeRecoveryBlock(std::span<const std::uint8_t> bytes, RecoveryBlock& out) {
   BlockHeader prefix;
   HeaderResult result = DecodeBlockPrefix(bytes, prefix);
@@ -30,7 +34,7 @@ HeaderResult DecodeRecoveryBlock(std::span<const std::uint8_t> bytes, RecoveryBl
   block.DataBlocks = reader.U32();
   auto mark = reader.Take(RECOVERY_MARK.size());
   if (!std::equal(mark.begin(), mark.end(), RECOVERY_MARK.begin(), RECOVERY_MARK.end())) return HEADER_BROKEN;
-  if (block.DataSize != std::uint32_t{block.RecSectors} * RECOVERY_SECTOR_SIZE) return HEADER_BROKEN;
+  if (block.DataSize != RecoveryDataSize(block.DataBlocks, block.RecSectors)) return HEADER_BROKEN;
   out = block;
   return HEADER_OK;
 }
@@ -40,7 +44,7 @@ std::vector<std::uint8_t> EncodeRecoveryBlock(const RecoveryBlock& block) {
   bytes.reserve(RECOVERY_HEADER_SIZE);
   AppendBlockHeader(bytes, {0, BLOCK_RECOVERY, static_cast<std::uint16_t>(block.Flags | LONG_BLOCK),
                             static_cast<std::uint16_t>(RECOVERY_HEADER_SIZE),
-                            std::uint32_t{block.RecSectors} * RECOVERY_SECTOR_SIZE});
+                            static_cast<std::uint32_t>(RecoveryDataSize(block.DataBlocks, block.RecSectors))});
   ByteWriter writer(bytes);
   writer.U8(block.Version);
   writer.U16(block.RecSectors);

@@ -5,9 +5,9 @@
 // the record ends where the file ends and a reader that walks the blocks finds the end
 // of the archive right behind it.
 //
-// The record keeps its own encoder and decoder: what it protects and where its data
-// lies is this module's business, and the decoder refuses every count that would send
-// the rebuild outside the record or the file.
+// The block header's bytes are the archive format's; this module adds what a rebuild
+// needs on top: counts that fit the file, so that nothing sends the rebuild outside the
+// record or the file.
 
 #include <array>
 #include <cstdint>

@@ -114,21 +114,22 @@ TEST(RecoveryBlockTest, RoundTripsWithTheDocumentedFixedFields) {
   ASSERT_EQ(bytes.size(), 26u);
   EXPECT_EQ(bytes[2], BLOCK_RECOVERY);
   EXPECT_EQ(LoadLE16(bytes.data() + 3), 0xC000);
-  EXPECT_EQ(LoadLE32(bytes.data() + 7), 3u * 512);
+  EXPECT_EQ(LoadLE32(bytes.data() + 7), 2u * 4000 + 3u * 512);
   EXPECT_EQ(bytes[11], 20);
   EXPECT_EQ(std::string(bytes.begin() + 18, bytes.end()), "Protect!");
 
   RecoveryBlock decoded;
   ASSERT_EQ(DecodeRecoveryBlock(bytes, decoded), HEADER_OK);
-  EXPECT_EQ(decoded.DataSize, 1536u);
+  EXPECT_EQ(decoded.DataSize, 8000u + 1536u);
   EXPECT_EQ(decoded.RecSectors, 3);
   EXPECT_EQ(decoded.DataBlocks, 4000u);
   EXPECT_EQ(decoded.Version, RECOVERY_VERSION);
 }
 
-TEST(RecoveryBlockTest, MissingMarkOrDataSizeOtherThanTheSectorsIsBroken) {
+TEST(RecoveryBlockTest, MissingMarkOrDataSizeOtherThanTheCountsIsBroken) {
   RecoveryBlock block;
   block.RecSectors = 2;
+  block.DataBlocks = 5;
   auto good = EncodeRecoveryBlock(block);
   auto withChange = [&](std::size_t offset, std::uint32_t value, int width) {
     auto bytes = good;
@@ -139,7 +140,8 @@ TEST(RecoveryBlockTest, MissingMarkOrDataSizeOtherThanTheSectorsIsBroken) {
   };
   RecoveryBlock decoded;
   EXPECT_EQ(DecodeRecoveryBlock(withChange(25, '?', 1), decoded), HEADER_BROKEN);
-  EXPECT_EQ(DecodeRecoveryBlock(withChange(7, 2 * 512 + 1, 4), decoded), HEADER_BROKEN);
+  EXPECT_EQ(DecodeRecoveryBlock(withChange(7, 2 * 512 + 2 * 5 + 1, 4), decoded), HEADER_BROKEN);
+  EXPECT_EQ(DecodeRecoveryBlock(withChange(7, 2 * 512, 4), decoded), HEADER_BROKEN);
   EXPECT_EQ(DecodeRecoveryBlock(withChange(7, 0, 4), decoded), HEADER_BROKEN);
 }
 
