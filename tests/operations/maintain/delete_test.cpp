@@ -71,6 +71,38 @@ TEST_F(DeleteTest, DeletingTheFirstEntryOfASolidArchiveRepacksTheOthers) {
   EXPECT_EQ(out.Files, (std::map<std::string, std::string>{{"b.txt", B}, {"c.txt", C}}));
 }
 
+// The solid stream of a self-extracting archive starts behind the module.
+TEST_F(DeleteTest, ASelfExtractingArchiveKeepsItsModule) {
+  Build(true);
+  const std::string module = ModuleBytes(1500, 'm');
+  const std::string exe = Dir / "arc.exe";
+  ASSERT_EQ(RunOn(BuildSfxArchive, Arc(),
+                  [&](CommandData& cmd) { cmd.SfxModule = Dir.Write("basic.sfx", module); }),
+            EXIT_SUCCESS_CODE);
+  ASSERT_EQ(RunOn(DeleteEntries, exe, [](CommandData& cmd) { cmd.FileMasks.Add("b.txt"); }),
+            EXIT_SUCCESS_CODE);
+  EXPECT_EQ(TempDir::Read(exe).substr(0, module.size()), module);
+  EXPECT_EQ(ViewArchive(exe).SfxSize, module.size());
+  const Extracted out = ExtractAll(exe);
+  EXPECT_EQ(out.ExitCode, EXIT_SUCCESS_CODE);
+  EXPECT_EQ(out.Files, (std::map<std::string, std::string>{{"a.txt", A}, {"c.txt", C}}));
+}
+
+// A repack that finds a broken entry must not put a damaged archive in the old one's
+// place.
+TEST_F(DeleteTest, ABrokenEntryStopsTheRepackAndLeavesTheArchiveAsItWas) {
+  BuildArchive(Arc(),
+               {{.Name = "a.txt", .Data = A, .Compressed = true},
+                {.Name = "b.txt", .Data = B, .Compressed = true, .WrongCrc = true},
+                {.Name = "c.txt", .Data = C, .Compressed = true}},
+               {.Solid = true});
+  const std::string before = TempDir::Read(Arc());
+  EXPECT_EQ(Delete({"a.txt"}), EXIT_CRC);
+  EXPECT_TRUE(Ui.Reported(Text(TXT_CRC_FAILED, {"b.txt"})));
+  EXPECT_EQ(TempDir::Read(Arc()), before);
+  EXPECT_TRUE(LeftoverWorkFiles().empty());
+}
+
 TEST_F(DeleteTest, NothingSelectedLeavesTheArchiveUntouched) {
   Build(false);
   const std::string before = TempDir::Read(Arc());
