@@ -79,7 +79,11 @@ std::optional<AuthOldBlock> ReadFirstFormBlock(Archive& archive, std::int64_t po
   const std::size_t got = archive.ReadBlockHeader(BLOCK_AUTH_OLD);
   const AuthOldBlock& block = archive.AuthOldHeader;
   if (!archive.HeaderChecksumOk || block.HeadSize == 0 || got != block.HeadSize) return std::nullopt;
-  unknown = block.AuthVersion > MAX_FIRST_FORM_VERSION;
+  // A later version, or data of a size no record can have, is a layout this program
+  // does not know: ignored rather than called broken.
+  const bool tooShort =
+      block.Data.empty() || (block.Method == METHOD_STORE && block.Data.size() < FIRST_FORM_RECORD_SIZE);
+  unknown = block.AuthVersion > MAX_FIRST_FORM_VERSION || tooShort;
   return block;
 }
 

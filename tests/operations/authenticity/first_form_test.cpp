@@ -13,7 +13,7 @@
 namespace qob::test {
 namespace {
 
-enum class Data { STORED, PACKED, PACKED_CUT_SHORT };
+enum class Data { STORED, STORED_TOO_SHORT, PACKED, PACKED_CUT_SHORT };
 
 struct FirstFormCase {
   const char* Name;
@@ -48,10 +48,11 @@ class FirstForm : public AuthenticityTest, public ::testing::WithParamInterface<
     const auto plain = EncodeFirstFormRecord(record);
     AuthOldBlock block;
     block.UnpVer = UNPACK_VERSION_15;
-    block.Method = form == Data::STORED ? METHOD_STORE : METHOD_NORMAL;
+    block.Method = form == Data::STORED || form == Data::STORED_TOO_SHORT ? METHOD_STORE : METHOD_NORMAL;
     block.AuthVersion = version;
     block.Data.assign(plain.begin(), plain.end());
-    if (form != Data::STORED) {
+    if (form == Data::STORED_TOO_SHORT) block.Data.resize(12);
+    if (form == Data::PACKED || form == Data::PACKED_CUT_SHORT) {
       Version15Encoder encoder;
       encoder.StartFile(false);
       encoder.Encode(plain);
@@ -72,7 +73,8 @@ TEST_P(FirstForm, IsReadAndCheckedAgainstTheArchiveCrc) {
   EXPECT_EQ(BrokenReports(), GetParam().Reports);
 
   AuthenticityReport report;
-  const bool known = GetParam().Version <= MAX_FIRST_FORM_VERSION;
+  const bool known =
+      GetParam().Version <= MAX_FIRST_FORM_VERSION && GetParam().Form != Data::STORED_TOO_SHORT;
   EXPECT_EQ(TestArchiveAuthenticity(Op, Arc(), report), known);
   if (!known) return;
   EXPECT_TRUE(report.FirstForm);
@@ -90,6 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FirstFormCase{"StreamCipherWrongCrc", 0, Data::STORED, true, 1},
                       FirstFormCase{"BlockCipherWrongCrc", 20, Data::STORED, true, 1},
                       FirstFormCase{"UnknownVersionIgnored", 21, Data::STORED, true, 0},
+                      FirstFormCase{"UnknownSizeIgnored", 0, Data::STORED_TOO_SHORT, true, 0},
                       FirstFormCase{"PackedStreamCipher", 0, Data::PACKED, false, 0},
                       FirstFormCase{"PackedBlockCipher", 2, Data::PACKED, false, 0},
                       FirstFormCase{"PackedWrongCrc", 0, Data::PACKED, true, 1},
