@@ -7,6 +7,7 @@
 #include "formats/qob/qob_switches.h"
 #include "operations/add/add.h"
 #include "operations/extract/extract.h"
+#include "operations/repair/repair.h"
 #include "operations/maintain/maintain.h"
 
 namespace qob {
@@ -36,7 +37,7 @@ int QobCommand::Repair(const std::string& archiveName) {
         command.ArchiveName = archiveName;
         command.ArchiveNames.Add(archiveName);
       },
-      [](Operation& op) { StopNotAvailableYet(op, "Repairing archives"); });
+      [](Operation& op) { RepairCommand(op); });
 }
 
 unsigned QobCommand::GetSupportedOps(const ArchiveInfo& info) const {

@@ -36,9 +36,4 @@ int RunQobOperation(CommandHost& host, const FillCommand& fill, const RunCore& r
   return op.ExitCode;
 }
 
-void StopNotAvailableYet(Operation& op, std::string_view what) {
-  op.ReportForArchive(std::string(what) + " is not available yet");
-  op.StopOperation(EXIT_USER_ERROR);
-}
-
 }  // namespace qob

@@ -20,9 +20,4 @@ using RunCore = std::function<void(Operation& op)>;
 // Returns the operation's exit code: what it raised, or the code its stop carried.
 int RunQobOperation(CommandHost& host, const FillCommand& fill, const RunCore& run);
 
-// For operations whose core is not part of this build yet: "<archive>: <what> is not
-// available yet" and a stop with the user error, so that nobody takes the command for
-// done.
-[[noreturn]] void StopNotAvailableYet(Operation& op, std::string_view what);
-
 }  // namespace qob
