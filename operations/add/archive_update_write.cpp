@@ -12,6 +12,7 @@
 #include "operations/add/archive_update.h"
 #include "operations/add/old_entries.h"
 #include "operations/add/store_file.h"
+#include "operations/authenticity/identity.h"
 #include "operations/prompts/prompts.h"
 
 namespace qob {
@@ -59,6 +60,8 @@ void ArchiveUpdate::SetUpCodec() {
   Codec->Io.TotalSize = ProgressTotal;
   if (Cmd.VolumesOn) {
     Codec->Io.VolumeWriting = true;
+    // Every volume keeps room for its signed block, which carries the creator's name.
+    if (Cmd.AddAuthenticity) Codec->Owner.UserName = SigningCreatorName();
     Codec->Owner.ComputeVolumeRoom();
   }
   if (!Exists || !Old.Solid) return;

@@ -216,7 +216,11 @@ TEST_F(AuthenticityTest, EveryVolumeOfASignedSetIsSignedAndTested) {
   for (const char* later : {"arc.q00", "arc.q01"})
     if (std::filesystem::exists(Dir / later)) volumes.push_back(Dir / later);
   ASSERT_GE(volumes.size(), 3u);
-  for (const std::string& volume : volumes) EXPECT_GT(AuthPosition(volume), 0) << volume;
+  for (const std::string& volume : volumes) {
+    EXPECT_GT(AuthPosition(volume), 0) << volume;
+    // The room of each volume was kept for its block, creator's name included.
+    EXPECT_LE(std::filesystem::file_size(volume), 20000u) << volume;
+  }
 
   EXPECT_EQ(TestArchives({Arc()}), 0);
   EXPECT_EQ(BrokenReports(), 0);
