@@ -38,10 +38,10 @@ Bytes PackOldComment(std::string_view text) {
   CipherState cipher;
   cipher.SetFixedKey13();
   cipher.EncryptStream13(packed.data(), packed.size());
-  Bytes area(2);
-  StoreLE16(area.data(), static_cast<std::uint16_t>(text.size()));
-  Append(area, packed);
-  return area;
+  std::uint8_t length[2];
+  StoreLE16(length, static_cast<std::uint16_t>(text.size()));
+  packed.insert(packed.begin(), length, length + 2);
+  return packed;
 }
 
 Bytes OldArchiveBytes(const std::vector<OldEntry>& entries, const OldArchiveOptions& options) {

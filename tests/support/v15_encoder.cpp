@@ -299,6 +299,7 @@ void Version15Encoder::PutShortMatch(std::uint32_t length, std::uint32_t distanc
   StartShortCommand();
   const std::uint32_t k = length - 2;
   PutShortCode(k);
+  RepeatCount = 0;
   ShortLengthAverage += k;
   ShortLengthAverage -= ShortLengthAverage >> 4;
   const auto place = static_cast<std::uint32_t>(

@@ -225,11 +225,17 @@ TEST(Unpack15Test, RepeatsAndHistoryMatches) {
   encoder.PutLongMatch(9, 1500);
   encoder.PutShortMatch(2, 7);
   for (int age = 0; age < 4; ++age) encoder.PutHistoryMatch(age, 5 + static_cast<std::uint32_t>(age));
-  // Code 9 twice, then the repeat bit: both a repeat and a plain short match.
+  // Code 9 twice, then the repeat bit: both a repeat and a plain short match. Any other
+  // short command clears the count of code-9 repeats.
   encoder.PutRepeatLast();
   encoder.PutRepeatLast();
   encoder.PutRepeatLast();
   encoder.PutShortMatch(3, 50);
+  encoder.PutRepeatLast();
+  encoder.PutShortMatch(4, 60);
+  encoder.PutRepeatLast();
+  encoder.PutHistoryMatch(1, 6);
+  encoder.PutRepeatLast();
   encoder.PutRepeatLast();
   const Bytes packed = encoder.FinishFile();
   EXPECT_EQ(encoder.Written().RepeatBits, 1u);
