@@ -151,6 +151,7 @@ void Version15Encoder::StartFile(bool solid) {
   }
   RunMode = false;
   RepeatCount = 0;
+  EndsSilently = false;
   if (GroupOpen) --Count.FlagBytes;  // a file started and left without output
   Pieces.clear();
   GroupOpen = false;
@@ -167,6 +168,9 @@ std::vector<std::uint8_t> Version15Encoder::FinishFile() {
     --Count.FlagBytes;
     return {};
   }
+  // The decoder stops once the file's bytes are out: a command after the last byte
+  // would never be read, and its state change would be missing from the next file.
+  Require(!EndsSilently, "a file must not end with a command that writes nothing");
   CloseFlagGroup();
   std::vector<std::uint8_t> bytes;
   std::uint64_t accumulator = 0;
@@ -292,6 +296,7 @@ void Version15Encoder::PutLiteral(std::uint8_t byte) {
   }
   Literals.Use(place, 0xA1);
   Output.push_back(byte);
+  EndsSilently = false;
 }
 
 void Version15Encoder::PutShortMatch(std::uint32_t length, std::uint32_t distance) {
@@ -348,6 +353,7 @@ void Version15Encoder::PutToggle() {
   RepeatCount = 0;
   PutNumber(L1, 255);
   Buffer60 ^= 1;
+  EndsSilently = true;
   ++Count.Toggles;
 }
 
@@ -437,6 +443,7 @@ void Version15Encoder::EndLiteralRun() {
   PutBits(1, 1);
   RunMode = false;
   LiteralRun = 0;
+  EndsSilently = true;
   ++Count.RunEnds;
 }
 
@@ -447,6 +454,7 @@ void Version15Encoder::NoteNewMatch(std::uint32_t length, std::uint32_t distance
 }
 
 void Version15Encoder::Copy(std::uint32_t length, std::uint32_t distance) {
+  EndsSilently = length == 0;
   for (std::uint32_t i = 0; i < length; ++i)
     Output.push_back(distance <= Output.size() ? Output[Output.size() - distance] : 0);
 }

@@ -44,7 +44,8 @@ class Version15Encoder {
   // Begins a file. solid: it continues the previous file's stream (window, history and
   // adaptive state); otherwise everything starts afresh.
   void StartFile(bool solid);
-  // The file's packed bytes (empty for a file that produced nothing).
+  // The file's packed bytes (empty for a file that produced nothing). The file's last
+  // command must write something: the decoder reads nothing after the file's last byte.
   std::vector<std::uint8_t> FinishFile();
 
   // Encodes data greedily as the rest of the current file.
@@ -120,6 +121,7 @@ class Version15Encoder {
                 BonusAverage = 0, Buffer60 = 0, LiteralRun = 0, RepeatCount = 0, LiteralWeight = 0,
                 MatchWeight = 0, BonusThreshold = 0;
   bool RunMode = false;
+  bool EndsSilently = false;  // the last command wrote nothing
   std::array<std::uint32_t, 4> History{};
   std::uint32_t HistoryCounter = 0, LastLength = 0, LastDistance = 0;
 

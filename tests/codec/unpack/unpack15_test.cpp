@@ -245,6 +245,86 @@ TEST(Unpack15Test, RepeatsAndHistoryMatches) {
   EXPECT_FALSE(decoded.Damaged);
 }
 
+TEST(Unpack15Test, RandomCommandScriptsRoundTrip) {
+  // Commands of every kind in random order and with random lengths and distances, as a
+  // greedy encoder would rarely choose them; each script is split into a solid pair.
+  for (std::uint32_t seed = 1; seed <= 12; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed);
+    auto below = [&](std::uint32_t bound) { return static_cast<std::uint32_t>(random() % bound); };
+    Version15Encoder encoder;
+    std::vector<Bytes> packed;
+    std::vector<std::size_t> sizes;
+    for (int file = 0; file < 2; ++file) {
+      encoder.StartFile(file > 0);
+      const std::size_t start = encoder.Expected().size();
+      for (int i = 0; i < 200; ++i) encoder.PutLiteral(static_cast<std::uint8_t>(random()));
+      for (int command = 0; command < 2500; ++command) {
+        const auto produced = static_cast<std::uint32_t>(encoder.Expected().size());
+        if (encoder.LiteralRunMode()) {
+          const std::uint32_t pick = below(10);
+          if (pick < 6)
+            encoder.PutLiteral(static_cast<std::uint8_t>(random()));
+          else if (pick < 9)
+            encoder.PutRunMatch(3 + below(2), 1 + below(std::min(produced, 8223u)));
+          else
+            encoder.EndLiteralRun();
+          continue;
+        }
+        switch (below(9)) {
+          case 0:
+            for (std::uint32_t n = 1 + below(30); n > 0; --n)
+              encoder.PutLiteral(static_cast<std::uint8_t>(random()));
+            break;
+          case 1:
+            encoder.PutShortMatch(2 + below(9), 1 + below(256));
+            break;
+          case 2:
+          case 3:
+            encoder.PutRepeatLast();
+            break;
+          case 4: {
+            const int age = static_cast<int>(below(4));
+            const std::uint32_t distance = encoder.HistoryAt(age);
+            if (distance == 0) break;
+            const std::uint32_t bonus = encoder.ShortestLongMatch(distance) - 3 - (distance <= 256 ? 8 : 0) +
+                                        (distance > 256 ? 1 : 0);
+            encoder.PutHistoryMatch(age, 2 + bonus + below(age == 0 ? 255 : 256));
+            break;
+          }
+          case 5:
+            encoder.PutToggle();
+            break;
+          case 6:
+            if (encoder.Toggle() == 1) encoder.PutFarMatch(5 + below(256), 0x8000 + below(0x8000));
+            break;
+          default: {
+            const std::uint32_t distance = 1 + below(0x7FFF);
+            encoder.PutLongMatch(encoder.ShortestLongMatch(distance) + below(256), distance);
+            break;
+          }
+        }
+      }
+      encoder.PutLiteral('.');  // a toggle or a run's end last would never be read
+      packed.push_back(encoder.FinishFile());
+      sizes.push_back(encoder.Expected().size() - start);
+    }
+
+    MemoryIO io;
+    Unpack unpack(&io);
+    unpack.AttachWindow(nullptr);
+    for (std::size_t file = 0; file < 2; ++file) {
+      io.NextFile(packed[file]);
+      unpack.SetUnpackedSize(static_cast<std::int64_t>(sizes[file]));
+      unpack.Decode(false, file > 0);
+      EXPECT_FALSE(unpack.IsDamaged()) << "file " << file;
+    }
+    EXPECT_TRUE(io.Output == encoder.Expected());
+    EXPECT_GT(encoder.Written().RepeatBits, 0u);
+    EXPECT_GT(encoder.Written().FarMatches, 0u);
+  }
+}
+
 TEST(Unpack15Test, SolidFilesContinueTheAdaptiveState) {
   std::vector<Bytes> files = {SampleText(30000, 12), SampleText(20000, 13), RandomBytes(5000, 14),
                               SampleText(25000, 12)};
