@@ -372,6 +372,9 @@ int RunListing(const CommandLineRecord& record, ConsoleRun& run) {
       continue;
     }
     if (run.Host.BreakRequested()) return EXIT_USER_BREAK;
+    // Showing an archive tests its signed block first, as extraction does; -av- skips it.
+    if (archive.Format == FMT_QOB && record.AuthenticityVerification >= 0)
+      code = std::max(code, TestListedArchiveAuthenticity(run.Ui, archive.Path));
     run.Ui.Finish();
     if (!first) std::fputc('\n', run.Out);
     first = false;
