@@ -45,16 +45,21 @@ std::optional<std::vector<std::uint8_t>> EncodeArchiveHeader(ArchiveHeader& head
   if (comment) flags |= MHD_COMMENT;
   auto size = static_cast<std::uint16_t>(ARCHIVE_HEADER_SIZE + commentBytes.size());
 
+  header.Flags = flags;
+  header.HeadSize = size;
+  std::vector<std::uint8_t> bytes = EncodeArchiveHeaderFixedPart(header);
+  bytes.insert(bytes.end(), commentBytes.begin(), commentBytes.end());
+  return bytes;
+}
+
+std::vector<std::uint8_t> EncodeArchiveHeaderFixedPart(ArchiveHeader& header) {
   std::vector<std::uint8_t> bytes;
-  bytes.reserve(size);
-  AppendBlockHeader(bytes, {0, BLOCK_ARCHIVE, flags, size, 0});
+  bytes.reserve(ARCHIVE_HEADER_SIZE);
+  AppendBlockHeader(bytes, {0, BLOCK_ARCHIVE, header.Flags, header.HeadSize, 0});
   ByteWriter writer(bytes);
   writer.U16(header.AuthPosHigh);
   writer.U32(header.AuthPosLow);
   header.HeadCRC = StoreHeaderChecksum(bytes, ARCHIVE_HEADER_SIZE);
-  header.Flags = flags;
-  header.HeadSize = size;
-  writer.Bytes(commentBytes);
   return bytes;
 }
 

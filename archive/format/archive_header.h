@@ -47,4 +47,9 @@ HeaderResult DecodeArchiveComment(std::span<const std::uint8_t> bytes, const Arc
 std::optional<std::vector<std::uint8_t>> EncodeArchiveHeader(ArchiveHeader& header,
                                                              const CommentBlock* comment = nullptr);
 
+// The 13 fixed bytes alone, with the record's flags and header size as they stand (an
+// embedded comment behind them keeps its place), for rewriting the header in place; the
+// record's HeadCRC is updated.
+std::vector<std::uint8_t> EncodeArchiveHeaderFixedPart(ArchiveHeader& header);
+
 }  // namespace qob

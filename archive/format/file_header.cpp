@@ -14,6 +14,23 @@ std::size_t FileHeaderFixedSize(std::uint16_t flags) {
   return (flags & LHD_LARGE) ? FILE_HEADER_LARGE_SIZE : FILE_HEADER_SIZE;
 }
 
+void ReadFileHeaderFields(ByteReader& reader, FileHeaderRecord& header) {
+  header.PackSizeLow = reader.U32();
+  header.UnpSizeLow = reader.U32();
+  header.HostOS = reader.U8();
+  header.FileCRC = reader.U32();
+  header.FileTime = reader.U32();
+  header.UnpVer = reader.U8();
+  header.Method = reader.U8();
+  header.NameSize = reader.U16();
+  header.FileAttr = reader.U32();
+  // Without the extension the bytes at offset 32 already belong to the name.
+  if (header.Flags & LHD_LARGE) {
+    header.PackSizeHigh = reader.U32();
+    header.UnpSizeHigh = reader.U32();
+  }
+}
+
 HeaderResult DecodeFileHeader(std::span<const std::uint8_t> bytes, FileHeaderRecord& out) {
   BlockHeader prefix;
   HeaderResult result = DecodeBlockPrefix(bytes, prefix);
@@ -29,20 +46,7 @@ HeaderResult DecodeFileHeader(std::span<const std::uint8_t> bytes, FileHeaderRec
   header.HeadType = prefix.HeadType;
   header.Flags = prefix.Flags;
   header.HeadSize = prefix.HeadSize;
-  header.PackSizeLow = reader.U32();
-  header.UnpSizeLow = reader.U32();
-  header.HostOS = reader.U8();
-  header.FileCRC = reader.U32();
-  header.FileTime = reader.U32();
-  header.UnpVer = reader.U8();
-  header.Method = reader.U8();
-  header.NameSize = reader.U16();
-  header.FileAttr = reader.U32();
-  // Without the extension the bytes at offset 32 already belong to the name.
-  if (header.Flags & LHD_LARGE) {
-    header.PackSizeHigh = reader.U32();
-    header.UnpSizeHigh = reader.U32();
-  }
+  ReadFileHeaderFields(reader, header);
   std::size_t coveredEnd = fixedSize + header.NameSize;
   if (coveredEnd > header.HeadSize) return HEADER_BROKEN;
   if (!HeaderChecksumMatches(bytes, coveredEnd)) return HEADER_BAD_CHECKSUM;

@@ -18,12 +18,19 @@
 #include "archive/format/block_constants.h"
 #include "archive/format/comment_block.h"
 #include "archive/format/header_result.h"
+#include "core/bytes/little_endian.h"
 #include "core/operation/file_header_record.h"
 
 namespace qob {
 
 // 32, or 40 when the flags have LHD_LARGE.
 std::size_t FileHeaderFixedSize(std::uint16_t flags);
+
+// The fields after the common block header, up to the name: the sizes, host, checksum,
+// time, version, method, name size, attributes, and the high size halves when
+// header.Flags (already read) has LHD_LARGE. The reader's Ok() tells whether they were
+// all there.
+void ReadFileHeaderFields(ByteReader& reader, FileHeaderRecord& header);
 
 // Decodes the whole file header (HeadSize bytes). Sizes whose joined 64-bit value would
 // be negative are HEADER_BROKEN: the record's sizes are signed.

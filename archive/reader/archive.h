@@ -121,6 +121,10 @@ class Archive : public File {
   // renamed over it. The old archive is never removed before its replacement is
   // complete: any failure leaves it intact, is reported and stops the operation (6).
   void ReplaceOldArchive(Archive& old);
+  // Writes MainHeader's 13 fixed bytes again in their place (behind the marker and any
+  // self-extracting module), after a finishing block changed its flags or the position
+  // of the authenticity block; an embedded comment stays where it is.
+  void RewriteArchiveHeader();
   // Finishes a volume: the archive time with the latest-time option, then closes.
   void CloseVolume();
   // Takes the current file header's time as the newest time when it is later and the

@@ -107,6 +107,12 @@ void Archive::ReplaceOldArchive(Archive& old) {
   Delete();
 }
 
+void Archive::RewriteArchiveHeader() {
+  const std::vector<std::uint8_t> bytes = EncodeArchiveHeaderFixedPart(MainHeader);
+  Seek(SfxSize + static_cast<std::int64_t>(MARKER_SIZE), SEEK_FROM_START);
+  Write(bytes.data(), bytes.size());
+}
+
 void Archive::CloseVolume() {
   if (OperationRef.Cmd.ArchiveTime == ARCTIME_LATEST && NewestTime != 0) SetModTime(NewestTime);
   Close();

@@ -97,24 +97,10 @@ void VolumeSwitcher::FinishPart(CodecIO& io, QueuedFileHeader& entry) {
     CreateAll = false;
     Volume.MainHeader.Flags |= MHD_VOLUME;
   }
-  RewriteArchiveHeader();
+  Volume.RewriteArchiveHeader();
   RewriteFileHeader(entry);
   // The part that follows has no checksum of its own until it is finished.
   header.FileCRC = CRC32_START;
-}
-
-// Only the 13 fixed bytes are written again: the first volume's embedded comment stays
-// where it is, covered by the header size as before.
-void VolumeSwitcher::RewriteArchiveHeader() {
-  ArchiveHeader& main = Volume.MainHeader;
-  std::vector<std::uint8_t> bytes;
-  AppendBlockHeader(bytes, {0, BLOCK_ARCHIVE, main.Flags, main.HeadSize, 0});
-  ByteWriter writer(bytes);
-  writer.U16(main.AuthPosHigh);
-  writer.U32(main.AuthPosLow);
-  main.HeadCRC = StoreHeaderChecksum(bytes, ARCHIVE_HEADER_SIZE);
-  Volume.Seek(Volume.SfxSize + static_cast<std::int64_t>(MARKER_SIZE), SEEK_FROM_START);
-  Volume.Write(bytes.data(), bytes.size());
 }
 
 void VolumeSwitcher::RewriteFileHeader(QueuedFileHeader& entry) {

@@ -112,7 +112,6 @@ class VolumeSwitcher : public CodecOwner {
 
  private:
   void FinishPart(CodecIO& io, QueuedFileHeader& entry);
-  void RewriteArchiveHeader();
   void RewriteFileHeader(QueuedFileHeader& entry);
   void PrepareNextVolumeHeader();
   void AskForNewVolume(const std::string& name);

@@ -27,24 +27,11 @@ std::string FinalArchiveName(const Operation& op, const Archive& archive) {
   return archive.Name();
 }
 
-// Only the 13 fixed bytes: an embedded comment stays as it is.
-void RewriteArchiveHeader(Archive& archive) {
-  ArchiveHeader& main = archive.MainHeader;
-  std::vector<std::uint8_t> bytes;
-  AppendBlockHeader(bytes, {0, BLOCK_ARCHIVE, main.Flags, main.HeadSize, 0});
-  ByteWriter writer(bytes);
-  writer.U16(main.AuthPosHigh);
-  writer.U32(main.AuthPosLow);
-  main.HeadCRC = StoreHeaderChecksum(bytes, ARCHIVE_HEADER_SIZE);
-  archive.Seek(archive.SfxSize + static_cast<std::int64_t>(MARKER_SIZE), SEEK_FROM_START);
-  archive.Write(bytes.data(), bytes.size());
-}
-
 // Puts the archive back as it was before the block was begun.
 void Unsign(Archive& archive, std::int64_t blockPosition, std::uint16_t oldFlags) {
   archive.MainHeader.SetAuthPosition(0);
   archive.MainHeader.Flags = oldFlags;
-  RewriteArchiveHeader(archive);
+  archive.RewriteArchiveHeader();
   archive.Seek(blockPosition, SEEK_FROM_START);
   archive.Truncate();
 }
@@ -79,7 +66,7 @@ void WriteAuthenticityBlock(Operation& op, Archive& archive, const CreatorIdenti
   if (op.Cmd.RecoverySectors != 0) archive.MainHeader.Flags |= MHD_PROTECT;
   archive.MainHeader.Flags &= ~MHD_AUTH;  // the signed form
   archive.MainHeader.SetAuthPosition(blockPosition);
-  RewriteArchiveHeader(archive);
+  archive.RewriteArchiveHeader();
 
   const std::size_t signedPart = AUTH_HEADER_SIZE + block.ArcName.size() + block.UserName.size();
   archive.Seek(blockPosition, SEEK_FROM_START);

@@ -31,14 +31,15 @@ void MarkArchiveProtected(Operation& op, Archive& archive) {
     op.ReportForArchive(LoadText(TXT_UNKNOWN_FORMAT));
     op.StopOperation(EXIT_FATAL);
   }
-  std::vector<std::uint8_t> header(head.begin() + MARKER_SIZE, head.end());
-  std::uint16_t flags = LoadLE16(header.data() + FLAGS_OFFSET) | MHD_PROTECT;
-  StoreLE16(header.data() + FLAGS_OFFSET, flags);
-  std::uint16_t checksum = StoreHeaderChecksum(header, ARCHIVE_HEADER_SIZE);
-  archive.Seek(archive.SfxSize + static_cast<std::int64_t>(MARKER_SIZE), SEEK_FROM_START);
-  archive.Write(header.data(), header.size());
-  archive.MainHeader.Flags = flags;
-  archive.MainHeader.HeadCRC = checksum;
+  // The header as it stands on the disk, with the recovery flag added.
+  ByteReader reader(std::span<const std::uint8_t>(head).subspan(MARKER_SIZE));
+  ArchiveHeader& main = archive.MainHeader;
+  reader.Skip(FLAGS_OFFSET);
+  main.Flags = reader.U16() | MHD_PROTECT;
+  main.HeadSize = reader.U16();
+  main.AuthPosHigh = reader.U16();
+  main.AuthPosLow = reader.U32();
+  archive.RewriteArchiveHeader();
   archive.HasRecoveryRecord = true;
 }
 

@@ -34,19 +34,7 @@ std::optional<FoundHeader> ReadFoundHeader(std::span<const std::uint8_t> bytes) 
   header.HeadType = reader.U8();
   header.Flags = reader.U16();
   header.HeadSize = reader.U16();
-  header.PackSizeLow = reader.U32();
-  header.UnpSizeLow = reader.U32();
-  header.HostOS = reader.U8();
-  header.FileCRC = reader.U32();
-  header.FileTime = reader.U32();
-  header.UnpVer = reader.U8();
-  header.Method = reader.U8();
-  header.NameSize = reader.U16();
-  header.FileAttr = reader.U32();
-  if (header.Flags & LHD_LARGE) {
-    header.PackSizeHigh = reader.U32();
-    header.UnpSizeHigh = reader.U32();
-  }
+  ReadFileHeaderFields(reader, header);
   header.StoredName = reader.Text(nameSize);
   if (!reader.Ok()) return std::nullopt;
   header.WorkingName = WorkingNameOf(header.StoredName);
