@@ -18,6 +18,7 @@
 #include "cli/command_line/command_data_from_record.h"
 #include "cli/command_line/commands.h"
 #include "cli/console_requests.h"
+#include "cli/terminal.h"
 #include "core/file/file.h"
 #include "core/operation/exit_code.h"
 #include "core/resources/text_ids.h"
@@ -27,6 +28,7 @@
 #include "core/text/paths.h"
 #include "formats/interfaces/sfx_modules.h"
 #include "formats/qob/qob_operation_frame.h"
+#include "operations/add/archive_comment_file.h"
 #include "operations/prompts/prompts.h"
 
 namespace qob {
@@ -243,6 +245,8 @@ class CommandRunner {
   // Empty input removes the comment.
   int CommentFromInput(const FoundArchive& archive) {
     Run.Ui.ShowArchiveTitle(Text(TXT_COMMENTING, {NamePart(archive.Path)}));
+    if (IsTerminal(STDIN_FILENO)) Run.Ui.ShowOperationText(LoadText(TXT_TYPE_COMMENT));
+    // The input is read to its end, but no more is kept than a comment can hold.
     std::string text;
     char buffer[4096];
     for (;;) {
@@ -252,7 +256,8 @@ class CommandRunner {
         continue;
       }
       if (got <= 0) break;
-      text.append(buffer, static_cast<std::size_t>(got));
+      const std::size_t room = MAX_ARCHIVE_COMMENT - std::min(text.size(), MAX_ARCHIVE_COMMENT);
+      text.append(buffer, std::min(static_cast<std::size_t>(got), room));
     }
     if (Run.Host.BreakRequested()) return EXIT_USER_BREAK;
     std::error_code ignored;
