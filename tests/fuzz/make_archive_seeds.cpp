@@ -8,6 +8,7 @@
 
 #include "codec/checksum/crc32.h"
 #include "tests/archive/reader/archive_builder.h"
+#include "tests/support/old_archive_writer.h"
 #include "tests/support/stream_writer.h"
 
 namespace {
@@ -76,6 +77,17 @@ int main(int argc, char** argv) {
              .Append(*EncodeOldFileHeader(file))
              .Text("abc")
              .Bytes);
+  }
+  {  // The old layout with a packed, enciphered comment and a packed solid pair: the
+     // comment reaches the older decoder through the cipher.
+    test::OldArchiveOptions options;
+    options.Comment = "an old packed comment, an old packed comment";
+    options.PackComment = true;
+    options.Solid = true;
+    Save(folder, "old_packed.qob",
+         test::OldArchiveBytes({{.Name = "ONE.TXT", .Data = "one two three one two three", .Packed = true},
+                                {.Name = "TWO.TXT", .Data = "three two one", .Packed = true}},
+                               options));
   }
   return 0;
 }
