@@ -10,8 +10,15 @@
 
 namespace qob {
 
+class File;
+
 // The name can be looked up (a symbolic link counts when its target exists).
 bool FileExists(const std::string& name);
+
+// Both names (or the open file and the name) lead to the same file on the same device,
+// through whatever links: writing one would change the other.
+bool IsSameFile(const std::string& a, const std::string& b);
+bool IsSameFile(const File& open, const std::string& name);
 
 // Creates the folder (0777 less the umask) and applies attr to it. Returns 0, or -1
 // with errno telling why: ENOENT lets callers create the parents and try again,

@@ -1,13 +1,12 @@
 // Converting archives to self-extracting ones: "<name>.exe" gets the module, then the
 // archive's header and blocks as they are. The archive itself stays.
 
-#include <sys/stat.h>
-
 #include <optional>
 
 #include "archive/format/qob_format.h"
 #include "archive/reader/archive.h"
 #include "archive/volumes/volume_name.h"
+#include "core/file/file_system.h"
 #include "core/resources/text_ids.h"
 #include "core/resources/texts.h"
 #include "core/text/case.h"
@@ -31,13 +30,6 @@ constexpr std::uint8_t MAX_SFX_VERSION = 26;
 bool IsDosModule(const std::string& module) {
   const std::string_view name = FileNamePart(module);
   return StartsWithNoCase(name, "dos") || StartsWithNoCase(name, "idos");
-}
-
-bool SameFile(const std::string& a, const std::string& b) {
-  struct stat first;
-  struct stat second;
-  return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
-         first.st_ino == second.st_ino;
 }
 
 // Where the conversion of one archive writes.
@@ -118,7 +110,7 @@ class SfxConversion {
   // itself (an archive that is self-extracting already) cannot be truncated while it is
   // read: it is then rebuilt in a work file that takes its place when complete.
   TargetKind OpenTarget(const std::string& source, std::string& targetName) {
-    while (SameFile(source, targetName)) {
+    while (IsSameFile(source, targetName)) {
       int mode = Op.Cmd.OverwriteMode;
       if (mode == OVERWRITE_SKIP) return TargetKind::Skipped;
       if (mode == OVERWRITE_ALL) break;
@@ -128,7 +120,7 @@ class SfxConversion {
       if (answer == OverwriteAnswer::All) Op.Cmd.OverwriteMode = OVERWRITE_ALL;
       if (answer != OverwriteAnswer::Rename) break;
     }
-    if (SameFile(source, targetName)) {
+    if (IsSameFile(source, targetName)) {
       CreateWorkArchive(Op, Target, Old.Name(), false);
       return TargetKind::InPlace;
     }

@@ -53,7 +53,7 @@ OverwriteAnswer AskAboutExisting(Operation& op, std::string& name, const Overwri
 
 // Both creators share this loop; only the question and what Cancel does differ.
 bool CreateAsking(File& file, std::string& name, int mode, SkipReason& skipped, bool replaceForm,
-                  std::int64_t archivedSize, std::uint32_t archivedTime) {
+                  std::int64_t archivedSize, std::uint32_t archivedTime, const File* source = nullptr) {
   Operation& op = file.Op();
   skipped = SkipReason::None;
   while (FileExists(name)) {
@@ -79,6 +79,10 @@ bool CreateAsking(File& file, std::string& name, int mode, SkipReason& skipped, 
       return false;
     }
     // Rename: test the new name in turn.
+  }
+  if (source && IsSameFile(*source, name)) {
+    errno = EEXIST;
+    return false;
   }
   if (file.Create(name)) return true;
   // A read-only file that the user agreed to replace, or an output whose folders are
@@ -108,9 +112,9 @@ OverwriteAnswer AskReplace(Operation& op, std::string& name, std::int64_t archiv
   return AskAboutExisting(op, name, question);
 }
 
-bool CreateNewFile(File& file, std::string& name, int mode, SkipReason* skipped) {
+bool CreateNewFile(File& file, std::string& name, int mode, SkipReason* skipped, const File* source) {
   SkipReason reason;
-  bool created = CreateAsking(file, name, mode, reason, false, 0, 0);
+  bool created = CreateAsking(file, name, mode, reason, false, 0, 0, source);
   if (skipped) *skipped = reason;
   return created;
 }

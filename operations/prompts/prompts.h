@@ -26,8 +26,11 @@ enum class SkipReason { None = 0, Skipped = 1, Cancelled = 2 };
 
 // Creates `name`, asking first when it exists (mode: OVERWRITE_ASK, _ALL or _SKIP). A
 // renamed file changes `name`. Cancel stops the operation with the user break. Used for
-// volumes, self-extracting conversion and repair.
-bool CreateNewFile(File& file, std::string& name, int mode, SkipReason* skipped = nullptr);
+// volumes, self-extracting conversion and repair. `source`, when given, is a file the
+// operation reads: a final name that leads to it is not created (creating would empty
+// it), and false comes back with errno EEXIST and no skip reason.
+bool CreateNewFile(File& file, std::string& name, int mode, SkipReason* skipped = nullptr,
+                   const File* source = nullptr);
 
 // The same for extraction: asks with the archived size and time, and on Cancel returns
 // false with SkipReason::Cancelled (the user-break flag then stops the operation at its

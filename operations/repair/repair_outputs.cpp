@@ -1,10 +1,9 @@
 #include "operations/repair/repair_outputs.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 
 #include "archive/reader/archive.h"
+#include "core/file/file_system.h"
 #include "core/resources/text_ids.h"
 #include "core/resources/texts.h"
 #include "operations/prompts/prompts.h"
@@ -12,13 +11,6 @@
 namespace qob {
 
 namespace {
-
-bool IsSameFile(File& open, const std::string& name) {
-  struct stat openStat;
-  struct stat nameStat;
-  if (fstat(open.Descriptor(), &openStat) != 0 || stat(name.c_str(), &nameStat) != 0) return false;
-  return openStat.st_dev == nameStat.st_dev && openStat.st_ino == nameStat.st_ino;
-}
 
 [[noreturn]] void StopCannotCreate(Operation& op, const std::string& name, int error) {
   op.Report(Text(TXT_CANNOT_CREATE, {name}));
@@ -39,7 +31,8 @@ bool CreateRepairOutput(Operation& op, Archive& damaged, File& output, std::stri
   // truncate the archive that is being repaired.
   if (IsSameFile(damaged, name)) StopCannotCreate(op, name, EEXIST);
   SkipReason skipped = SkipReason::None;
-  if (CreateNewFile(output, name, op.Cmd.OverwriteMode, &skipped)) return true;
+  // Checked again on the final name: the user may rename the output to the archive.
+  if (CreateNewFile(output, name, op.Cmd.OverwriteMode, &skipped, &damaged)) return true;
   if (skipped != SkipReason::None) return false;
   StopCannotCreate(op, name, errno);
 }

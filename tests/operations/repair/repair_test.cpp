@@ -319,5 +319,17 @@ TEST_F(RepairTest, DamagedArchiveIsNeverItsOwnOutput) {
   EXPECT_EQ(ReadWhole(Recovered()), before);
 }
 
+// Nor can the overwrite question rename the output to it.
+TEST_F(RepairTest, OutputRenamedToTheDamagedArchiveIsRefused) {
+  Build({2000, 2000});
+  const std::string before = ReadWhole(Arc());
+  dir.Write("out/_recover.qob", "an earlier output");
+  ASSERT_LT(Arc().size(), 80u);  // the rename dialog takes names of up to 79 bytes
+  ui.OverwriteReplies = {{OverwriteButton::Rename, Arc()}, {OverwriteButton::Yes, {}}};
+  EXPECT_EQ(Repair(Arc()), EXIT_OPEN);
+  EXPECT_TRUE(ui.Reported("Cannot create " + Arc()));
+  EXPECT_EQ(ReadWhole(Arc()), before);
+}
+
 }  // namespace
 }  // namespace qob::test
