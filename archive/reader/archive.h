@@ -168,7 +168,6 @@ class Archive : public File {
   void FinishFileHeader(FileHeaderRecord record);
   void ReportUnexpectedEnd();
   void ReportAboutArchive(const std::string& text);
-  std::string CaseConverted(const std::string& name) const;
   std::optional<CommentBlock> SourceComment(Archive& source);
   void WriteBytes(const std::optional<std::vector<std::uint8_t>>& bytes);
   std::string DecodePackedComment(const CommentBlock& comment);

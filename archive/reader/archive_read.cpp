@@ -8,7 +8,6 @@
 #include "core/bytes/little_endian.h"
 #include "core/resources/text_ids.h"
 #include "core/resources/texts.h"
-#include "core/text/case.h"
 
 namespace qob {
 
@@ -58,17 +57,6 @@ void Archive::ReportUnexpectedEnd() {
   UnexpectedEndReported = true;
   ReportAboutArchive(LoadText(TXT_UNEXPECTED_END));
   OperationRef.RaiseExitCode(EXIT_WARNING);
-}
-
-std::string Archive::CaseConverted(const std::string& name) const {
-  switch (OperationRef.Cmd.NameCase) {
-    case NAMECASE_UPPER:
-      return ToUpper(name);
-    case NAMECASE_LOWER:
-      return ToLower(name);
-    default:
-      return name;
-  }
 }
 
 bool Archive::CheckFormat(bool acceptBrokenHeader) {
@@ -341,7 +329,7 @@ void Archive::FinishFileHeader(FileHeaderRecord record) {
   if (record.UnpVer < UNPACK_VERSION && (record.FileAttr & FOLDER_ATTRIBUTE)) record.Flags |= LHD_DIRECTORY;
   if (record.HostOS > HOST_BEOS)
     record.FileAttr = IsFolderEntry(record.Flags) ? FOLDER_ATTRIBUTE : FILE_ATTRIBUTE;
-  record.WorkingName = CaseConverted(WorkingNameOf(record.StoredName));
+  record.WorkingName = OperationRef.Cmd.NameInCase(WorkingNameOf(record.StoredName));
   OperationRef.CurrentFileHeader = std::move(record);
   if (!LookingAhead) NoteNewestTime();
 }

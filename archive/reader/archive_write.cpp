@@ -31,7 +31,7 @@ void Archive::WriteBlockHeader(int type, const CommentBlock* comment) {
     case BLOCK_FILE: {
       FileHeaderRecord& current = OperationRef.CurrentFileHeader;
       FileHeaderRecord written = current;
-      written.StoredName = CaseConverted(current.WorkingName);
+      written.StoredName = OperationRef.Cmd.NameInCase(current.WorkingName);
       WriteBytes(EncodeFileHeader(written, comment));
       written.WorkingName = std::move(current.WorkingName);
       current = std::move(written);

@@ -14,7 +14,6 @@
 #include "core/bytes/little_endian.h"
 #include "core/resources/text_ids.h"
 #include "core/resources/texts.h"
-#include "core/text/case.h"
 #include "operations/prompts/prompts.h"
 
 namespace qob {
@@ -24,19 +23,6 @@ namespace {
 // Where a new volume's continuation header goes: right after the marker and the archive
 // header, since only the first volume has a self-extracting module or a comment.
 constexpr std::int64_t CONTINUATION_HEADER_POSITION = MARKER_SIZE + ARCHIVE_HEADER_SIZE;
-
-// The stored name as Archive::WriteBlockHeader writes it: the working name in the case
-// the command asks for.
-std::string NameAsWritten(const Operation& op, const std::string& workingName) {
-  switch (op.Cmd.NameCase) {
-    case NAMECASE_UPPER:
-      return ToUpper(workingName);
-    case NAMECASE_LOWER:
-      return ToLower(workingName);
-    default:
-      return workingName;
-  }
-}
 
 }  // namespace
 
@@ -108,7 +94,7 @@ void VolumeSwitcher::RewriteFileHeader(QueuedFileHeader& entry) {
   // The header must fill exactly the space kept for it: a longer one would overwrite
   // the packed data behind it, a shorter one would leave a gap the reader cannot pass.
   FileHeaderRecord probe = entry.Header;
-  probe.StoredName = NameAsWritten(Op, probe.WorkingName);
+  probe.StoredName = Op.Cmd.NameInCase(probe.WorkingName);
   auto encoded = EncodeFileHeader(probe, comment);
   if (!encoded || encoded->size() != entry.Header.HeadSize) {
     errno = EOVERFLOW;

@@ -1,6 +1,19 @@
 #include "core/operation/command_data.h"
 
+#include "core/text/case.h"
+
 namespace qob {
+
+std::string CommandData::NameInCase(std::string_view workingName) const {
+  switch (NameCase) {
+    case NAMECASE_UPPER:
+      return ToUpper(workingName);
+    case NAMECASE_LOWER:
+      return ToLower(workingName);
+    default:
+      return std::string(workingName);
+  }
+}
 
 void CommandData::WipePassword() {
   // A volatile pointer keeps the compiler from dropping stores to memory that is

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "core/text/string_list.h"
 
@@ -92,6 +93,10 @@ public:
   std::int32_t Synchronize;          // -as
   std::int32_t NameByDate;           // -ag
   std::string DatePattern;           // -ag<pattern>; empty means "yyyymmddhhnnss"
+
+  // An entry's working name in the case -cu/-cl ask for: how it is stored, and so how
+  // names are compared with what an archive holds.
+  std::string NameInCase(std::string_view workingName) const;
 
   static constexpr std::uint32_t DEFAULT_DICTIONARY = 262144;
   static constexpr std::int32_t DEFAULT_METHOD = 3;

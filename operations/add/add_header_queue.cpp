@@ -19,7 +19,7 @@ namespace {
 // The size of the header as Archive::WriteBlockHeader will write it.
 std::uint16_t EncodedSize(const Operation& op, const FileHeaderRecord& header, const CommentBlock* comment) {
   FileHeaderRecord probe = header;
-  probe.StoredName = NameAsStored(op, probe.WorkingName);
+  probe.StoredName = op.Cmd.NameInCase(probe.WorkingName);
   auto bytes = EncodeFileHeader(probe, comment);
   return bytes ? static_cast<std::uint16_t>(bytes->size()) : 0;
 }

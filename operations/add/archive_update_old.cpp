@@ -25,7 +25,7 @@ void ArchiveUpdate::NameNewItems() {
       continue;
     }
     // Two files under one archive name: the first found replaces the old entry.
-    NewItemsByName.emplace(NameAsStored(Op, name), i);
+    NewItemsByName.emplace(Op.Cmd.NameInCase(name), i);
     ArchiveNames[item.InsertionIndex] = std::move(name);
   }
 }

@@ -5,7 +5,6 @@
 
 #include "archive/format/block_constants.h"
 #include "core/file/file_attributes.h"
-#include "core/text/case.h"
 
 namespace qob {
 
@@ -29,17 +28,6 @@ std::uint16_t DictionaryFlags(std::uint32_t dictionary) {
 
 bool NeedsLargeHeader(std::int64_t size) {
   return size > LARGE_SIZE_LIMIT;
-}
-
-std::string NameAsStored(const Operation& op, std::string_view workingName) {
-  switch (op.Cmd.NameCase) {
-    case NAMECASE_UPPER:
-      return ToUpper(workingName);
-    case NAMECASE_LOWER:
-      return ToLower(workingName);
-    default:
-      return std::string(workingName);
-  }
 }
 
 std::string ArchiveNameForItem(const Operation& op, const AddList& list, const AddFileItem& item) {

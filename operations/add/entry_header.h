@@ -25,9 +25,6 @@ std::uint16_t DictionaryFlags(std::uint32_t dictionary);
 // a file still fits the header whose size was fixed before the data was written.
 bool NeedsLargeHeader(std::int64_t size);
 
-// The name as the archive stores it: the working name in the case the command asks for.
-std::string NameAsStored(const Operation& op, std::string_view workingName);
-
 // The archive name of a work-list item: the path mode applied, then the archive path
 // prefix (with "\" separators, no "\" at either end) and a "\" put in front. Empty when
 // nothing of the name is left.
