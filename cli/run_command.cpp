@@ -20,6 +20,7 @@
 #include "cli/console_requests.h"
 #include "cli/terminal.h"
 #include "core/file/file.h"
+#include "core/file/raw_descriptor.h"
 #include "core/operation/exit_code.h"
 #include "core/resources/text_ids.h"
 #include "core/resources/texts.h"
@@ -263,13 +264,7 @@ class CommandRunner {
     std::error_code ignored;
     std::string name = (std::filesystem::temp_directory_path(ignored) / "QobCmtXXXXXX").string();
     const int handle = ::mkostemp(name.data(), O_CLOEXEC);
-    bool written = handle >= 0;
-    for (std::size_t done = 0; written && done < text.size();) {
-      const ssize_t put = ::write(handle, text.data() + done, text.size() - done);
-      if (put < 0 && errno == EINTR) continue;
-      written = put > 0;
-      if (written) done += static_cast<std::size_t>(put);
-    }
+    const bool written = handle >= 0 && WriteAll(handle, text);
     const int error = errno;
     if (handle >= 0) ::close(handle);
     if (!written) {

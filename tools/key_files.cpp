@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/file/raw_descriptor.h"
 #include "operations/authenticity/hex_text.h"
 
 namespace qob::tools {
@@ -17,15 +18,7 @@ bool WritePrivateKeyFile(const std::string& path, const SecretBytes& key) {
   const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (descriptor < 0) return false;
   std::string text = ToHex(key.View()) + "\n";
-  bool written = true;
-  for (std::size_t done = 0; written && done < text.size();) {
-    const ssize_t put = ::write(descriptor, text.data() + done, text.size() - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0)
-      written = false;
-    else
-      done += static_cast<std::size_t>(put);
-  }
+  bool written = WriteAll(descriptor, text);
   OPENSSL_cleanse(text.data(), text.size());
   written = written && ::fsync(descriptor) == 0;
   const int error = errno;

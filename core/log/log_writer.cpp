@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/file/owned_descriptor.h"
+#include "core/file/raw_descriptor.h"
 #include "core/log/log_size_limit.h"
 #include "core/resources/text_ids.h"
 #include "core/resources/texts.h"
@@ -26,17 +26,6 @@ std::string TimeStamp(std::time_t when) {
   char text[128];
   std::size_t length = std::strftime(text, sizeof text, "%x %X", &local);
   return std::string(text, length);
-}
-
-bool WriteAll(int descriptor, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    ssize_t written = write(descriptor, text.data() + done, text.size() - done);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    done += static_cast<std::size_t>(written);
-  }
-  return true;
 }
 
 // Opens or creates the log for reading and writing; -1 when it cannot, or when what is

@@ -6,22 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/file/raw_descriptor.h"
 #include "core/settings/xdg_folders.h"
 
 namespace qob {
 
 namespace {
-
-bool WriteAll(int descriptor, const std::string& content) {
-  std::size_t done = 0;
-  while (done < content.size()) {
-    ssize_t written = write(descriptor, content.data() + done, content.size() - done);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    done += static_cast<std::size_t>(written);
-  }
-  return true;
-}
 
 // The rename is only durable once the folder's entry is on the disk too.
 void FlushFolder(const std::string& folder) {

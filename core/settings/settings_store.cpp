@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/file/owned_descriptor.h"
+#include "core/file/raw_descriptor.h"
 #include "core/settings/atomic_file.h"
 #include "core/settings/file_lock.h"
 #include "core/settings/setting_values.h"

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "core/file/raw_descriptor.h"
 #include "core/operation/operation.h"
 #include "core/resources/text_ids.h"
 #include "core/resources/texts.h"
@@ -150,15 +151,7 @@ bool SaveIdentity(const std::string& path, const CreatorIdentity& identity) {
   if (descriptor < 0) return false;
   std::string text = IdentityFileText(identity);
   TextWiper wiper{text};
-  bool written = ::fchmod(descriptor, S_IRUSR | S_IWUSR) == 0;
-  for (std::size_t done = 0; written && done < text.size();) {
-    const ssize_t put = ::write(descriptor, text.data() + done, text.size() - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0)
-      written = false;
-    else
-      done += static_cast<std::size_t>(put);
-  }
+  bool written = ::fchmod(descriptor, S_IRUSR | S_IWUSR) == 0 && WriteAll(descriptor, text);
   written = written && ::fsync(descriptor) == 0;
   const int error = errno;
   ::close(descriptor);
