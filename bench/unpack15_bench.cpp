@@ -4,34 +4,14 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "bench/memory_unpack_io.h"
 #include "codec/unpack/unpack.h"
 #include "tests/support/v15_encoder.h"
 
 namespace {
-
-class BenchIO : public qob::UnpackIO {
- public:
-  explicit BenchIO(const std::vector<std::uint8_t>& packed) : Packed(packed) {}
-
-  int ReadPacked(std::uint8_t* buffer, int count) override {
-    const std::size_t n = std::min(static_cast<std::size_t>(count), Packed.size() - Offset);
-    if (n > 0) std::memcpy(buffer, Packed.data() + Offset, n);
-    Offset += n;
-    return static_cast<int>(n);
-  }
-  void WriteUnpacked(const std::uint8_t* data, std::size_t count) override {
-    benchmark::DoNotOptimize(data);
-    Written += count;
-  }
-
-  const std::vector<std::uint8_t>& Packed;
-  std::size_t Offset = 0;
-  std::int64_t Written = 0;
-};
 
 std::vector<std::uint8_t> TextLikeData(std::size_t size) {
   static const char* const words[] = {"the ",    "archive ", "of ",      "records ", "and ",
@@ -43,7 +23,8 @@ std::vector<std::uint8_t> TextLikeData(std::size_t size) {
   while (data.size() < size) {
     state = state * 1664525u + 1013904223u;
     const char* word = words[(state >> 16) % (sizeof words / sizeof *words)];
-    for (const char* c = word; *c != '\0' && data.size() < size; ++c) data.push_back(static_cast<std::uint8_t>(*c));
+    for (const char* c = word; *c != '\0' && data.size() < size; ++c)
+      data.push_back(static_cast<std::uint8_t>(*c));
   }
   return data;
 }
@@ -51,12 +32,11 @@ std::vector<std::uint8_t> TextLikeData(std::size_t size) {
 void UnpackVersion15Text(benchmark::State& state) {
   constexpr std::size_t SIZE = 4 << 20;
   static const std::vector<std::uint8_t> packed = qob::test::EncodeVersion15(TextLikeData(SIZE));
-  BenchIO io(packed);
+  qob::bench::MemoryUnpackIO io(packed);
   qob::Unpack unpack(&io);
   unpack.AttachWindow(nullptr);
   for (auto _ : state) {
-    io.Offset = 0;
-    io.Written = 0;
+    io.Rewind();
     unpack.SetUnpackedSize(SIZE);
     unpack.Decode(false, false);
     if (io.Written != static_cast<std::int64_t>(SIZE) || unpack.IsDamaged())

@@ -3,41 +3,18 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstring>
-
+#include "bench/memory_unpack_io.h"
 #include "bench/synthetic_stream.h"
 #include "codec/unpack/unpack.h"
 
 namespace {
 
-class BenchIO : public qob::UnpackIO {
-public:
-  explicit BenchIO(const std::vector<std::uint8_t>& packed) : Packed(packed) {}
-  void Rewind() { Offset = 0; }
-
-  int ReadPacked(std::uint8_t* buffer, int count) override {
-    const std::size_t n = std::min(static_cast<std::size_t>(count), Packed.size() - Offset);
-    if (n > 0) std::memcpy(buffer, Packed.data() + Offset, n);
-    Offset += n;
-    return static_cast<int>(n);
-  }
-  void WriteUnpacked(const std::uint8_t* data, std::size_t count) override {
-    benchmark::DoNotOptimize(data);
-    Written += count;
-  }
-
-  const std::vector<std::uint8_t>& Packed;
-  std::size_t Offset = 0;
-  std::int64_t Written = 0;
-};
-
 void RunDecode(benchmark::State& state, const qob::bench::SyntheticStream& stream) {
-  BenchIO io(stream.Packed);
+  qob::bench::MemoryUnpackIO io(stream.Packed);
   qob::Unpack unpack(&io);
   unpack.AttachWindow(nullptr);
   for (auto _ : state) {
     io.Rewind();
-    io.Written = 0;
     unpack.SetUnpackedSize(stream.UnpackedSize);
     unpack.Decode(true, false);
     if (io.Written != stream.UnpackedSize || unpack.IsDamaged())
