@@ -16,6 +16,7 @@
 #include "codec/unpack/unpack.h"
 #include "operations/add/add.h"
 #include "operations/extract/extract.h"
+#include "tests/support/run_extraction.h"
 
 namespace qob::test {
 
@@ -112,29 +113,8 @@ ReadArchiveResult ReadArchive(const std::string& path, const std::string& passwo
 
 ExtractedFiles ExtractAll(const std::string& archive, const std::string& outFolder,
                           const std::string& password) {
-  ExtractedFiles result;
-  std::filesystem::remove_all(outFolder);
-  std::filesystem::create_directories(outFolder);
-  RecordingUi ui;
-  Operation op(ui);
-  op.BeginOperation();
-  op.Cmd.Command = "X";
-  op.Cmd.ArchiveNames.Add(archive);
-  op.Cmd.FileMasks.Add("*");
-  op.Cmd.DestinationFolder = outFolder;
-  op.Cmd.Password = password;
-  try {
-    ExtractArchives(op);
-  } catch (const OperationStopped&) {
-  }
-  op.EndOperation();
-  result.ExitCode = op.ExitCode;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(outFolder)) {
-    if (!entry.is_regular_file()) continue;
-    result.Files[std::filesystem::relative(entry.path(), outFolder).string()] =
-        TempDir::Read(entry.path().string());
-  }
-  return result;
+  ExtractionRun run = RunExtraction("X", archive, outFolder, password);
+  return {run.ExitCode, std::move(run.Files)};
 }
 
 const ReadEntry& EntryNamed(const ReadArchiveResult& archive, const std::string& name) {

@@ -46,7 +46,7 @@ TEST_F(DeleteTest, NonSolidArchiveKeepsTheOtherEntriesByteForByte) {
   EXPECT_EQ(after.RawEntries.at("c.txt"), before.RawEntries.at("c.txt"));
   EXPECT_TRUE(Said(Text(TXT_STATUS_DELETING, {"b.txt"})));
   EXPECT_TRUE(Said(Text(TXT_STATUS_COPYING, {"a.txt"})));
-  const Extracted out = ExtractAll(Arc());
+  const ExtractionRun out = ExtractAll(Arc());
   EXPECT_EQ(out.ExitCode, EXIT_SUCCESS_CODE);
   EXPECT_EQ(out.Files, (std::map<std::string, std::string>{{"a.txt", A}, {"c.txt", C}}));
   EXPECT_TRUE(LeftoverWorkFiles().empty());
@@ -66,7 +66,7 @@ TEST_F(DeleteTest, DeletingTheFirstEntryOfASolidArchiveRepacksTheOthers) {
   EXPECT_FALSE(after.EntryFlags[0] & LHD_SOLID);
   EXPECT_TRUE(after.EntryFlags[1] & LHD_SOLID);
   EXPECT_EQ(ExtractAll(Arc(), true).ExitCode, EXIT_SUCCESS_CODE);
-  const Extracted out = ExtractAll(Arc());
+  const ExtractionRun out = ExtractAll(Arc());
   EXPECT_EQ(out.ExitCode, EXIT_SUCCESS_CODE);
   EXPECT_EQ(out.Files, (std::map<std::string, std::string>{{"b.txt", B}, {"c.txt", C}}));
 }
@@ -83,7 +83,7 @@ TEST_F(DeleteTest, ASelfExtractingArchiveKeepsItsModule) {
             EXIT_SUCCESS_CODE);
   EXPECT_EQ(TempDir::Read(exe).substr(0, module.size()), module);
   EXPECT_EQ(ViewArchive(exe).SfxSize, module.size());
-  const Extracted out = ExtractAll(exe);
+  const ExtractionRun out = ExtractAll(exe);
   EXPECT_EQ(out.ExitCode, EXIT_SUCCESS_CODE);
   EXPECT_EQ(out.Files, (std::map<std::string, std::string>{{"a.txt", A}, {"c.txt", C}}));
 }

@@ -35,7 +35,7 @@ TEST_F(LockProtectTest, LockedArchiveKeepsItsEntriesAndRefusesEveryChange) {
   EXPECT_TRUE(locked.MainFlags & MHD_LOCK);
   EXPECT_EQ(locked.RawEntries, before.RawEntries);
   EXPECT_EQ(locked.Comment, "the comment");
-  const Extracted out = ExtractAll(Arc());
+  const ExtractionRun out = ExtractAll(Arc());
   EXPECT_EQ(out.Files, (std::map<std::string, std::string>{{"a.txt", A}, {"b.txt", B}}));
 
   const std::string lockedBytes = TempDir::Read(Arc());
@@ -79,7 +79,7 @@ TEST_F(LockProtectTest, EveryVolumeOfASetIsLockedOnItsOwn) {
     const ArchiveView view = ViewArchive(volume);
     EXPECT_EQ(view.MainFlags & (MHD_LOCK | MHD_VOLUME), MHD_LOCK | MHD_VOLUME) << volume;
   }
-  const Extracted out = ExtractAll(Arc());
+  const ExtractionRun out = ExtractAll(Arc());
   EXPECT_EQ(out.ExitCode, EXIT_SUCCESS_CODE);
   EXPECT_EQ(out.Files, (std::map<std::string, std::string>{{"a.txt", A}, {"b.txt", B}}));
 }

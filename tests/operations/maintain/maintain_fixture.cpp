@@ -8,7 +8,6 @@
 #include "archive/reader/archive.h"
 #include "core/bytes/little_endian.h"
 #include "core/operation/operation_stopped.h"
-#include "operations/extract/extract.h"
 
 namespace qob::test {
 
@@ -118,32 +117,9 @@ int MaintainTest::RunOn(const std::function<void(Operation&)>& operation, const 
   });
 }
 
-MaintainTest::Extracted MaintainTest::ExtractAll(const std::string& archive, bool testOnly) {
-  Extracted result;
+ExtractionRun MaintainTest::ExtractAll(const std::string& archive, bool testOnly) {
   const std::filesystem::path out = Dir.Path() / ("out" + std::to_string(++ExtractCount));
-  std::filesystem::create_directories(out);
-  SilentUserInterface ui;
-  Operation op(ui);
-  op.BeginOperation();
-  op.Cmd.Command = testOnly ? "T" : "X";
-  op.Cmd.ArchiveName = archive;
-  op.Cmd.ArchiveNames.Add(archive);
-  op.Cmd.FileMasks.Add("*");
-  op.Cmd.DestinationFolder = out.string();
-  op.Cmd.OverwriteMode = OVERWRITE_ALL;
-  try {
-    ExtractArchives(op);
-    result.ExitCode = op.ExitCode;
-  } catch (const OperationStopped& stop) {
-    result.ExitCode = stop.ExitCode();
-  }
-  op.EndOperation();
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(out)) {
-    if (!entry.is_regular_file()) continue;
-    result.Files[std::filesystem::relative(entry.path(), out).generic_string()] =
-        TempDir::Read(entry.path().string());
-  }
-  return result;
+  return RunExtraction(testOnly ? "T" : "X", archive, out.string());
 }
 
 bool MaintainTest::Said(const std::string& text) const {

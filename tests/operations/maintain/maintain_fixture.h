@@ -15,6 +15,7 @@
 #include "core/operation/operation.h"
 #include "tests/support/archive_builder.h"
 #include "tests/support/recording_ui.h"
+#include "tests/support/run_extraction.h"
 #include "tests/support/temp_dir.h"
 
 namespace qob::test {
@@ -54,13 +55,9 @@ class MaintainTest : public ::testing::Test {
   int RunOn(const std::function<void(Operation&)>& operation, const std::string& archive,
             const std::function<void(CommandData&)>& settings = {});
 
-  // Every entry extracted with its folders into a fresh folder: the files by their path
-  // below it, and the exit code (a test run "T" when testOnly).
-  struct Extracted {
-    int ExitCode = -1;
-    std::map<std::string, std::string> Files;
-  };
-  Extracted ExtractAll(const std::string& archive, bool testOnly = false);
+  // Every entry extracted with its folders into a fresh folder (a test run "T" when
+  // testOnly).
+  ExtractionRun ExtractAll(const std::string& archive, bool testOnly = false);
 
   // The status lines (ShowStatus) and reports the operations made.
   bool Said(const std::string& text) const;

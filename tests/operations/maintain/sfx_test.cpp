@@ -48,7 +48,7 @@ TEST_F(SfxTest, ModuleGoesInFrontAndTheArchiveStillExtracts) {
   EXPECT_EQ(view.SfxSize, module.size());
   EXPECT_EQ(view.Comment, "sfx comment");
   EXPECT_EQ(view.RawEntries, ViewArchive(Arc()).RawEntries);
-  const Extracted out = ExtractAll(Exe());
+  const ExtractionRun out = ExtractAll(Exe());
   EXPECT_EQ(out.ExitCode, EXIT_SUCCESS_CODE);
   EXPECT_EQ(out.Files, (std::map<std::string, std::string>{{"a.txt", A}, {"b.txt", B}}));
   EXPECT_EQ(TempDir::Read(Arc()), source);
@@ -74,7 +74,7 @@ TEST_F(SfxTest, AnArchiveWithAModuleGetsTheNewModuleInItsPlace) {
   EXPECT_EQ(exe.substr(0, newModule.size()), newModule);
   EXPECT_EQ(exe.size(), withOld.size() - 2000 + 3000);
   EXPECT_EQ(ViewArchive(Exe()).SfxSize, newModule.size());
-  const Extracted out = ExtractAll(Exe());
+  const ExtractionRun out = ExtractAll(Exe());
   EXPECT_EQ(out.Files, (std::map<std::string, std::string>{{"a.txt", A}, {"b.txt", B}}));
   EXPECT_TRUE(LeftoverWorkFiles().empty());
 }

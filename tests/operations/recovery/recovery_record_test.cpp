@@ -45,7 +45,7 @@ TEST_P(RecordBytes, MatchIndependentComputation) {
             c.ExpectedN);
   EXPECT_EQ(LoadLE32(reinterpret_cast<const std::uint8_t*>(result.data()) + original.size() + 14),
             c.ExpectedSectors);
-  TestOutcome test = TestWithExtraction(path);
+  ExtractionRun test = RunExtraction("T", path);
   EXPECT_EQ(test.ExitCode, 0);
   EXPECT_TRUE(test.Rows.empty()) << test.Rows.front().Text;
 }
@@ -153,7 +153,7 @@ TEST_F(AddWithRecord, SingleArchiveWithComment) {
             }),
             0);
   ExpectProtected(dir / "arc.qob");
-  EXPECT_EQ(TestWithExtraction(dir / "arc.qob").ExitCode, 0);
+  EXPECT_EQ(RunExtraction("T", dir / "arc.qob").ExitCode, 0);
 
   op.BeginOperation();
   Archive archive(op);
@@ -180,7 +180,7 @@ TEST_F(AddWithRecord, EveryVolumeWithinItsSize) {
     ExpectProtected(entry.path().string());
   }
   EXPECT_GE(volumes, 4);
-  EXPECT_EQ(TestWithExtraction(dir / "arc.qob").ExitCode, 0);
+  EXPECT_EQ(RunExtraction("T", dir / "arc.qob").ExitCode, 0);
 }
 
 }  // namespace

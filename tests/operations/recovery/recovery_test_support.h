@@ -15,7 +15,7 @@
 #include "archive/reader/archive.h"
 #include "codec/checksum/crc32.h"
 #include "core/bytes/little_endian.h"
-#include "operations/extract/extract.h"
+#include "tests/support/run_extraction.h"
 #include "operations/recovery/recovery_record.h"
 #include "tests/support/archive_builder.h"
 #include "tests/support/recording_ui.h"
@@ -113,26 +113,6 @@ inline std::string WithProtectFlag(std::string bytes, std::size_t sfxSize = 0) {
   StoreLE16(header + 3, static_cast<std::uint16_t>(LoadLE16(header + 3) | 0x40));
   StoreLE16(header, static_cast<std::uint16_t>(~Crc32Update(0xFFFFFFFF, header + 2, 11)));
   return bytes;
-}
-
-// The extraction operation's test command on an archive: its exit code and rows.
-struct TestOutcome {
-  int ExitCode = -1;
-  std::vector<Diagnostic> Rows;
-};
-inline TestOutcome TestWithExtraction(const std::string& path) {
-  RecordingUi ui;
-  Operation op(ui);
-  op.BeginOperation();
-  op.Cmd.Command = "T";
-  op.Cmd.ArchiveNames.Add(path);
-  op.Cmd.FileMasks.Add("*");
-  try {
-    ExtractArchives(op);
-  } catch (const OperationStopped&) {
-  }
-  op.EndOperation();
-  return {op.ExitCode, ui.Rows};
 }
 
 // XORs `length` bytes from offset with non-zero values (every byte really changes).

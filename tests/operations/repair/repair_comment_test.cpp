@@ -67,7 +67,7 @@ TEST(RepairComments, CommentedEntriesCopiedWhenTheirSizesAgree) {
   EXPECT_EQ(std::string(archive.FileComment->Data.begin(), archive.FileComment->Data.end()), "first note");
   archive.SkipBlock();
   EXPECT_EQ(archive.NextBlock(BLOCK_FILE), 0u) << "the entry with the contradicting comment is not copied";
-  EXPECT_EQ(TestWithExtraction(rebuilt).ExitCode, 0);
+  EXPECT_EQ(RunExtraction("T", rebuilt).ExitCode, 0);
 }
 
 }  // namespace

@@ -32,33 +32,6 @@ class RepairUi : public RecordingUi {
   std::vector<std::string> YesNoQuestions;
 };
 
-struct Extracted {
-  int ExitCode = -1;
-  std::map<std::string, std::string> Files;
-};
-
-Extracted ExtractEverything(const std::string& archive, const std::string& folder) {
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  RecordingUi ui;
-  Operation op(ui);
-  op.BeginOperation();
-  op.Cmd.Command = "X";
-  op.Cmd.ArchiveNames.Add(archive);
-  op.Cmd.FileMasks.Add("*");
-  op.Cmd.DestinationFolder = folder;
-  try {
-    ExtractArchives(op);
-  } catch (const OperationStopped&) {
-  }
-  op.EndOperation();
-  Extracted result{op.ExitCode, {}};
-  for (const auto& entry : fs::recursive_directory_iterator(folder))
-    if (entry.is_regular_file())
-      result.Files[fs::relative(entry.path(), folder).string()] = ReadWhole(entry.path().string());
-  return result;
-}
-
 std::uint16_t MainFlags(const std::string& archiveBytes) {
   return LoadLE16(reinterpret_cast<const std::uint8_t*>(archiveBytes.data()) + 7 + 3);
 }
@@ -181,7 +154,7 @@ TEST_F(RepairTest, ReconstructionWithoutRecord) {
   EXPECT_EQ(Found(), (std::vector<std::string>{"file1.txt", "file2.txt", "file3.txt", "file4.txt"}));
   std::string rebuilt = ReadWhole(Reconstructed());
   EXPECT_EQ(MainFlags(rebuilt) & 0x40, 0);
-  Extracted extracted = ExtractEverything(Reconstructed(), dir / "x");
+  ExtractionRun extracted = RunExtraction("X", Reconstructed(), dir / "x");
   EXPECT_EQ(extracted.ExitCode, 0);
   EXPECT_EQ(extracted.Files, expected);
   EXPECT_TRUE(ui.YesNoQuestions.empty()) << "the archive header was readable";
@@ -206,7 +179,7 @@ TEST_F(RepairTest, FirstHundredBytesDestroyed) {
     EXPECT_EQ((MainFlags(rebuilt) & 0x08) != 0, solid);
     if (!solid) {
       expected.erase("file1.txt");
-      EXPECT_EQ(ExtractEverything(Reconstructed(), dir / "x").Files, expected);
+      EXPECT_EQ(RunExtraction("X", Reconstructed(), dir / "x").Files, expected);
     }
   }
 }
@@ -226,7 +199,7 @@ TEST_F(RepairTest, SuspiciousEntriesAskedUntilAll) {
   EXPECT_EQ(ui.UnscriptedDialogs, 0);
   EXPECT_EQ(Found(), (std::vector<std::string>{"file1.txt", "file3.txt", "file4.txt"}));
   expected.erase("file2.txt");
-  Extracted extracted = ExtractEverything(Reconstructed(), dir / "x");
+  ExtractionRun extracted = RunExtraction("X", Reconstructed(), dir / "x");
   EXPECT_EQ(extracted.ExitCode, 0) << "the headers are written with their checksums made good";
   EXPECT_EQ(extracted.Files, expected);
 }
@@ -242,13 +215,13 @@ TEST_F(RepairTest, CutLastEntryKeepsTheRest) {
   EXPECT_EQ(Repair(Arc()), 0);
   EXPECT_EQ(Found().size(), 3u);
   EXPECT_EQ(ReadWhole(Reconstructed()).size(), bytes.size());
-  Extracted extracted = ExtractEverything(Reconstructed(), dir / "x");
+  ExtractionRun extracted = RunExtraction("X", Reconstructed(), dir / "x");
   EXPECT_NE(extracted.ExitCode, 0);
   EXPECT_EQ(extracted.Files.count("file1.txt") + extracted.Files.count("file2.txt"), 2u);
   EXPECT_EQ(extracted.Files["file1.txt"], expected["file1.txt"]);
   EXPECT_EQ(extracted.Files["file2.txt"], expected["file2.txt"]);
   EXPECT_NE(extracted.Files["file3.txt"], expected["file3.txt"]);
-  TestOutcome test = TestWithExtraction(Reconstructed());
+  ExtractionRun test = RunExtraction("T", Reconstructed());
   bool namesBroken = false;
   for (const Diagnostic& row : test.Rows) namesBroken |= row.Text.find("file3.txt") != std::string::npos;
   EXPECT_TRUE(namesBroken);
