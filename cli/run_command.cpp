@@ -1,6 +1,7 @@
 #include "cli/run_command.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -76,14 +77,21 @@ int ReportNoArchives(const std::string& name, ConsoleUi& ui) {
     ui.AddDiagnostic({name, LoadText(TXT_NO_ARCHIVES_FOUND), true});
     return EXIT_WARNING;
   }
-  const int handle = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  // O_NONBLOCK: a named pipe must not hold the program in open() for ever.
+  const int handle = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (handle < 0) {
     const int error = errno;
     ui.AddDiagnostic({std::string(), Text(TXT_CANNOT_OPEN, {name}), true});
     ui.AddDiagnostic({std::string(), std::strerror(error), false});
     return EXIT_OPEN;
   }
+  struct stat st;
+  const bool regular = fstat(handle, &st) == 0 && S_ISREG(st.st_mode);
   ::close(handle);
+  if (!regular) {
+    ui.AddDiagnostic({name, Text(TXT_NOT_A_REGULAR_FILE, {name}), true});
+    return EXIT_OPEN;
+  }
   ui.AddDiagnostic({name, LoadText(TXT_UNKNOWN_FORMAT), true});
   return EXIT_FATAL;
 }
@@ -299,9 +307,12 @@ class CommandRunner {
   // A damaged archive may not be recognised: the extension tells how to repair it.
   int Repair() {
     const std::string& name = Record.ArchiveName;
-    const int handle = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    const int handle = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (handle < 0) return ReportNoArchives(name, Run.Ui);
+    struct stat st;
+    const bool regular = fstat(handle, &st) == 0 && S_ISREG(st.st_mode);
     ::close(handle);
+    if (!regular) return ReportNoArchives(name, Run.Ui);
     int format = Run.Shell.DetectFormat(name);
     if (format == FMT_NONE) format = NewArchiveFormat(name);
     Run.Ui.ShowArchiveTitle(Text(TXT_REPAIRING, {NamePart(name)}));

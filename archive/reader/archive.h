@@ -121,6 +121,12 @@ class Archive : public File {
   // renamed over it. The old archive is never removed before its replacement is
   // complete: any failure leaves it intact, is reported and stops the operation (6).
   void ReplaceOldArchive(Archive& old);
+  // Gives this finished work archive of a new archive the name `target`, which must still
+  // be free: flushed, closed (with the latest-file time when asked) and renamed without
+  // replacing anything. A file that another process put under the name meanwhile stays;
+  // "%s was created by another process meanwhile" is reported, the work file deleted, and
+  // the operation stops with the locked code (4), since its archive was not made.
+  void PlaceNewArchive(const std::string& target);
   // Writes MainHeader's 13 fixed bytes again in their place (behind the marker and any
   // self-extracting module), after a finishing block changed its flags or the position
   // of the authenticity block; an embedded comment stays where it is.

@@ -35,6 +35,32 @@ void SyncFolder(const std::string& path) {
   ::close(folder);
 }
 
+// Keeps the lock of a work file (flock, which belongs to the open file description)
+// while its File is closed: a second descriptor of the same description holds it.
+class HeldLock {
+ public:
+  explicit HeldLock(int descriptor) : Copy(descriptor >= 0 ? ::dup(descriptor) : -1) {}
+  ~HeldLock() {
+    if (Copy >= 0) ::close(Copy);
+  }
+  HeldLock(const HeldLock&) = delete;
+  HeldLock& operator=(const HeldLock&) = delete;
+
+ private:
+  int Copy;
+};
+
+// rename without replacing: the name is taken only while it is still free. A file
+// system that cannot rename so gets a hard link and the unlink of the work name, which
+// fails on an existing name just the same.
+bool RenameToFreeName(const std::string& from, const std::string& to) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  if (::link(from.c_str(), to.c_str()) != 0) return false;
+  ::unlink(from.c_str());
+  return true;
+}
+
 std::optional<DosTime> ModificationTime(const std::string& name) {
   struct stat st;
   if (stat(name.c_str(), &st) != 0) return std::nullopt;
@@ -65,6 +91,8 @@ void Archive::ReplaceOldArchive(Archive& old) {
 
   if (archiveTime) SetModTime(*archiveTime);
   if (!Flush()) fail(LoadText(TXT_WRITE_ERROR), errno);
+  // The work file's lock (which tells a sweep that it is alive) lasts until the rename.
+  const HeldLock held(Descriptor());
   Close();
   if (std::rename(work.c_str(), target.c_str()) == 0) {
     SyncFolder(target);
@@ -105,6 +133,26 @@ void Archive::ReplaceOldArchive(Archive& old) {
   }
   SyncFolder(target);
   Delete();
+}
+
+void Archive::PlaceNewArchive(const std::string& target) {
+  const std::string work = Name();
+  if (!Flush()) OperationRef.RaiseError(ErrorKind::Write, EXIT_WRITE);
+  const HeldLock held(Descriptor());
+  CloseVolume();
+  if (RenameToFreeName(work, target)) {
+    SyncFolder(target);
+    return;
+  }
+  const int error = errno;
+  ::unlink(work.c_str());
+  if (error == EEXIST) {
+    OperationRef.ReportForArchive(Text(TXT_ARCHIVE_CREATED_MEANWHILE, {target}));
+    OperationRef.StopOperation(EXIT_LOCKED);
+  }
+  OperationRef.Report(Text(TXT_CANNOT_RENAME, {work, target}));
+  OperationRef.ReportSystemError(error);
+  OperationRef.StopOperation(EXIT_OPEN);
 }
 
 void Archive::RewriteArchiveHeader() {

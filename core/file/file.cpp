@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/file/file_attributes.h"
+#include "core/file/temp_sweep.h"
 #include "core/resources/text_ids.h"
 #include "core/resources/texts.h"
 
@@ -141,10 +142,10 @@ void File::CreateTemp() {
   if (IsOpen()) Close();
   std::string name = OperationRef.Cmd.TempFolder;
   if (!name.empty() && name.back() != '/') name += '/';
-  name += "__qob_XXXXXX";
+  name += WORK_FILE_TEMPLATE;
   // mkostemp picks the six characters and creates the file in one step, so no other
   // process can take the name between the choice and the creation.
-  int descriptor = mkostemp(name.data(), O_CLOEXEC);
+  int descriptor = CreateLockedWorkFile(name);
   FileName = name;
   CreatedFlag = true;
   HandleGivenAway = false;

@@ -2,10 +2,14 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
+#include <cerrno>
 #include <cstdlib>
+#include <string_view>
 
 #include "core/file/remove_tree.h"
 
@@ -14,6 +18,28 @@ namespace qob {
 namespace {
 
 constexpr const char* TEMP_ENTRY_PREFIX = "Qob";
+constexpr std::size_t WORK_FILE_RANDOM_PART = 6;  // the X's of the template
+// mkostemp finds a free name at once; another attempt is needed only when a sweep took
+// the file between its creation and its lock.
+constexpr int WORK_FILE_ATTEMPTS = 16;
+
+std::string_view WorkFilePrefix() {
+  const std::string_view pattern(WORK_FILE_TEMPLATE);
+  return pattern.substr(0, pattern.size() - WORK_FILE_RANDOM_PART);
+}
+
+bool IsWorkFileName(std::string_view name) {
+  const std::string_view prefix = WorkFilePrefix();
+  if (name.size() != prefix.size() + WORK_FILE_RANDOM_PART || name.substr(0, prefix.size()) != prefix)
+    return false;
+  for (char c : name.substr(prefix.size()))
+    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
 
 }  // namespace
 
@@ -46,6 +72,60 @@ void SweepStaleTempEntries(bool startupMode, const std::atomic<bool>& keepRunnin
     }
   }
   closedir(search);
+}
+
+int CreateLockedWorkFile(std::string& name) {
+  const std::string pattern = name;
+  for (int attempt = 0; attempt < WORK_FILE_ATTEMPTS; ++attempt) {
+    name = pattern;
+    const int descriptor = mkostemp(name.data(), O_CLOEXEC);
+    if (descriptor < 0) return -1;
+    if (flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+      // A file system without locks: the work file lives unguarded, as it always did.
+      if (errno == ENOLCK || errno == EOPNOTSUPP) return descriptor;
+      ::close(descriptor);  // a sweep holds it and removes it
+      continue;
+    }
+    // A sweep may have removed the file between mkostemp and the lock: the file is ours
+    // only while the name still stands for it.
+    struct stat locked;
+    struct stat named;
+    if (fstat(descriptor, &locked) == 0 && lstat(name.c_str(), &named) == 0 && SameFile(locked, named))
+      return descriptor;
+    ::close(descriptor);
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+std::vector<std::string> SweepLeftoverWorkFiles(const std::string& folder) {
+  std::vector<std::string> removed;
+  DIR* search = opendir(folder.empty() ? "." : folder.c_str());
+  if (search == nullptr) return removed;
+  const int folderDescriptor = dirfd(search);
+  const uid_t user = geteuid();
+  std::string prefix = folder;
+  if (!prefix.empty() && prefix.back() != '/') prefix += '/';
+  while (dirent* entry = readdir(search)) {
+    const std::string name = entry->d_name;
+    if (!IsWorkFileName(name)) continue;
+    // O_NONBLOCK: a named pipe of that name must not hold the sweep; it is no work file.
+    const int descriptor =
+        openat(folderDescriptor, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (descriptor < 0) continue;
+    struct stat held;
+    struct stat named;
+    // The lock of a live run's work file is taken: its run may still finish it.
+    if (fstat(descriptor, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == user &&
+        flock(descriptor, LOCK_EX | LOCK_NB) == 0 &&
+        fstatat(folderDescriptor, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(held, named) &&
+        unlinkat(folderDescriptor, name.c_str(), 0) == 0) {
+      removed.push_back(prefix + name);
+    }
+    ::close(descriptor);
+  }
+  closedir(search);
+  return removed;
 }
 
 }  // namespace qob

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <ctime>
 #include <string>
+#include <vector>
 
 namespace qob {
 
@@ -23,5 +24,22 @@ std::string SystemTempFolder();
 // removed, never followed); old files are deleted. Returns early once keepRunning is
 // false.
 void SweepStaleTempEntries(bool startupMode, const std::atomic<bool>& keepRunning);
+
+// Work files: a rewrite writes the new archive into "__qob_" and six characters beside
+// the old one. The file is locked (flock) for as long as the run that made it holds its
+// descriptor, so a file of the pattern whose lock is free belongs to a run that was
+// killed, and nothing will ever finish or remove it but the next run.
+inline constexpr const char* WORK_FILE_TEMPLATE = "__qob_XXXXXX";
+
+// Creates a work file from `name`, a path ending in WORK_FILE_TEMPLATE whose X's are
+// replaced, and locks it. Returns the descriptor, or -1 with errno when the file cannot
+// be made.
+int CreateLockedWorkFile(std::string& name);
+
+// Removes from `folder` (a path, with or without a final "/"; empty for the current
+// folder) the work files that killed runs left: names of the work-file pattern, regular
+// files of the current user, whose lock is free. Links are never followed. Returns the
+// paths removed.
+std::vector<std::string> SweepLeftoverWorkFiles(const std::string& folder);
 
 }  // namespace qob

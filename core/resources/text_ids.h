@@ -117,6 +117,14 @@ enum TextId : int {
   TXT_BROKEN_AUTHENTICITY = 681,
   TXT_ADDING_AUTHENTICITY = 841,
   TXT_TESTING_AUTHENTICITY = 842,
+
+  // Rewrites that run side by side, work files left behind, archives that are no files.
+  TXT_ARCHIVE_LOCKED_ASK_WAIT = 1150,
+  TXT_ARCHIVE_LOCKED_WAITING = 1151,
+  TXT_ARCHIVE_LOCKED_BY_OTHER = 1152,
+  TXT_ARCHIVE_CREATED_MEANWHILE = 1153,
+  TXT_REMOVED_LEFTOVER_WORK_FILE = 1154,
+  TXT_NOT_A_REGULAR_FILE = 1155,
 };
 
 }  // namespace qob

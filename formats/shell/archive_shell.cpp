@@ -3,6 +3,7 @@
 #include "formats/shell/archive_shell.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,10 +23,16 @@ namespace qob {
 namespace {
 
 // The first bytes of a file, for the readers to recognise; nothing when the file cannot
-// be opened for reading.
+// be opened for reading or is no regular file. A named pipe, a socket or a device is no
+// archive: opening it without O_NONBLOCK, or reading it, could wait for ever.
 std::optional<std::vector<std::uint8_t>> ReadFirstBytes(const std::string& fileName) {
-  const int handle = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+  const int handle = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (handle < 0) return std::nullopt;
+  struct stat st;
+  if (fstat(handle, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(handle);
+    return std::nullopt;
+  }
   std::vector<std::uint8_t> bytes(FORMAT_DETECT_BYTES);
   std::size_t done = 0;
   while (done < bytes.size()) {

@@ -20,10 +20,10 @@
 #include "operations/add/archive_comment_file.h"
 #include "operations/add/entry_header.h"
 #include "operations/add/finish_hooks.h"
-#include "operations/recovery/recovery_record.h"
 #include "operations/add/sfx_module.h"
 #include "operations/add/work_archive.h"
 #include "operations/prompts/prompts.h"
+#include "operations/recovery/recovery_record.h"
 #include "operations/scan/disk_paths.h"
 #include "operations/scan/file_scan.h"
 #include "operations/scan/work_list.h"
@@ -66,6 +66,12 @@ void ArchiveUpdate::Prepare() {
   Dictionary = UsableDictionary(Cmd.Dictionary);
   struct stat st;
   Exists = stat(Cmd.ArchiveName.c_str(), &st) == 0;
+  if (Exists && !S_ISREG(st.st_mode)) {
+    // A pipe, a device or a folder cannot be read as the old archive nor replaced by a
+    // new one (an open of a pipe would wait for a writer that never comes).
+    Op.ReportForArchive(Text(TXT_NOT_A_REGULAR_FILE, {Cmd.ArchiveName}));
+    Op.StopOperation(EXIT_OPEN);
+  }
 
   ScanFiles();
   NewComment = CommentFromCommand(Op);
@@ -110,6 +116,7 @@ void ArchiveUpdate::Open() {
 
 void ArchiveUpdate::OpenExisting() {
   const std::string path = ResolvedArchivePath(Cmd.ArchiveName);
+  Lock.Take(Op, path);
   if (!Old.Open(path)) StopWithSystemError(Op, Text(TXT_CANNOT_OPEN, {Cmd.ArchiveName}), errno, EXIT_OPEN);
   if (!Old.CheckWritable()) Op.StopOperation(EXIT_OPEN);
   if (!Old.CheckFormat(false)) {
@@ -124,8 +131,13 @@ void ArchiveUpdate::OpenExisting() {
 
 void ArchiveUpdate::CreateNew() {
   SolidStream = (Cmd.SolidFlags & SOLID_ON) && Method != 0;
-  if (!New.Create(Cmd.ArchiveName))
+  if (!Cmd.VolumesOn) {
+    // Written under a work name and renamed when complete (PutInPlace): a run killed
+    // half-way must not leave something under the archive's name that looks like one.
+    CreateNewArchiveWork(Op, New, Cmd.ArchiveName);
+  } else if (!New.Create(Cmd.ArchiveName)) {
     StopWithSystemError(Op, Text(TXT_CANNOT_CREATE, {Cmd.ArchiveName}), errno, EXIT_OPEN);
+  }
   if (Cmd.SfxWanted) CopySfxModule(Op, SfxModulePath(Cmd), New);
   New.Solid = SolidStream;
   New.CopyHead(nullptr, NewComment ? &*NewComment : nullptr);
@@ -156,7 +168,11 @@ void ArchiveUpdate::PutInPlace() {
     New.ReplaceOldArchive(Old);
     return;
   }
-  // A new archive, or the last volume of a set: on the disk before the operation ends.
+  if (!Exists && volumes.empty() && !Cmd.VolumesOn) {
+    New.PlaceNewArchive(Cmd.ArchiveName);
+    return;
+  }
+  // The last volume of a set: on the disk before the operation ends.
   if (!New.Flush()) Op.RaiseError(ErrorKind::Write, EXIT_WRITE);
   if (!volumes.empty()) Codec->Owner.NoteFinished();
   New.CloseVolume();

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "archive/reader/archive.h"
+#include "core/file/archive_lock.h"
 #include "core/file/dos_time.h"
 #include "core/operation/operation.h"
 #include "operations/add/entry_header.h"
@@ -79,6 +80,8 @@ class ArchiveUpdate {
   std::vector<std::int64_t> StoredSizes;  // -1: nothing stored
   // New files not yet matched with an old entry, by their name as the archive stores it.
   std::unordered_map<std::string, std::size_t> NewItemsByName;
+  // Held from the reading of the old archive until the new one has its name.
+  ArchiveLock Lock;
   Archive Old;
   Archive New;  // the work archive of an update, or the new archive; the current volume
   std::unique_ptr<RewriteCodec> Codec;

@@ -7,10 +7,12 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <fstream>
 #include <utility>
 
 #include "archive/reader/archive.h"
 #include "archive/volumes/volume_name.h"
+#include "core/file/temp_sweep.h"
 #include "core/resources/text_ids.h"
 #include "core/resources/texts.h"
 #include "core/text/case.h"
@@ -61,6 +63,38 @@ void CreateVolumeWorkArchive(Operation& op, Archive& work, const std::string& ta
   }
 }
 
+// Work files that killed runs left in the folder go before a new one is made there.
+void RemoveLeftoverWorkFiles(Operation& op, const std::string& folder) {
+  for (const std::string& name : SweepLeftoverWorkFiles(folder))
+    op.Ui().AddDiagnostic({std::string(), Text(TXT_REMOVED_LEFTOVER_WORK_FILE, {name}), false});
+}
+
+// CreateTemp in the given folder instead of Cmd.TempFolder.
+void CreateTempIn(Operation& op, Archive& work, const std::string& folder) {
+  std::string saved = std::exchange(op.Cmd.TempFolder, folder);
+  try {
+    work.CreateTemp();
+  } catch (...) {
+    op.Cmd.TempFolder = std::move(saved);
+    throw;
+  }
+  op.Cmd.TempFolder = std::move(saved);
+}
+
+// The process's file creation mask, read without changing it (umask() would change it
+// for every thread for a moment). 022 when it cannot be read.
+mode_t CreationMask() {
+  std::ifstream status("/proc/self/status");
+  std::string field;
+  while (status >> field) {
+    if (field != "Umask:") continue;
+    std::string octal;
+    status >> octal;
+    return static_cast<mode_t>(std::strtoul(octal.c_str(), nullptr, 8));
+  }
+  return 022;
+}
+
 }  // namespace
 
 std::string ResolvedArchivePath(const std::string& name) {
@@ -74,19 +108,23 @@ void CreateWorkArchive(Operation& op, Archive& work, const std::string& target, 
   if (volumes) {
     CreateVolumeWorkArchive(op, work, target);
   } else if (!op.Cmd.TempFolder.empty()) {
+    RemoveLeftoverWorkFiles(op, op.Cmd.TempFolder);
     work.CreateTemp();
   } else {
-    std::string saved = std::exchange(op.Cmd.TempFolder, FolderWithSeparator(target));
-    try {
-      work.CreateTemp();
-    } catch (...) {
-      op.Cmd.TempFolder = std::move(saved);
-      throw;
-    }
-    op.Cmd.TempFolder = std::move(saved);
+    RemoveLeftoverWorkFiles(op, FolderWithSeparator(target));
+    CreateTempIn(op, work, FolderWithSeparator(target));
   }
   struct stat st;
   if (stat(target.c_str(), &st) == 0) fchmod(work.Descriptor(), st.st_mode & 07777);
+}
+
+void CreateNewArchiveWork(Operation& op, Archive& work, const std::string& target) {
+  const std::string folder = FolderWithSeparator(target);
+  RemoveLeftoverWorkFiles(op, folder);
+  CreateTempIn(op, work, folder);
+  // mkostemp makes the file for its owner alone; a new archive gets what any new file
+  // of the user gets.
+  fchmod(work.Descriptor(), 0666 & ~CreationMask());
 }
 
 }  // namespace qob

@@ -10,6 +10,14 @@ namespace qob {
 
 class Archive;
 
+// The file an archive name stands for: a symbolic link is followed, so that a rewrite
+// replaces the archive it points to instead of turning the link into a file.
+std::string ResolvedArchivePath(const std::string& name);
+
+// Both creators below first remove the work files that killed runs left in the folder
+// where they make their own (SweepLeftoverWorkFiles), with a note naming each. Volume
+// work files ("arc.q_XXXXXX") are not of that pattern and are not swept.
+//
 // Creates the work archive for an update of the existing archive `target`: "__qob_XXXXXX"
 // beside the target, or in Cmd.TempFolder when set, with the target's permission bits
 // (the replacement must not change who may read the archive). The operation stops when
@@ -21,10 +29,12 @@ class Archive;
 // next volume name ("arc.q_XXXXXX" for "arc.qob", whose next volume is "arc.q00"). A
 // target whose extension already counts like a volume number ("arc.q05") has no such
 // name: that is refused as a volume ("Cannot modify volume", 4).
-// The file an archive name stands for: a symbolic link is followed, so that a rewrite
-// replaces the archive it points to instead of turning the link into a file.
-std::string ResolvedArchivePath(const std::string& name);
-
 void CreateWorkArchive(Operation& op, Archive& work, const std::string& target, bool volumes);
+
+// Creates the work file of a new archive: "__qob_XXXXXX" in the target's folder (never
+// Cmd.TempFolder: the finished file is renamed, not copied, into place), with the
+// permissions a new file of the user gets. A run killed before Archive::PlaceNewArchive
+// leaves no file under the archive's name, only a work file the next run removes.
+void CreateNewArchiveWork(Operation& op, Archive& work, const std::string& target);
 
 }  // namespace qob

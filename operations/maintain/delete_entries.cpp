@@ -8,6 +8,7 @@
 
 #include "archive/format/qob_format.h"
 #include "archive/reader/archive.h"
+#include "core/file/archive_lock.h"
 #include "core/resources/text_ids.h"
 #include "core/resources/texts.h"
 #include "operations/add/entry_header.h"
@@ -30,7 +31,7 @@ class EntryDeletion {
   explicit EntryDeletion(Operation& op) : Op(op), Old(op), Work(op) {}
 
   void Run() {
-    const int refused = OpenForChange(Op, Old, Op.Cmd.ArchiveName, 0);
+    const int refused = OpenForChange(Op, Old, Lock, Op.Cmd.ArchiveName, 0);
     if (refused != EXIT_SUCCESS_CODE) Op.StopOperation(refused);
     Blocks = ListOldBlocks(Op, Old);
     std::int64_t deleted = 0;
@@ -53,6 +54,7 @@ class EntryDeletion {
       DeleteWholeArchive();
       return;
     }
+    const OldRecoveryRecordKept record(Op, Old, Blocks);
     CreateWorkArchive(Op, Work, Old.Name(), false);
     Work.CopyHead(&Old);
     if (Old.Solid) {
@@ -114,6 +116,7 @@ class EntryDeletion {
   }
 
   Operation& Op;
+  ArchiveLock Lock;
   Archive Old;
   Archive Work;
   std::vector<OldBlock> Blocks;

@@ -5,6 +5,7 @@
 
 #include "archive/reader/archive.h"
 #include "archive/volumes/volume_name.h"
+#include "core/file/archive_lock.h"
 #include "operations/add/work_archive.h"
 #include "operations/maintain/maintain.h"
 #include "operations/maintain/old_blocks.h"
@@ -17,10 +18,12 @@ namespace {
 // Copies one archive or volume as it is, with the locked flag when asked. Returns
 // whether it is a volume, so that the caller goes on with the next one.
 bool CopyWhole(Operation& op, const std::string& name, bool lock) {
+  ArchiveLock held;
   Archive old(op);
-  const int refused = OpenForChange(op, old, name, ALLOW_ANY_VOLUME);
+  const int refused = OpenForChange(op, old, held, name, ALLOW_ANY_VOLUME);
   if (refused != EXIT_SUCCESS_CODE) op.StopOperation(refused);
   const std::vector<OldBlock> blocks = ListOldBlocks(op, old);
+  const OldRecoveryRecordKept record(op, old, blocks);
   Archive work(op);
   CreateWorkArchive(op, work, old.Name(), false);
   work.Locked = lock;

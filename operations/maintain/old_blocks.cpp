@@ -31,6 +31,12 @@ std::vector<OldBlock> ListOldBlocks(Operation& op, Archive& old) {
       if (old.NextBlock(BLOCK_FILE) == 0 || old.BrokenFileHeader) op.StopOperation(EXIT_CRC);
       block.Header = op.CurrentFileHeader;
       lastName = block.Header.WorkingName;
+    } else if (block.Type == BLOCK_RECOVERY) {
+      // The walk reads the common header only; the parity count is in the record's own.
+      // The field is set only when the header decodes.
+      old.RecoveryHeader = RecoveryBlock();
+      old.ReadBlockHeader(BLOCK_RECOVERY);
+      block.ParitySectors = old.RecoveryHeader.RecSectors;
     }
     block.Next = old.NextBlockPos;
     blocks.push_back(std::move(block));

@@ -21,7 +21,8 @@ struct OldBlock {
   // A block a rewrite leaves out (DroppedByRewrite): listed only because the subblocks
   // behind it go with it.
   bool Dropped = false;
-  FileHeaderRecord Header;  // of a file entry
+  FileHeaderRecord Header;          // of a file entry
+  std::uint16_t ParitySectors = 0;  // of a recovery record
 };
 
 // Every block of the archive after its archive header, in order. A file header whose

@@ -2,7 +2,9 @@
 
 #include <cerrno>
 
+#include "archive/format/qob_format.h"
 #include "archive/reader/archive.h"
+#include "core/file/archive_lock.h"
 #include "core/resources/text_ids.h"
 #include "core/resources/texts.h"
 #include "operations/add/finish_hooks.h"
@@ -10,9 +12,12 @@
 
 namespace qob {
 
-int OpenForChange(Operation& op, Archive& archive, const std::string& name, unsigned allowance) {
+int OpenForChange(Operation& op, Archive& archive, ArchiveLock& lock, const std::string& name,
+                  unsigned allowance) {
   op.CurrentArchiveName = name;
-  if (!archive.Open(ResolvedArchivePath(name))) {
+  const std::string path = ResolvedArchivePath(name);
+  lock.Take(op, path);
+  if (!archive.Open(path)) {
     const int error = errno;
     op.Report(Text(TXT_CANNOT_OPEN, {name}));
     op.ReportSystemError(error);
@@ -33,6 +38,20 @@ std::vector<std::string> CommandArchives(const CommandData& command) {
   for (std::size_t i = 0; i < command.ArchiveNames.Count(); ++i) names.push_back(command.ArchiveNames[i]);
   if (names.empty()) names.push_back(command.ArchiveName);
   return names;
+}
+
+OldRecoveryRecordKept::OldRecoveryRecordKept(Operation& op, const Archive& old,
+                                             const std::vector<OldBlock>& blocks)
+    : Op(op), Requested(op.Cmd.RecoverySectors) {
+  // A record block the archive header does not announce is no protection of this
+  // archive (it may lie in copied data): it is dropped as before.
+  if (Requested != 0 || !old.HasRecoveryRecord) return;
+  for (const OldBlock& block : blocks)
+    if (block.Type == BLOCK_RECOVERY && block.ParitySectors > 0) Op.Cmd.RecoverySectors = block.ParitySectors;
+}
+
+OldRecoveryRecordKept::~OldRecoveryRecordKept() {
+  Op.Cmd.RecoverySectors = Requested;
 }
 
 void ReplaceWithWorkArchive(Operation& op, Archive& work, Archive& old) {

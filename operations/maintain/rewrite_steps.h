@@ -2,25 +2,47 @@
 // The steps the maintenance commands share: opening the archive to be changed with its
 // refusals, and putting a finished work archive in its place.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "core/operation/operation.h"
+#include "operations/maintain/old_blocks.h"
 
 namespace qob {
 
 class Archive;
+class ArchiveLock;
 
-// Opens the archive (following a symbolic link to the file it names), recognises it,
+// Opens the archive (following a symbolic link to the file it names) under the rewrite's
+// lock, which the caller keeps until the work archive has replaced it, recognises it,
 // and applies the refusals: a read-only file ("%s is read-only", 6), then an old-format
 // or locked archive or a volume the allowance (ChangeAllowance) does not let through
 // (4). Returns 0 when the archive may be changed, else the exit code of why not, after
 // reporting it; the caller stops or goes on with its next archive.
-int OpenForChange(Operation& op, Archive& archive, const std::string& name, unsigned allowance);
+int OpenForChange(Operation& op, Archive& archive, ArchiveLock& lock, const std::string& name,
+                  unsigned allowance);
 
 // The archive names of a command that takes several: Cmd.ArchiveNames, or
 // Cmd.ArchiveName alone when the list is empty.
 std::vector<std::string> CommandArchives(const CommandData& command);
+
+// While it lives, the rewrite of an archive that had a recovery record (its header says
+// so, and the block is there) gives the new archive a record of as many parity sectors
+// (ReplaceWithWorkArchive adds it): a lock, a comment, a deletion or a conversion must not silently take away
+// a protection the archive had, least of all the lock, after which none can be added. A command that asks for
+// a record of its own (Cmd.RecoverySectors not 0) gets that one.
+class OldRecoveryRecordKept {
+ public:
+  OldRecoveryRecordKept(Operation& op, const Archive& old, const std::vector<OldBlock>& blocks);
+  ~OldRecoveryRecordKept();
+  OldRecoveryRecordKept(const OldRecoveryRecordKept&) = delete;
+  OldRecoveryRecordKept& operator=(const OldRecoveryRecordKept&) = delete;
+
+ private:
+  Operation& Op;
+  std::int32_t Requested;
+};
 
 // Finishes the work archive (authenticity block, recovery record) and puts it in the
 // old archive's place, with the archive time the command asks for.

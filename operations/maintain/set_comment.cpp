@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "archive/reader/archive.h"
+#include "core/file/archive_lock.h"
 #include "operations/add/archive_comment_file.h"
 #include "operations/add/work_archive.h"
 #include "operations/maintain/maintain.h"
@@ -15,13 +16,15 @@ namespace qob {
 namespace {
 
 void CommentOne(Operation& op, const std::string& name, const CommentBlock& comment) {
+  ArchiveLock held;
   Archive old(op);
-  const int refused = OpenForChange(op, old, name, ALLOW_FIRST_VOLUME);
+  const int refused = OpenForChange(op, old, held, name, ALLOW_FIRST_VOLUME);
   if (refused != EXIT_SUCCESS_CODE) {
     op.RaiseExitCode(refused);
     return;
   }
   const std::vector<OldBlock> blocks = ListOldBlocks(op, old);
+  const OldRecoveryRecordKept record(op, old, blocks);
   Archive work(op);
   CreateWorkArchive(op, work, old.Name(), false);
   work.CopyHead(&old, &comment);

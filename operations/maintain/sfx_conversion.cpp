@@ -6,6 +6,7 @@
 #include "archive/format/qob_format.h"
 #include "archive/reader/archive.h"
 #include "archive/volumes/volume_name.h"
+#include "core/file/archive_lock.h"
 #include "core/file/file_system.h"
 #include "core/resources/text_ids.h"
 #include "core/resources/texts.h"
@@ -52,6 +53,7 @@ class SfxConversion {
     const TargetKind kind = OpenTarget(name, targetName);
     if (kind == TargetKind::Skipped) return;
     ShowArchiveAction(Op, targetName, false);
+    const OldRecoveryRecordKept record(Op, Old, blocks);
     CopySfxModule(Op, Module, Target);
     Target.CopyHead(&Old);
     ForEachKeptBlock(
@@ -66,8 +68,11 @@ class SfxConversion {
 
  private:
   bool OpenSource(const std::string& name) {
-    // A link is followed, so that a conversion in place replaces the file it names.
-    if (!Old.Open(ResolvedArchivePath(name))) {
+    // A link is followed, so that a conversion in place replaces the file it names. The
+    // lock is taken for every conversion: one in place is a rewrite like any other.
+    const std::string path = ResolvedArchivePath(name);
+    Lock.Take(Op, path);
+    if (!Old.Open(path)) {
       const int error = errno;
       Op.Report(Text(TXT_CANNOT_OPEN, {name}));
       Op.ReportSystemError(error);
@@ -144,6 +149,7 @@ class SfxConversion {
 
   Operation& Op;
   const std::string& Module;
+  ArchiveLock Lock;
   Archive Old;
   Archive Target;
 };

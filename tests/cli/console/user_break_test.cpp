@@ -3,6 +3,7 @@
 #include "cli/user_break.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <csignal>
 
@@ -24,6 +25,9 @@ TEST(UserBreakTest, ASignalAsksTheRunningOperationToStopOnce) {
   std::raise(SIGINT);
   EXPECT_TRUE(host.BreakRequested());
   EXPECT_TRUE(op.UserBreak);
+  // The program's end is set for CLEAN_STOP_SECONDS later, whatever the operation does;
+  // taken back here, or the test program would end.
+  EXPECT_GT(alarm(0), 0u);
 
   // The handler is gone after the first signal: a second one would end the program.
   struct sigaction current {};

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -228,6 +229,68 @@ TEST_F(AddSafety, RefusedArchivesAreNotTouched) {
   EXPECT_EQ(Add(), EXIT_LOCKED);
   EXPECT_TRUE(Ui.Reported(LoadText(TXT_CANNOT_MODIFY_LOCKED)));
   EXPECT_TRUE(TempDir::Read(Arc()) == locked);
+  EXPECT_TRUE(LeftoverWorkFiles().empty());
+}
+
+// A new archive is written under a work name and takes its own only when complete: a
+// run killed half-way leaves nothing under the archive's name. A file that another
+// process put there meanwhile is not overwritten.
+TEST_F(AddSafety, ANewArchiveHasItsNameOnlyWhenComplete) {
+  WriteSource("a.txt", TextBytes(20000, 61));
+  WriteSource("b.txt", TextBytes(20000, 62));
+  struct Case {
+    const char* What;
+    std::string PutMeanwhile;  // empty: nothing
+    int ExitCode;
+  };
+  const Case cases[] = {{"alone", "", EXIT_SUCCESS_CODE},
+                        {"another file appears", "someone else's", EXIT_LOCKED}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    std::filesystem::remove(Arc());
+    Ui.Rows.clear();
+    bool looked = false;
+    bool nameFreeWhileWriting = false;
+    bool workFileWhileWriting = false;
+    Ui.OnFileAction = [&](const std::string&, const std::string& name) {
+      if (name.empty() || looked) return;
+      looked = true;
+      nameFreeWhileWriting = !std::filesystem::exists(Arc());
+      workFileWhileWriting = !LeftoverWorkFiles().empty();
+      if (!c.PutMeanwhile.empty()) Dir.Write("arc.qob", c.PutMeanwhile);
+    };
+    EXPECT_EQ(Add(), c.ExitCode);
+    EXPECT_TRUE(nameFreeWhileWriting);
+    EXPECT_TRUE(workFileWhileWriting);
+    if (c.PutMeanwhile.empty()) {
+      std::vector<std::string> names = EntryNames(ReadArchive(Arc()));
+      std::sort(names.begin(), names.end());
+      EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "b.txt"}));
+      // What any new file of the user gets, not the work file's owner-only bits.
+      const mode_t mask = umask(022);
+      umask(mask);
+      struct stat st;
+      ASSERT_EQ(stat(Arc().c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+    } else {
+      EXPECT_EQ(TempDir::Read(Arc()), c.PutMeanwhile);
+      EXPECT_TRUE(Ui.Reported(Text(TXT_ARCHIVE_CREATED_MEANWHILE, {Arc()})));
+    }
+    EXPECT_TRUE(LeftoverWorkFiles().empty());
+    Ui.OnFileAction = nullptr;
+  }
+}
+
+// An archive name that stands for no regular file is refused before anything opens it:
+// the open of a named pipe would wait for a writer for ever.
+TEST_F(AddSafety, AnArchiveNameThatIsNoRegularFileIsRefused) {
+  WriteSource("a.txt", "data");
+  ASSERT_EQ(mkfifo(Arc().c_str(), 0600), 0);
+  EXPECT_EQ(Add(), EXIT_OPEN);
+  EXPECT_TRUE(Ui.Reported(Text(TXT_NOT_A_REGULAR_FILE, {Arc()})));
+  struct stat st;
+  ASSERT_EQ(lstat(Arc().c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
   EXPECT_TRUE(LeftoverWorkFiles().empty());
 }
 
