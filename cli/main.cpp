@@ -16,6 +16,7 @@
 #include "cli/command_password.h"
 #include "cli/console_ui.h"
 #include "cli/run_command.h"
+#include "cli/terminal_text.h"
 #include "cli/user_break.h"
 #include "core/log/log_writer.h"
 #include "core/operation/command_data.h"
@@ -136,7 +137,7 @@ int main(int argc, char** argv) {
       qob::ParseCommandLine(arguments, environment ? std::optional<std::string>(environment) : std::nullopt);
   if (!parsed.Errors.empty()) {
     for (const qob::CommandLineError& error : parsed.Errors)
-      std::fprintf(stderr, "qob: %s\n", error.Message.c_str());
+      std::fprintf(stderr, "qob: %s\n", qob::EscapeForTerminal(error.Message, true).c_str());
     return parsed.ExitCode;
   }
   if (parsed.Record.Command.empty()) {
