@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "cli/progress_line.h"
+#include "cli/terminal_text.h"
 #include "core/resources/text_ids.h"
 #include "core/resources/texts.h"
 #include "operations/authenticity/authenticity_check.h"
@@ -67,7 +68,7 @@ void PrintArchiveListing(std::FILE* out, const std::string& archiveName, const A
   addFact(info.Solid, TXT_ARCHIVE_SOLID);
   addFact(info.SfxOffset > 0, TXT_ARCHIVE_SFX);
   addFact(info.Volume, TXT_ARCHIVE_VOLUME);
-  std::fprintf(out, "%s%s\n\n", Text(TXT_ARCHIVE_NAMED, {archiveName}).c_str(),
+  std::fprintf(out, "%s%s\n\n", Text(TXT_ARCHIVE_NAMED, {EscapeForTerminal(archiveName, false)}).c_str(),
                facts.empty() ? "" : (" (" + facts + ")").c_str());
 
   std::vector<std::string> times;

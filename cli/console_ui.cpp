@@ -3,11 +3,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <ctime>
 
 #include "cli/terminal.h"
+#include "cli/terminal_text.h"
 #include "core/file/dos_time.h"
 #include "core/resources/text_ids.h"
 #include "core/resources/texts.h"
@@ -52,13 +54,13 @@ ConsoleUi::ConsoleUi(const SettingsStore& settings, ConsoleStreams streams,
 
 void ConsoleUi::Print(const std::string& text) {
   Progress.Clear();
-  std::fprintf(Streams.Errors, "%s\n", text.c_str());
+  std::fprintf(Streams.Errors, "%s\n", EscapeForTerminal(text, true).c_str());
   std::fflush(Streams.Errors);
 }
 
 void ConsoleUi::AddDiagnostic(const Diagnostic& row) {
   LastTitle.clear();
-  Print(row.Archive.empty() ? row.Text : row.Archive + ": " + row.Text);
+  Print(row.Archive.empty() ? row.Text : EscapeForTerminal(row.Archive, false) + ": " + row.Text);
   if (row.Numbered) ++Numbered;
   Sound(1);
   if (!Log) return;
@@ -112,7 +114,7 @@ void ConsoleUi::Finish() {
 std::optional<std::string> ConsoleUi::AskLine(const std::string& question, bool hideInput) {
   if (!Streams.InputIsTerminal) return std::nullopt;
   Progress.Clear();
-  std::fputs(question.c_str(), Streams.Errors);
+  std::fputs(EscapeForTerminal(question, true).c_str(), Streams.Errors);
   std::fflush(Streams.Errors);
   std::optional<std::string> answer = ReadAnswerLine(Streams.Input, hideInput);
   // A hidden answer's Enter was not echoed either; a cancelled one left the line open.
@@ -148,11 +150,14 @@ void ConsoleUi::DescribeExistingFile(const std::string& path) {
 OverwriteReply ConsoleUi::ShowOverwriteDialog(const OverwriteQuestion& question) {
   OverwriteReply reply;
   if (!Streams.InputIsTerminal) return reply;  // No
-  const std::string name = DisplayName(question.Name);
-  Print((question.Replace ? "Confirm file replace: " : "Confirm file overwrite: ") + name);
-  DescribeExistingFile(name);
+  // The file on disk is looked at by its own name; the shown name is escaped.
+  std::string path = question.Name;
+  std::replace(path.begin(), path.end(), '\\', '/');
+  Print((question.Replace ? "Confirm file replace: " : "Confirm file overwrite: ") +
+        DisplayName(question.Name));
+  DescribeExistingFile(path);
   struct stat st {};
-  const bool existingFolder = stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  const bool existingFolder = stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
   if (question.Replace && !(existingFolder && question.ArchivedSize == 0))
     Print("  in archive:  " + FileFacts(question.ArchivedSize, FromDosTime(question.ArchivedTime)));
   switch (AskLetter("[Y]es, [N]o, [A]ll, No to a[L]l, [R]ename, [C]ancel? ", "YNALRC")) {
@@ -186,13 +191,19 @@ OverwriteReply ConsoleUi::ShowOverwriteDialog(const OverwriteQuestion& question)
 }
 
 std::optional<std::string> ConsoleUi::ShowPasswordDialog(const std::string& name) {
+  // Nothing is shown and nothing is echoed: the line is the answer as it stands.
+  if (!Streams.InputIsTerminal) return ReadAnswerLine(Streams.Input, false);
   return AskLine("Enter password for " + DisplayName(name) + ": ", true);
 }
 
+std::optional<std::string> ConsoleUi::ConfirmPassword() {
+  return AskLine("Reenter password: ", true);
+}
+
 CreateVolumeButton ConsoleUi::ShowCreateVolumeDialog(const std::string& volumeName) {
-  switch (AskLetter(
-      LoadText(TXT_NEXT_VOLUME) + ": " + NamePart(volumeName) + "\nCreate it? [Y]es, [N]o, Create [A]ll? ",
-      "YNA")) {
+  switch (AskLetter(LoadText(TXT_NEXT_VOLUME) + ": " + EscapeForTerminal(NamePart(volumeName), false) +
+                        "\nCreate it? [Y]es, [N]o, Create [A]ll? ",
+                    "YNA")) {
     case 'Y':
       return CreateVolumeButton::Yes;
     case 'A':

@@ -2,7 +2,9 @@
 // ConsoleUi: the console archiver's side of the user interface. Diagnostics go to stderr
 // as "archive: message" (or the message alone) and, when General/Log is set, to the log
 // file; the prompts ask on the terminal, and without a terminal on stdin every prompt
-// counts as its Cancel or No answer; the command window's progress is a live line on a
+// counts as its Cancel or No answer, but for the password, which is then the first line
+// of stdin (so that a script need not show it on the command line, where every user's
+// process list sees it); the command window's progress is a live line on a
 // terminal and plain lines elsewhere; a beep is the terminal's bell, only on a terminal
 // and as General/Sound allows.
 
@@ -41,6 +43,9 @@ class ConsoleUi : public UserInterface {
 
   OverwriteReply ShowOverwriteDialog(const OverwriteQuestion& question) override;
   std::optional<std::string> ShowPasswordDialog(const std::string& name) override;
+  // The password for new encrypted data typed a second time, on a terminal only: a typing
+  // error that nobody saw would lock the data for good. Nothing without a terminal.
+  std::optional<std::string> ConfirmPassword();
   CreateVolumeButton ShowCreateVolumeDialog(const std::string& volumeName) override;
   bool ShowInsertNextVolume(const std::string& volumeName) override;
   bool ShowDiskFull() override;
@@ -56,6 +61,8 @@ class ConsoleUi : public UserInterface {
                     std::int64_t overallTotal) override;
   void Sound(int kind) override;
 
+  // Whether the prompts are answered on a terminal.
+  bool InputIsTerminal() const { return Streams.InputIsTerminal; }
   // Numbered rows (errors and warnings) reported so far.
   unsigned NumberedRows() const { return Numbered; }
   // Takes the live line off the screen at the end of the run.

@@ -12,8 +12,11 @@
 #include <vector>
 
 #include "cli/command_line/command_line_parser.h"
+#include "cli/command_line/commands.h"
+#include "cli/command_password.h"
 #include "cli/console_ui.h"
 #include "cli/run_command.h"
+#include "cli/terminal_text.h"
 #include "cli/user_break.h"
 #include "core/log/log_writer.h"
 #include "core/operation/command_data.h"
@@ -97,17 +100,12 @@ bool TakeListingCommand(std::vector<std::string>& arguments) {
   return false;
 }
 
-// -p alone: the password is asked for before the command runs.
-bool AskForPassword(qob::CommandLineRecord& record, qob::ConsoleUi& ui) {
-  if (!record.AskPassword) return true;
-  const std::optional<std::string> typed = ui.ShowPasswordDialog(record.ArchiveName);
-  if (!typed) return true;
-  if (typed->size() > qob::MAX_PASSWORD_LENGTH) {
-    ui.AddDiagnostic({std::string(), qob::LoadText(qob::TXT_PASSWORD_TOO_LONG), true});
-    return false;
-  }
-  record.Password = *typed;
-  return true;
+// The commands that write new encrypted data, whose password is typed twice.
+bool WritesNewData(const std::string& command) {
+  const std::optional<qob::CommandInfo> info = qob::IdentifyCommand(command);
+  if (!info) return false;
+  return info->Kind == qob::CommandKind::Add || info->Kind == qob::CommandKind::Move ||
+         info->Kind == qob::CommandKind::Freshen || info->Kind == qob::CommandKind::Update;
 }
 
 }  // namespace
@@ -139,7 +137,7 @@ int main(int argc, char** argv) {
       qob::ParseCommandLine(arguments, environment ? std::optional<std::string>(environment) : std::nullopt);
   if (!parsed.Errors.empty()) {
     for (const qob::CommandLineError& error : parsed.Errors)
-      std::fprintf(stderr, "qob: %s\n", error.Message.c_str());
+      std::fprintf(stderr, "qob: %s\n", qob::EscapeForTerminal(error.Message, true).c_str());
     return parsed.ExitCode;
   }
   if (parsed.Record.Command.empty()) {
@@ -153,7 +151,8 @@ int main(int argc, char** argv) {
   ui.Mode = qob::RunMode::CommandLine;
   qob::CommandHost host(ui, settings);
   qob::InstallUserBreakHandlers(host);
-  if (!AskForPassword(parsed.Record, ui)) return qob::EXIT_USER_ERROR;
+  const int asked = qob::AskCommandPassword(parsed.Record, ui, WritesNewData(parsed.Record.Command));
+  if (asked != qob::EXIT_SUCCESS_CODE) return asked;
 
   qob::ArchiveShell shell(host);
   qob::ConsoleRun run{host, shell, ui, stdout};

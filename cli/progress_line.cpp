@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "cli/terminal_text.h"
+
 namespace qob {
 
 namespace {
@@ -23,7 +25,7 @@ std::string FitLeft(const std::string& text, std::size_t width) {
 
 std::string DisplayName(std::string name) {
   std::replace(name.begin(), name.end(), '\\', '/');
-  return name;
+  return EscapeForTerminal(name, false);
 }
 
 ProgressLine::ProgressLine(std::FILE* out, bool live, int columns, Clock clock)
@@ -31,7 +33,7 @@ ProgressLine::ProgressLine(std::FILE* out, bool live, int columns, Clock clock)
 
 void ProgressLine::Line(const std::string& text) {
   Clear();
-  std::fprintf(Out, "%s\n", text.c_str());
+  std::fprintf(Out, "%s\n", EscapeForTerminal(text, true).c_str());
   std::fflush(Out);
 }
 
@@ -41,7 +43,7 @@ void ProgressLine::Action(const std::string& action, const std::string& name) {
     Status(action);
     return;
   }
-  const std::string text = action + " " + DisplayName(name);
+  const std::string text = EscapeForTerminal(action, false) + " " + DisplayName(name);
   if (!Live) {
     std::fprintf(Out, "  %s\n", text.c_str());
     std::fflush(Out);
@@ -59,7 +61,8 @@ void ProgressLine::Status(const std::string& text) {
     Text.clear();
     return;
   }
-  Text = text;
+  // One line that is redrawn in place: nothing in it may move the cursor.
+  Text = EscapeForTerminal(text, false);
   Wanted = -1;
   Draw();
 }

@@ -46,7 +46,8 @@ class ProgressLine {
   std::chrono::steady_clock::time_point LastDraw{};
 };
 
-// A name from an archive ("docs\a.txt") as a Linux user reads it ("docs/a.txt").
+// A name from an archive ("docs\a.txt") as a Linux user reads it ("docs/a.txt"), with
+// its control characters escaped (EscapeForTerminal, line breaks too).
 std::string DisplayName(std::string name);
 
 }  // namespace qob

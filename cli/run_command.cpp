@@ -391,7 +391,8 @@ int RunListing(const CommandLineRecord& record, ConsoleRun& run) {
     first = false;
     PrintArchiveListing(run.Out, archive.Path, run.Shell.GetInfo(), run.Shell.Items());
     std::fflush(run.Out);
-    if (run.Shell.ListingTruncated()) code = std::max(code, static_cast<int>(EXIT_WARNING));
+    // A list cut short by damage is no success: the damage counts as broken data.
+    if (run.Shell.ListingTruncated()) code = std::max(code, static_cast<int>(EXIT_CRC));
   }
   return code;
 }

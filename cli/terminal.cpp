@@ -53,7 +53,10 @@ std::optional<std::string> ReadAnswerLine(int descriptor, bool hideInput) {
     char c = 0;
     // Byte by byte, so that nothing after the line is taken from a shared input.
     const ssize_t got = read(descriptor, &c, 1);
-    if (got <= 0) return std::nullopt;  // end of input, an error, or an interrupting signal
+    // The end of the input ends a last line that has no line end (a password piped in
+    // with printf); otherwise it, an error or an interrupting signal is a Cancel.
+    if (got == 0 && !line.empty()) break;
+    if (got <= 0) return std::nullopt;
     if (c == '\n') break;
     if (line.size() < MAX_ANSWER) line += c;
   }

@@ -12,8 +12,9 @@ bool IsTerminal(int descriptor);
 // The terminal's width in columns; 80 when it does not say.
 int TerminalColumns(int descriptor);
 
-// One line from the descriptor, without its line end. Nothing at the end of the input
-// or when a signal (Ctrl+C) interrupts the read: both count as Cancel. With hideInput,
+// One line from the descriptor, without its line end (a last line may lack it). Nothing
+// at the end of the input or when a signal (Ctrl+C) interrupts the read: both count as
+// Cancel. With hideInput,
 // a terminal does not echo what is typed (passwords).
 std::optional<std::string> ReadAnswerLine(int descriptor, bool hideInput);
 

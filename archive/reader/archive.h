@@ -60,7 +60,10 @@ class Archive : public File {
   // at the start of its packed data. Any other block is left in CurrentBlock with the
   // file positioned at the block's start, so that the caller can read it with its own
   // layout (ReadBlockHeader); CurrentFileHeader is then left as it was. Returns the size
-  // of the header read; 0 at the end of the archive or where it is broken.
+  // of the header read; 0 at the end of the archive or where it is broken. A walk that
+  // ends before the end of the file (a header that cannot be read, or one cut short) is
+  // reported once per archive and raises the exit code to EXIT_CRC: the blocks after it
+  // are lost, so the archive is damaged.
   std::size_t NextBlock(int type);
 
   // Reads the whole header of a block of the given type at the current position into
@@ -173,6 +176,8 @@ class Archive : public File {
   bool DecodeFileHeaderBytes(FileHeaderRecord& record);
   void FinishFileHeader(FileHeaderRecord record);
   void ReportUnexpectedEnd();
+  void ReportBrokenHeader();
+  void ReportWalkEnd(const std::string& text);
   void ReportAboutArchive(const std::string& text);
   std::optional<CommentBlock> SourceComment(Archive& source);
   void WriteBytes(const std::optional<std::vector<std::uint8_t>>& bytes);
@@ -182,7 +187,7 @@ class Archive : public File {
   std::vector<std::uint8_t> HeaderBytes;
   // The header read last decoded into its field.
   bool HeaderDecoded = false;
-  bool UnexpectedEndReported = false;
+  bool WalkEndReported = false;
   // A look-ahead of CheckFormat: it reports nothing and notes no times.
   bool LookingAhead = false;
 };

@@ -52,16 +52,26 @@ void Archive::ReportAboutArchive(const std::string& text) {
   OperationRef.CurrentArchiveName = std::move(saved);
 }
 
+// An archive whose walk ends before its last block is damaged: what could not be read
+// counts as broken data, never as a clean end.
 void Archive::ReportUnexpectedEnd() {
-  if (UnexpectedEndReported || LookingAhead) return;
-  UnexpectedEndReported = true;
-  ReportAboutArchive(LoadText(TXT_UNEXPECTED_END));
-  OperationRef.RaiseExitCode(EXIT_WARNING);
+  ReportWalkEnd(LoadText(TXT_UNEXPECTED_END));
+}
+
+void Archive::ReportBrokenHeader() {
+  ReportWalkEnd(Text(TXT_BROKEN_HEADER_AT, {std::to_string(CurrentBlockPos)}));
+}
+
+void Archive::ReportWalkEnd(const std::string& text) {
+  if (WalkEndReported || LookingAhead) return;
+  WalkEndReported = true;
+  ReportAboutArchive(text);
+  OperationRef.RaiseExitCode(EXIT_CRC);
 }
 
 bool Archive::CheckFormat(bool acceptBrokenHeader) {
   OldFormat = Solid = Volume = HasComment = Locked = HasAuthData = NotFirstVolume = HasRecoveryRecord = false;
-  BrokenFileHeader = UnexpectedEndReported = false;
+  BrokenFileHeader = WalkEndReported = false;
   SfxSize = 0;
   CurrentBlockPos = NextBlockPos = 0;
 
@@ -282,18 +292,27 @@ std::size_t Archive::NextBlock(int type) {
       ReportUnexpectedEnd();
       return 0;
     }
-    if (result != HEADER_OK) return 0;  // header size below 7, or an old header out of range
+    if (result != HEADER_OK) {
+      ReportBrokenHeader();  // header size below 7, or an old header out of range
+      return 0;
+    }
     if (OldFormat) {
       block = {record.HeadCRC, BLOCK_FILE, record.Flags, record.HeadSize, record.PackSizeLow};
       dataSize = record.PackSize;
     } else if (block.HeadType == BLOCK_FILE) {
-      if (!DecodeFileHeaderBytes(record)) return 0;  // its sizes contradict each other
+      if (!DecodeFileHeaderBytes(record)) {
+        ReportBrokenHeader();  // its sizes contradict each other
+        return 0;
+      }
       dataSize = record.PackSize;
     } else if (block.Flags & LONG_BLOCK) {
       dataSize = block.DataSize;
     }
     std::optional<std::int64_t> next = NextBlockPosition(CurrentBlockPos, block.HeadSize, dataSize);
-    if (!next) return 0;
+    if (!next) {
+      ReportBrokenHeader();  // its data would end past what a file offset can hold
+      return 0;
+    }
     NextBlockPos = *next;
 
     if (asked != BLOCK_SUBBLOCK) LastAskedType = static_cast<std::uint8_t>(asked);
@@ -318,7 +337,10 @@ void Archive::FinishFileHeader(FileHeaderRecord record) {
   bool nameCut = record.NameSize > MAX_STORED_NAME;
   if (!OldFormat && (!HeaderChecksumOk || nameCut)) {
     BrokenFileHeader = true;
-    if (!LookingAhead) ReportAboutArchive(Text(TXT_FILE_HEADER_BROKEN, {WorkingNameOf(record.StoredName)}));
+    if (!LookingAhead) {
+      ReportAboutArchive(Text(TXT_FILE_HEADER_BROKEN, {WorkingNameOf(record.StoredName)}));
+      OperationRef.RaiseExitCode(EXIT_CRC);
+    }
   }
   FileComment.reset();
   CommentBlock comment;

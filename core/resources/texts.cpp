@@ -121,6 +121,24 @@ bool InstallTranslation(const std::string& path) {
 
 void RemoveTranslation() { Translation.store(nullptr); }
 
+namespace {
+
+// A message's lines are its text's own: a line break inside an argument (a name from an
+// archive may hold one) is shown as "\n" or "\r", so that it cannot forge a line of
+// output or of the log that seems to come from the program.
+void AppendOnOneLine(std::string& out, std::string_view argument) {
+  for (char c : argument) {
+    if (c == '\n')
+      out += "\\n";
+    else if (c == '\r')
+      out += "\\r";
+    else
+      out += c;
+  }
+}
+
+}  // namespace
+
 std::string FormatText(std::string_view format, const std::vector<TextArg>& args) {
   std::string out;
   std::size_t nextArg = 0;
@@ -151,7 +169,7 @@ std::string FormatText(std::string_view format, const std::vector<TextArg>& args
     const TextArg& arg = args[nextArg++];
     if (conversion == 's' || (conversion == 'c' && arg.ArgKind == TextArg::Kind::String)) {
       if (arg.ArgKind == TextArg::Kind::String)
-        out += arg.String;
+        AppendOnOneLine(out, arg.String);
       else
         AppendNumber(out, arg, false, false);
     } else if (conversion == 'c') {

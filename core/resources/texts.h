@@ -56,6 +56,8 @@ public:
 // Expands the printf-style placeholders of a text (%s %d %u %c %ld %lu %lX %x %X %%).
 // Texts may come from a translation file, so a placeholder without a matching argument
 // expands to nothing and a type mismatch is converted, never read from the wrong place.
+// Line breaks inside a string argument come out as "\n" and "\r": only the text itself
+// breaks a message into lines.
 std::string FormatText(std::string_view format, const std::vector<TextArg>& args);
 
 // LoadText(number) formatted with the arguments.

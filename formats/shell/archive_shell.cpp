@@ -130,13 +130,14 @@ void ArchiveShell::ReadItemList(ArcFormat& reader) {
     ListItem item;
     ItemDetails details;
     const ReadResult result = reader.ReadItem(item, details);
-    if (result == READ_TRUNCATED) {
-      // What was read before stays listed and usable.
+    if (result == READ_TRUNCATED || result == READ_BROKEN) {
+      // A list that ends before the archive does is said to be incomplete; what was read
+      // before stays listed and usable.
       ui.AddDiagnostic({ArchiveName, LoadText(TXT_UNEXPECTED_END), true});
       Truncated = true;
       break;
     }
-    // Malformed headers and read errors end the list without a word.
+    // A read the system refuses ends the list too.
     if (result != READ_OK) break;
 
     ++Info.Entries;

@@ -68,7 +68,7 @@ class ArchiveShell {
   unsigned GetSupportedOps() const;
   // Every entry of the current archive, in archive order.
   const std::vector<ListItem>& Items() const { return ItemList; }
-  // The last item list ended at an unexpected end of the archive.
+  // The last item list ended before the archive did: cut short or at a broken header.
   bool ListingTruncated() const { return Truncated; }
 
   // --- Commands. Each returns the exit code of what ran. ---

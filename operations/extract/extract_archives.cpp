@@ -21,7 +21,9 @@ void ExtractArchives(Operation& op, const ExtractProgress& showProgress) {
     // operation must still end as broken off, not as a success.
     if (op.UserBreak) op.StopOperation(EXIT_USER_BREAK);
   }
-  if (extraction.ExtractedCount() == 0) {
+  // Entries that were found but could not be read have been reported by name: "No files
+  // to extract" would wrongly say that nothing matched.
+  if (extraction.ExtractedCount() == 0 && extraction.SkippedCount() == 0) {
     op.ReportForArchive(LoadText(TXT_NO_FILES_TO_EXTRACT));
     op.RaiseExitCode(EXIT_WARNING);
   }

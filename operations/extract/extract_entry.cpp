@@ -47,9 +47,17 @@ Extraction::Step Extraction::ExtractEntry(ArchiveRun& run) {
   }
 
   if (!ShowProgress(Op, header.WorkingName, testing, skipSolid)) return Step::ArchiveDone;
-  if ((header.Flags & LHD_PASSWORD) && run.Password.empty() &&
-      !AskPassword(Op, run.Password, header.WorkingName))
-    return Step::ArchiveDone;
+  // Without a password an encrypted entry is passed over, and in a solid archive so is
+  // every entry after it, whose stream goes through the entry not decoded.
+  if (((header.Flags & LHD_PASSWORD) || (archive.Solid && run.PasswordRefused)) && !HasPassword(run)) {
+    if (!skipSolid) {
+      ++run.SkippedForPassword;
+      ++Skipped;
+      Op.ReportForArchive(Text(TXT_SKIPPED_NO_PASSWORD, {header.WorkingName}));
+    }
+    archive.SkipBlock();
+    return AfterEntry(run, matched, true);
+  }
 
   const std::string outputEntry = OutputNameOf(header.WorkingName, Op.Cmd.ArchivePathPrefix, command == 'E');
   std::string outputName = DiskPathOf(Op.Cmd.DestinationFolder, outputEntry);
@@ -86,6 +94,16 @@ Extraction::Step Extraction::ExtractEntry(ArchiveRun& run) {
   }
   // A broken output that is not kept is still open here and is deleted with `output`.
   return AfterEntry(run, matched, true);
+}
+
+// The archive's password, asked for once: after a refusal the later entries are not
+// asked about again.
+bool Extraction::HasPassword(ArchiveRun& run) {
+  if (!run.Password.empty()) return true;
+  if (run.PasswordRefused) return false;
+  if (AskPassword(Op, run.Password, Op.CurrentFileHeader.WorkingName)) return true;
+  run.PasswordRefused = true;
+  return false;
 }
 
 // Update and freshen: an existing output is replaced only by a newer entry; freshen

@@ -16,6 +16,7 @@
 #include "core/text/paths.h"
 #include "operations/extract/archive_authenticity.h"
 #include "operations/extract/entry_names.h"
+#include "operations/extract/entry_selection.h"
 
 namespace qob {
 
@@ -70,6 +71,7 @@ int Extraction::ExtractArchive(std::string& archiveName) {
   Io.VolumeReading = false;
 
   const int result = ReadEntries(run, archiveName);
+  ReportSkippedForPassword(run);
   EndArchiveAuthenticityTest(Op, run.Arc);
   return result;
 }
@@ -93,6 +95,7 @@ int Extraction::ReadEntries(ArchiveRun& run, std::string& archiveName) {
       if ((header.Flags & LHD_SPLIT_BEFORE) && archive.Solid && run.FirstEntry &&
           FindFirstVolume(archiveName))
         return RESTART_AT_FIRST_VOLUME;
+      if ((header.Flags & LHD_SPLIT_BEFORE) && run.FirstEntry) ReportEarlierVolumeStart();
     }
     run.FirstEntry = false;
 
@@ -112,6 +115,25 @@ int Extraction::ReadEntries(ArchiveRun& run, std::string& archiveName) {
     archive.Seek(archive.NextBlockPos - header.PackSize, SEEK_FROM_START);
     if (ExtractEntry(run) == Step::ArchiveDone) return ARCHIVE_DONE;
   }
+}
+
+// The walk began in a later volume: the first entry's beginning lies in a volume not
+// read, so it cannot be extracted. When it was asked for, that is said, and it counts
+// as data that could not be read.
+void Extraction::ReportEarlierVolumeStart() {
+  const FileHeaderRecord& header = Op.CurrentFileHeader;
+  if (!IsSelected(Op.Cmd, header.WorkingName)) return;
+  ++Skipped;
+  Op.ReportForArchive(Text(TXT_BEGINS_IN_EARLIER_VOLUME, {header.WorkingName}));
+  Op.RaiseExitCode(EXIT_CRC);
+}
+
+// Entries left out for want of a password were not extracted or tested: the archive's
+// result says how many, and is not a success.
+void Extraction::ReportSkippedForPassword(const ArchiveRun& run) const {
+  if (run.SkippedForPassword == 0) return;
+  Op.ReportForArchive(Text(TXT_SKIPPED_NO_PASSWORD_COUNT, {run.SkippedForPassword}));
+  Op.RaiseExitCode(EXIT_CRC);
 }
 
 // Makes the current header's name safe and its attributes meaningful here. False for

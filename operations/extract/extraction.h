@@ -40,6 +40,9 @@ class Extraction {
   // Entries extracted or tested so far in the call (entries decoded only to keep a
   // solid stream in step do not count).
   std::int64_t ExtractedCount() const { return Extracted; }
+  // Selected entries that could not be read here (no password, or their beginning lies
+  // in an earlier volume); each was reported by name.
+  std::int64_t SkippedCount() const { return Skipped; }
 
  private:
   // What one archive's walk owns: the archive (reused for each of its volumes), its
@@ -52,10 +55,14 @@ class Extraction {
 
     Archive Arc;
     TestingVolumeSwitcher Switch;  // tests each volume's authenticity block
-    std::string Password;  // wiped when the archive is done
+    std::string Password;          // wiped when the archive is done
     std::int64_t FileCount = 0;
     std::size_t MatchedCount = 0;
     bool FirstEntry = true;
+    // No password was given for the archive's encrypted entries: they are skipped (and
+    // counted) without asking again for each of them.
+    bool PasswordRefused = false;
+    std::int64_t SkippedForPassword = 0;
   };
   enum class Step { Next, ArchiveDone };
 
@@ -63,6 +70,9 @@ class Extraction {
   bool PrepareHeader();
   bool FindFirstVolume(std::string& archiveName) const;
   Step ExtractEntry(ArchiveRun& run);
+  bool HasPassword(ArchiveRun& run);
+  void ReportEarlierVolumeStart();
+  void ReportSkippedForPassword(const ArchiveRun& run) const;
   bool PassesUpdateRules(const std::string& outputName) const;
   void MakeFolder(const std::string& name);
   bool CreateOutput(File& output, std::string& outputName);
@@ -78,6 +88,7 @@ class Extraction {
   CodecIO Io;
   Unpack Decoder;
   std::int64_t Extracted = 0;
+  std::int64_t Skipped = 0;
 };
 
 }  // namespace qob

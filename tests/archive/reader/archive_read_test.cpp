@@ -159,7 +159,7 @@ TEST_F(ArchiveReadTest, AnArchiveCutShortEndsUnexpectedlyOnce) {
     EXPECT_EQ(Walk(*archive).size(), c.Entries);
     EXPECT_EQ(archive->NextBlock(BLOCK_FILE), 0u);
     EXPECT_EQ(Rows("Unexpected end of archive"), 1);
-    EXPECT_EQ(Op.ExitCode, EXIT_WARNING);
+    EXPECT_EQ(Op.ExitCode, EXIT_CRC);  // the blocks after the cut are lost: damage
   }
 }
 

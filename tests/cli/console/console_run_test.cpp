@@ -117,8 +117,8 @@ TEST_F(ConsoleRunTest, ExitStatusTellsWhatWentWrong) {
       {{"t", "-pright", "secret.qob"}, 0, ""},
       {{"t", "-pwrong", "secret.qob"}, 3, "wrong password"},
       {{"x", "-pwrong", "secret.qob", "out/"}, 3, "wrong password"},
-      // No terminal to ask on: the password prompt counts as Cancel, nothing is extracted.
-      {{"t", "secret.qob"}, 1, "No files to extract"},
+      // No password on stdin: the encrypted entry is named as skipped, and that is no success.
+      {{"t", "secret.qob"}, 3, "s.txt is encrypted and was skipped"},
       {{"t", "missing.qob"}, 6, "Cannot open"},
       {{"x", "-y", "missing.qob"}, 6, "Cannot open"},
       {{"t", "notes.txt"}, 2, "notes.txt: The archive either in unknown format or damaged"},
@@ -154,12 +154,12 @@ TEST_F(ConsoleRunTest, ExistingFilesAreKeptUnlessTheCommandLineSaysOtherwise) {
   EXPECT_EQ(TempDir::Read(Dir / "out/f.txt"), "from the archive");
 }
 
-TEST_F(ConsoleRunTest, AnUnexpectedEndIsAWarningThatStillListsWhatIsThere) {
+TEST_F(ConsoleRunTest, AnUnexpectedEndFailsTheListingThatStillShowsWhatIsThere) {
   BuildArchive(Dir / "whole.qob", {{.Name = "one.txt", .Data = "1111"}, {.Name = "two.txt", .Data = "2222"}});
   const std::string whole = TempDir::Read(Dir / "whole.qob");
   Dir.Write("cut.qob", whole.substr(0, whole.size() - 2));
   QobRun list = RunQob(Dir, {"l", "cut.qob"});
-  EXPECT_EQ(list.ExitCode, 1);
+  EXPECT_EQ(list.ExitCode, 3);
   EXPECT_TRUE(Contains(list.Out, "one.txt"));
   EXPECT_TRUE(Contains(list.Err, "Unexpected end of archive"));
 }

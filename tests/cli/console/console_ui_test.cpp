@@ -86,10 +86,11 @@ TEST_F(ConsoleUiTest, OverwriteAnswersFromTheTypedLetters) {
   EXPECT_NE(Contents(Errors).find("Confirm file replace: dir/file.txt"), std::string::npos);
 }
 
+// The password is the one prompt that reads without a terminal: see
+// CommandPasswordTest and ReportRunTest.
 TEST_F(ConsoleUiTest, WithoutATerminalEveryPromptIsItsCancelOrNo) {
   ConsoleUi ui = Console("y\ny\ny\ny\n", false);
   EXPECT_EQ(ui.ShowOverwriteDialog({.Name = "f"}).Button, OverwriteButton::No);
-  EXPECT_EQ(ui.ShowPasswordDialog("f"), std::nullopt);
   EXPECT_EQ(ui.ShowCreateVolumeDialog("arc.q01"), CreateVolumeButton::No);
   EXPECT_FALSE(ui.ShowInsertNextVolume("arc.q01"));
   EXPECT_FALSE(ui.AskYesNo("Sure?"));

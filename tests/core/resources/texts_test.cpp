@@ -53,6 +53,8 @@ TEST(TextsTest, FormatExpandsPlaceholdersSafely) {
       {"%-5d|", {7}, "7|"},
       {"%ld bytes", {std::int64_t{-5000000000}}, "-5000000000 bytes"},
       {"trailing %", {}, "trailing %"},
+      // Only the text breaks a message into lines: an argument's line breaks are shown.
+      {"File \"%s\" header broken\nnext", {"a\nb\r.txt"}, "File \"a\\nb\\r.txt\" header broken\nnext"},
   };
   for (const Case& c : cases) EXPECT_EQ(FormatText(c.Format, c.Args), c.Expected) << c.Format;
 }

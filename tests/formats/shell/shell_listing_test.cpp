@@ -68,7 +68,7 @@ TEST_F(ShellTest, HostsNameAtMostTwoSystems) {
   }
 }
 
-TEST_F(ShellTest, AnUnexpectedEndIsReportedAndTheEntriesBeforeItStay) {
+TEST_F(ShellTest, AnUnexpectedEndOrABrokenHeaderIsReportedAndTheEntriesBeforeItStay) {
   ArchiveShell shell(Host);
   const std::string whole =
       RawQobArchive({{.Name = "a.txt", .Data = "aaaa"}, {.Name = "b.txt", .Data = "bbbb"}});
@@ -80,14 +80,16 @@ TEST_F(ShellTest, AnUnexpectedEndIsReportedAndTheEntriesBeforeItStay) {
   EXPECT_EQ(Ui.Rows[0].Text, LoadText(TXT_UNEXPECTED_END));
   EXPECT_EQ(Ui.Rows[0].Archive, shell.GetArchiveName());
 
-  // A malformed header ends the list without a word.
+  // A malformed header ends the list as early, and is said the same way: the entries
+  // after it are lost.
   Ui.Rows.clear();
   const std::string broken = Dir.Write(
       "broken.qob", RawQobArchive({{.Name = "a.txt", .Data = "aaaa"}, {.Name = std::string(1024, 'n')}}));
   ASSERT_EQ(shell.OpenArchive(broken, false), OPEN_DONE);
-  EXPECT_FALSE(shell.ListingTruncated());
+  EXPECT_TRUE(shell.ListingTruncated());
   EXPECT_EQ(shell.Items().size(), 1u);
-  EXPECT_TRUE(Ui.Rows.empty());
+  ASSERT_EQ(Ui.Rows.size(), 1u);
+  EXPECT_EQ(Ui.Rows[0].Text, LoadText(TXT_UNEXPECTED_END));
 }
 
 TEST_F(ShellTest, AUserBreakEndsTheList) {

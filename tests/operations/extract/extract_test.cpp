@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -120,8 +121,46 @@ TEST_F(ExtractTest, NamedFilesEndTheWalkOnceAllAreFound) {
   for (const Case& c : {Case{{"a.txt"}, false}, Case{{"b.txt", "a.txt"}, false}, Case{{"a.tx?"}, true}}) {
     SCOPED_TRACE(c.Masks.front());
     StartOver("T");
-    EXPECT_EQ(Extract({archive}, c.Masks) == EXIT_WARNING, c.ReadsToTheEnd);
+    EXPECT_EQ(Extract({archive}, c.Masks) == EXIT_CRC, c.ReadsToTheEnd);
     EXPECT_EQ(Ui.Reported(unexpectedEnd), c.ReadsToTheEnd);
+  }
+}
+
+// Damage to the second of ten entries' headers: a walk that cannot go on past it, or
+// that goes on past a header whose checksum fails, has met a damaged archive and never
+// ends as a success.
+TEST_F(ExtractTest, DamagedHeaderMakesTheWalkFailWhereverItEnds) {
+  std::vector<BuildEntry> entries;
+  for (int i = 0; i < 10; ++i) entries.push_back({.Name = "f" + std::to_string(i) + ".txt", .Data = "data"});
+  const std::string clean = TempDir::Read(Build("clean.qob", entries));
+  // The second file header starts 32 bytes (its fixed part) before its name.
+  const std::size_t second = clean.find("f1.txt") - 32;
+  const auto damaged = [&](std::size_t offset, std::string bytes) {
+    std::string archive = clean;
+    archive.replace(offset, bytes.size(), bytes);
+    return archive;
+  };
+  struct Case {
+    const char* Label;
+    std::string Archive;
+    std::string Message;
+    std::int64_t Tested;
+  };
+  const std::string brokenAt = Text(TXT_BROKEN_HEADER_AT, {std::to_string(second)});
+  const Case cases[] = {
+      {"name longer than its header", damaged(second + 26, "\xff\x7f"), brokenAt, 1},
+      {"header size below a block header's", damaged(second + 5, std::string("\x03\x00", 2)), brokenAt, 1},
+      {"cut inside the header", clean.substr(0, second + 10), LoadText(TXT_UNEXPECTED_END), 1},
+      {"header checksum wrong", damaged(second, std::string(2, '\0')),
+       Text(TXT_FILE_HEADER_BROKEN, {"f1.txt"}), 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Label);
+    StartOver("T");
+    Dir.Write("damaged.qob", c.Archive);
+    EXPECT_EQ(Extract({Dir / "damaged.qob"}), EXIT_CRC);
+    EXPECT_EQ(Errors(), Names{c.Message});
+    EXPECT_EQ(static_cast<std::int64_t>(Ui.FileActions.size()), c.Tested);
   }
 }
 
@@ -175,11 +214,38 @@ TEST_F(ExtractTest, PasswordIsAskedOncePerArchive) {
   EXPECT_EQ(Ui.UnscriptedDialogs, 0);
 }
 
-TEST_F(ExtractTest, CancelledPasswordEndsTheArchive) {
-  const std::string archive = Build("a.qob", {{.Name = "a.txt", .Data = "x", .Password = "pw"}});
-  Ui.Passwords = {std::nullopt};
-  EXPECT_EQ(Extract({archive}), EXIT_WARNING);
-  EXPECT_EQ(Errors(), Names{LoadText(TXT_NO_FILES_TO_EXTRACT)});
+// A password refused (Cancel, the end of the input, an empty line) is asked once per
+// archive; every encrypted entry is then skipped by name and counted, and so is every
+// entry of a solid stream after one. What was skipped was not extracted: never a success.
+TEST_F(ExtractTest, EntriesSkippedForWantOfAPasswordAreNamedCountedAndNoSuccess) {
+  for (bool solid : {false, true}) {
+    for (const char* command : {"X", "T"}) {
+      SCOPED_TRACE(std::string(command) + (solid ? ", solid" : ", not solid"));
+      StartOver(command);
+      Ui.Passwords = {std::string()};
+      Ui.Questions.clear();
+      const std::string archive =
+          Build("a.qob",
+                {{.Name = "plain.txt", .Data = "open", .Compressed = true},
+                 {.Name = "one.txt", .Data = SampleText(2000, 3), .Compressed = true, .Password = "pw"},
+                 {.Name = "two.txt", .Data = "secret", .Compressed = true, .Password = "pw"},
+                 {.Name = "after.txt", .Data = "open again", .Compressed = true}},
+                {.Solid = solid});
+      EXPECT_EQ(Extract({archive}), EXIT_CRC);
+      EXPECT_EQ(Ui.Questions, Names{"one.txt"});
+      Names expected = {Text(TXT_SKIPPED_NO_PASSWORD, {"one.txt"}),
+                        Text(TXT_SKIPPED_NO_PASSWORD, {"two.txt"})};
+      if (solid) expected.push_back(Text(TXT_SKIPPED_NO_PASSWORD, {"after.txt"}));
+      expected.push_back(Text(TXT_SKIPPED_NO_PASSWORD_COUNT, {solid ? 3 : 2}));
+      EXPECT_EQ(Errors(), expected);
+      if (std::string(command) == "X") {
+        Names files = {"a.qob", "d1/d2/out/plain.txt"};
+        if (!solid) files.push_back("d1/d2/out/after.txt");
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(Files(), files);
+      }
+    }
+  }
 }
 
 TEST_F(ExtractTest, UpdateAndFreshenCompareWithTheExistingFile) {

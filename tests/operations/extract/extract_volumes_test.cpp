@@ -74,17 +74,27 @@ TEST_F(ExtractTest, LaterVolumeUnderTheFirstVolumesNameDoesNotRestartItself) {
   EXPECT_FALSE(std::filesystem::exists(OutFile("a.txt")));
 }
 
-// Without the first volume the part that continues from it is not selected; the entries
-// that start in this volume extract.
-TEST_F(ExtractTest, SetWithoutItsFirstVolumeExtractsWhatStartsLater) {
-  const Names volumes = BuildArchive(
-      Dir / "set.qob",
-      {{.Name = "split.txt", .Data = SampleText(4000, 12)}, {.Name = "later.txt", .Data = "later"}},
-      {.VolumeSize = 2500});
-  ASSERT_EQ(volumes.size(), 2u);
-  std::filesystem::remove(volumes[0]);
-  EXPECT_EQ(Extract({volumes[1]}), EXIT_SUCCESS_CODE);
-  EXPECT_EQ(Files(), (Names{"d1/d2/out/later.txt", "set.q00"}));
+// A walk that starts at a later volume of a set that is not solid (whether the first
+// volume is there or not) cannot extract the part that continues from the volume
+// before: it says so by name and the result is no success; the entries that start in
+// this volume extract.
+TEST_F(ExtractTest, SetReadFromALaterVolumeNamesThePartItCannotExtract) {
+  for (bool firstPresent : {false, true}) {
+    SCOPED_TRACE(firstPresent ? "first volume present" : "first volume absent");
+    StartOver();
+    std::filesystem::remove_all(Dir / "set.qob");
+    const Names volumes = BuildArchive(
+        Dir / "set.qob",
+        {{.Name = "split.txt", .Data = SampleText(4000, 12)}, {.Name = "later.txt", .Data = "later"}},
+        {.VolumeSize = 2500});
+    ASSERT_EQ(volumes.size(), 2u);
+    if (!firstPresent) std::filesystem::remove(volumes[0]);
+    EXPECT_EQ(Extract({volumes[1]}), EXIT_CRC);
+    EXPECT_EQ(Errors(), Names{Text(TXT_BEGINS_IN_EARLIER_VOLUME, {"split.txt"})});
+    EXPECT_EQ(Ui.Rows.front().Archive, volumes[1]);
+    EXPECT_EQ(TempDir::Read(OutFile("later.txt")), "later");
+    EXPECT_FALSE(std::filesystem::exists(OutFile("split.txt")));
+  }
 }
 
 TEST_F(ExtractTest, MissingNextVolumeBreaksTheSplitEntry) {

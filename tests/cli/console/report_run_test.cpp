@@ -1,0 +1,151 @@
+// What the console archiver reports, run as a program: a password that was asked for
+// and not given, entries left out for want of one, damaged archives, and names that
+// hold control characters.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/cli/console/run_qob.h"
+#include "tests/support/archive_builder.h"
+
+namespace qob::test {
+namespace {
+
+bool Contains(const std::string& text, const std::string& fragment) {
+  return text.find(fragment) != std::string::npos;
+}
+
+constexpr const char* NO_ERRORS = "No errors found";
+
+class ReportRunTest : public ::testing::Test {
+ protected:
+  ReportRunTest() { Dir.Write("docs/a.txt", "alpha"); }
+  TempDir Dir;
+};
+
+// -p with no terminal takes the first line of stdin as the password (its line end, a
+// CR too, is not part of it); no line, or an empty one, stops before anything is
+// written: an archive the user asked to encrypt is never written in the clear.
+TEST_F(ReportRunTest, PasswordForAddingComesFromStdinOrNothingIsWritten) {
+  struct Case {
+    const char* Input;
+    int ExitCode;
+  };
+  const Case cases[] = {{"", 7}, {"\n", 7}, {"\r\n", 7}, {"s3cretpw\r\n", 0}, {"s3cretpw", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(c.Input)));
+    std::filesystem::remove(Dir / "enc.qob");
+    const QobRun add = RunQob(Dir, {"a", "-p", "enc.qob", "docs"}, c.Input);
+    EXPECT_EQ(add.ExitCode, c.ExitCode) << add.Err;
+    EXPECT_FALSE(Contains(add.Out + add.Err, "s3cretpw"));
+    if (c.ExitCode != 0) {
+      EXPECT_TRUE(Contains(add.Err, "No password given"));
+      EXPECT_FALSE(std::filesystem::exists(Dir / "enc.qob"));
+      continue;
+    }
+    // Encrypted: the listing marks the entry, and only the right password tests it.
+    EXPECT_TRUE(Contains(RunQob(Dir, {"l", "enc.qob"}).Out, "*docs/a.txt"));
+    const QobRun right = RunQob(Dir, {"t", "-p", "enc.qob"}, "s3cretpw\n");
+    EXPECT_EQ(right.ExitCode, 0) << right.Err;
+    EXPECT_TRUE(Contains(right.Out, NO_ERRORS));
+    EXPECT_EQ(RunQob(Dir, {"t", "-p", "enc.qob"}, "wrong\n").ExitCode, 3);
+  }
+}
+
+// An encrypted archive tested or extracted without -p asks when it meets the first
+// encrypted entry; with no terminal the answer is stdin's first line. Without one the
+// encrypted entries are named, counted, and the run fails: nothing was tested.
+TEST_F(ReportRunTest, EncryptedEntriesWithoutAPasswordAreReportedAndFail) {
+  BuildArchive(Dir / "enc.qob", {{.Name = "plain.txt", .Data = "open"},
+                                 {.Name = "one.txt", .Data = "first secret", .Password = "pw"},
+                                 {.Name = "two.txt", .Data = "second secret", .Password = "pw"}});
+  const QobRun given = RunQob(Dir, {"t", "enc.qob"}, "pw\n");
+  EXPECT_EQ(given.ExitCode, 0) << given.Err;
+  EXPECT_TRUE(Contains(given.Out, NO_ERRORS));
+
+  for (const char* input : {"", "\n"}) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(input)));
+    const QobRun test = RunQob(Dir, {"t", "enc.qob"}, input);
+    EXPECT_EQ(test.ExitCode, 3);
+    EXPECT_FALSE(Contains(test.Out, NO_ERRORS));
+    EXPECT_TRUE(Contains(test.Err, "one.txt is encrypted and was skipped"));
+    EXPECT_TRUE(Contains(test.Err, "two.txt is encrypted and was skipped"));
+    EXPECT_TRUE(Contains(test.Err, "2 encrypted files skipped"));
+
+    std::filesystem::remove_all(Dir / "out");
+    const QobRun extract = RunQob(Dir, {"x", "enc.qob", "out/"}, input);
+    EXPECT_EQ(extract.ExitCode, 3);
+    EXPECT_TRUE(std::filesystem::exists(Dir / "out/plain.txt"));
+    EXPECT_FALSE(std::filesystem::exists(Dir / "out/one.txt"));
+    EXPECT_FALSE(std::filesystem::exists(Dir / "out/two.txt"));
+  }
+}
+
+// Ten entries, the second one's name length broken: the walk cannot go past it. Test
+// and listing say so and fail; archives qob itself makes, with a recovery record, solid
+// or in volumes, stay clean.
+TEST_F(ReportRunTest, ADamagedArchiveIsNeverASuccessAndACleanOneStaysClean) {
+  std::vector<BuildEntry> entries;
+  for (int i = 0; i < 10; ++i) entries.push_back({.Name = "f" + std::to_string(i) + ".txt", .Data = "data"});
+  BuildArchive(Dir / "clean.qob", entries);
+  std::string archive = TempDir::Read(Dir / "clean.qob");
+  // The name length sits 6 bytes before the name in a file header.
+  archive.replace(archive.find("f1.txt") - 6, 2, "\xff\x7f");
+  Dir.Write("damaged.qob", archive);
+
+  const QobRun test = RunQob(Dir, {"t", "damaged.qob"});
+  EXPECT_EQ(test.ExitCode, 3);
+  EXPECT_FALSE(Contains(test.Out, NO_ERRORS));
+  EXPECT_TRUE(Contains(test.Err, "Broken header at offset"));
+  const QobRun list = RunQob(Dir, {"l", "damaged.qob"});
+  EXPECT_EQ(list.ExitCode, 3);
+  EXPECT_TRUE(Contains(list.Out, "f0.txt"));
+  EXPECT_TRUE(Contains(list.Err, "Unexpected end of archive"));
+
+  Dir.Write("docs/big.txt", std::string(40000, 'b') + std::string(40000, 'c'));
+  const std::vector<std::vector<std::string>> switchSets = {{}, {"-rr"}, {"-s"}, {"-m0", "-v30k"}};
+  for (std::size_t i = 0; i < switchSets.size(); ++i) {
+    const std::string name = "made" + std::to_string(i) + ".qob";
+    std::vector<std::string> add = {"a"};
+    add.insert(add.end(), switchSets[i].begin(), switchSets[i].end());
+    add.insert(add.end(), {name, "docs"});
+    SCOPED_TRACE(::testing::PrintToString(add));
+    const QobRun made = RunQob(Dir, add);
+    ASSERT_EQ(made.ExitCode, 0) << made.Err;
+    const QobRun clean = RunQob(Dir, {"t", name});
+    EXPECT_EQ(clean.ExitCode, 0) << clean.Err;
+    EXPECT_TRUE(Contains(clean.Out, NO_ERRORS));
+    EXPECT_EQ(RunQob(Dir, {"l", name}).ExitCode, 0);
+  }
+}
+
+// Control characters in names reach the terminal escaped wherever a name is shown: the
+// listing, the progress lines and the messages on stderr.
+TEST_F(ReportRunTest, ControlCharactersInNamesAreShownEscaped) {
+  const std::string title = "\x1b]0;owned\x07";
+  BuildArchive(Dir / "evil.qob", {{.Name = title + "a.txt", .Data = "a"},
+                                  {.Name = "fake\nqob: line.txt", .Data = "b", .WrongCrc = true},
+                                  {.Name = "c1\xc2\x9b"
+                                           "2J.txt",
+                                   .Data = "c"},
+                                  {.Name = "bad\xff.txt", .Data = "d"}});
+  for (const std::vector<std::string>& command :
+       {std::vector<std::string>{"l", "evil.qob"}, {"t", "evil.qob"}, {"x", "evil.qob", "out/"}}) {
+    SCOPED_TRACE(command.front());
+    const QobRun run = RunQob(Dir, command);
+    const std::string shown = run.Out + run.Err;
+    for (const char raw : {'\x1b', '\x07', '\xff'}) EXPECT_FALSE(Contains(shown, std::string(1, raw)));
+    EXPECT_FALSE(Contains(shown, "\xc2\x9b"));
+    EXPECT_FALSE(Contains(shown, "fake\n"));
+    EXPECT_TRUE(Contains(shown, "\\x1B]0;owned\\x07a.txt"));
+    EXPECT_TRUE(Contains(shown, "fake\\nqob: line.txt"));
+    EXPECT_TRUE(Contains(shown, "c1\\u009B2J.txt"));
+    EXPECT_TRUE(Contains(shown, "bad\\xFF.txt"));
+  }
+}
+
+}  // namespace
+}  // namespace qob::test
