@@ -117,6 +117,12 @@ enum TextId : int {
   TXT_BROKEN_AUTHENTICITY = 681,
   TXT_ADDING_AUTHENTICITY = 841,
   TXT_TESTING_AUTHENTICITY = 842,
+
+  // Extraction beneath the destination, links and permissions.
+  TXT_LINK_IN_OUTPUT_PATH = 1110,
+  TXT_OUTPUT_IS_ARCHIVE = 1111,
+  TXT_NAME_CUT = 1112,
+  TXT_BAD_LINK_TARGET = 1113,
 };
 
 }  // namespace qob
