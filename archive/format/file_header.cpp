@@ -55,6 +55,7 @@ HeaderResult DecodeFileHeader(std::span<const std::uint8_t> bytes, FileHeaderRec
   header.PackSize = static_cast<std::int64_t>(header.PackSizeHigh) << 32 | header.PackSizeLow;
   header.UnpSize = static_cast<std::int64_t>(header.UnpSizeHigh) << 32 | header.UnpSizeLow;
   header.StoredName = reader.Text(std::min<std::size_t>(header.NameSize, MAX_STORED_NAME));
+  header.NameCut = header.NameSize > MAX_STORED_NAME;
   header.WorkingName = WorkingNameOf(header.StoredName);
   out = std::move(header);
   return HEADER_OK;

@@ -1,6 +1,7 @@
 #include "core/file/file.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -116,17 +117,32 @@ void File::OpenOrStop(const std::string& name) {
 }
 
 bool File::Create(const std::string& name) {
+  // A symbolic link in the output's place is never written through: a link planted
+  // between the caller's check and this call could otherwise redirect an extracted
+  // file anywhere. Callers that mean to replace a link remove it first.
+  return CreateAt(AT_FDCWD, name, name);
+}
+
+bool File::CreateAt(int folder, const std::string& leaf, const std::string& name) {
   if (IsOpen()) Close();
   FileName = name;
   CreatedFlag = true;
   HandleGivenAway = false;
-  // A symbolic link in the output's place is never written through: a link planted
-  // between the caller's check and this call could otherwise redirect an extracted
-  // file anywhere. Callers that mean to replace a link remove it first.
-  int descriptor = ::open(name.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+  int descriptor = ::openat(folder, leaf.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
   if (descriptor < 0) return false;
   Handle = descriptor;
   Registered = OperationRef.RegisterCreated(this);
+  return true;
+}
+
+bool File::CreateInMemory(const std::string& name) {
+  if (IsOpen()) Close();
+  FileName = name;
+  CreatedFlag = false;  // no name reaches it: closing is all the clean-up it needs
+  HandleGivenAway = false;
+  int descriptor = memfd_create("qob", MFD_CLOEXEC);
+  if (descriptor < 0) return false;
+  Handle = descriptor;
   return true;
 }
 
@@ -288,7 +304,16 @@ void File::ApplyEntryTime() {
 }
 
 void File::ApplyEntryAttributes() {
-  SetFileAttr(FileName, OperationRef.CurrentFileHeader.FileAttr);
+  const FileHeaderRecord& header = OperationRef.CurrentFileHeader;
+  struct stat st;
+  const bool open = Handle >= 0;
+  if ((open ? fstat(Handle, &st) : stat(FileName.c_str(), &st)) != 0 || S_ISDIR(st.st_mode)) return;
+  const mode_t wanted = EntryPermissions(header.HostOS, header.FileAttr, st.st_mode, false);
+  if (wanted == (st.st_mode & 07777)) return;
+  if (open)
+    fchmod(Handle, wanted);
+  else
+    chmod(FileName.c_str(), wanted);
 }
 
 void File::AdoptHandle(File& other) {

@@ -17,7 +17,7 @@ namespace qob {
 enum SeekOrigin : int { SEEK_FROM_START = 0, SEEK_FROM_CURRENT = 1, SEEK_FROM_END = 2 };
 
 class File : public CreatedOutput {
-public:
+ public:
   explicit File(Operation& op);
   // Closes an open descriptor (unless another File adopted it) and deletes the file by
   // name when this object created it and it was never closed.
@@ -37,6 +37,13 @@ public:
   // place makes the create fail (ELOOP) rather than write through the link. The object
   // is entered in the operation's table of created outputs (while it has room).
   bool Create(const std::string& name);
+  // Create for an output whose folder is already open: `leaf` is made in `folder`
+  // without following a link in its place, and `name` is kept for messages and the
+  // clean-up.
+  bool CreateAt(int folder, const std::string& leaf, const std::string& name);
+  // A file in memory that no name reaches: for data that is read back rather than kept
+  // on the disk (a symbolic link's target). Nothing is deleted when it is dropped.
+  bool CreateInMemory(const std::string& name);
   // Create; on failure reports "Cannot create %s" and the system error and stops (2).
   void CreateOrStop(const std::string& name);
   // Creates "__qob_XXXXXX" in the operation's temporary folder (Cmd.TempFolder, which
@@ -73,8 +80,9 @@ public:
   DosTime GetModTime();
   // SetModTime with the time of the operation's current file header.
   void ApplyEntryTime();
-  // Sets the attributes of the file, by name, to those of the current file header.
-  // Used after Close.
+  // Sets the permissions of the file from the current file header (see
+  // EntryPermissions): on the descriptor while it is open, so that no link put in the
+  // name's place can redirect the change; by name once it is closed.
   void ApplyEntryAttributes();
 
   // Takes over the other object's descriptor, name and flags; the other object then
@@ -90,10 +98,10 @@ public:
   // The operation's clean-up: closes without reporting and deletes the file.
   void DeleteUnfinished() override;
 
-protected:
+ protected:
   Operation& OperationRef;
 
-private:
+ private:
   // Closes the descriptor without reporting and, when this object created the file and
   // still owns it, deletes it: the clean-up of an output that was never finished.
   void DiscardUnfinished() noexcept;
@@ -111,7 +119,7 @@ private:
 // scope may be left by a stop, so the restore never throws; a seek back to a position
 // the file has just reported does not fail on a file that is still open.
 class SaveFilePos {
-public:
+ public:
   explicit SaveFilePos(File& file) : Target(file), Position(file.Tell()) {}
   ~SaveFilePos() {
     if (Target.IsOpen()) Target.TrySeek(Position, SEEK_FROM_START);
@@ -119,7 +127,7 @@ public:
   SaveFilePos(const SaveFilePos&) = delete;
   SaveFilePos& operator=(const SaveFilePos&) = delete;
 
-private:
+ private:
   File& Target;
   std::int64_t Position;
 };

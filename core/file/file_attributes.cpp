@@ -1,6 +1,12 @@
 #include "core/file/file_attributes.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdlib>
+#include <optional>
+#include <string_view>
 
 namespace qob {
 
@@ -14,7 +20,37 @@ std::string LastPart(const std::string& path) {
   return path.substr(start, end + 1 - start);
 }
 
+// The mask as the kernel reports it; setting it to read it back would change it for a
+// moment under every other thread of the process.
+std::optional<mode_t> UmaskFromProc() {
+  const int status = open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+  if (status < 0) return std::nullopt;
+  char buffer[4096];
+  const ssize_t got = read(status, buffer, sizeof buffer - 1);
+  close(status);
+  if (got <= 0) return std::nullopt;
+  buffer[got] = '\0';
+  const std::string_view text(buffer, static_cast<std::size_t>(got));
+  const std::size_t at = text.find("Umask:");
+  if (at == std::string_view::npos) return std::nullopt;
+  return static_cast<mode_t>(std::strtoul(buffer + at + 6, nullptr, 8) & 0777);
+}
+
 }  // namespace
+
+mode_t ProcessUmask() {
+  if (std::optional<mode_t> mask = UmaskFromProc()) return *mask;
+  const mode_t mask = umask(022);
+  umask(mask);
+  return mask;
+}
+
+mode_t EntryPermissions(std::uint8_t hostOS, std::uint32_t attr, mode_t current, bool folder) {
+  if (hostOS == UNIX_ENTRY_HOST) return static_cast<mode_t>(attr & 0777) & ~ProcessUmask();
+  current &= 0777;
+  if (folder) return current;
+  return (attr & FILE_ATTR_READONLY) != 0 ? current & ~static_cast<mode_t>(0222) : current | S_IWUSR;
+}
 
 std::uint32_t AttributesFromStat(const struct stat& st, const std::string& path) {
   std::string name = LastPart(path);

@@ -36,4 +36,20 @@ std::uint32_t GetFileAttr(const std::string& name);
 // archive must not stop its own files from being extracted into it.
 bool SetFileAttr(const std::string& name, std::uint32_t attr);
 
+// The host system of entries stored on Unix (the archive format's HOST_UNIX): their
+// attributes field holds the file's whole st_mode, type bits and all.
+inline constexpr std::uint8_t UNIX_ENTRY_HOST = 3;
+
+// The process's file mode creation mask.
+mode_t ProcessUmask();
+
+// The permissions an extracted file or folder gets. An entry stored on Unix carries its
+// mode: the permission bits less the umask, and never setuid, setgid or sticky, which
+// an archive must not be able to hand out. Other entries carry Windows attributes:
+// `current` (what creation gave: 0666 or 0777 less the umask) loses every write bit when
+// read-only and gives the owner write permission back otherwise; a folder keeps
+// `current`, so that a read-only folder of a Windows archive cannot stop its own files
+// from being extracted into it.
+mode_t EntryPermissions(std::uint8_t hostOS, std::uint32_t attr, mode_t current, bool folder);
+
 }  // namespace qob

@@ -19,6 +19,16 @@ class OwnedDescriptor {
   }
   OwnedDescriptor(const OwnedDescriptor&) = delete;
   OwnedDescriptor& operator=(const OwnedDescriptor&) = delete;
+  // Moving hands the descriptor over: only the new owner closes it.
+  OwnedDescriptor(OwnedDescriptor&& other) noexcept : Value(other.Value) { other.Value = -1; }
+  OwnedDescriptor& operator=(OwnedDescriptor&& other) noexcept {
+    if (this != &other) {
+      if (Value >= 0) close(Value);
+      Value = other.Value;
+      other.Value = -1;
+    }
+    return *this;
+  }
   int Get() const { return Value; }
 
  private:

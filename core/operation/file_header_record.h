@@ -27,6 +27,9 @@ struct FileHeaderRecord {
   std::int64_t PackSize = 0;  // both halves joined
   std::int64_t UnpSize = 0;
   std::string StoredName;  // the name exactly as read from the archive
+  // The stored name was longer than the reader keeps and StoredName is its beginning:
+  // an output under it is not the file that was archived.
+  bool NameCut = false;
 
   // The name the operations use: "/" turned into "\" on reading and converted in case
   // when a case option is set. It is not part of a saved-and-restored copy of the

@@ -132,6 +132,11 @@ enum TextId : int {
   TXT_SKIPPED_NO_PASSWORD = 1172,
   TXT_SKIPPED_NO_PASSWORD_COUNT = 1173,
   TXT_BEGINS_IN_EARLIER_VOLUME = 1174,
+  // Extraction beneath the destination, links and permissions.
+  TXT_LINK_IN_OUTPUT_PATH = 1110,
+  TXT_OUTPUT_IS_ARCHIVE = 1111,
+  TXT_NAME_CUT = 1112,
+  TXT_BAD_LINK_TARGET = 1113,
 };
 
 }  // namespace qob

@@ -1,11 +1,14 @@
 // One file header of the walk: selection, the output's name and creation, decoding,
 // the checksum and the finished output's time and attributes.
 
+#include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 
 #include "archive/format/qob_format.h"
+#include "core/file/beneath_path.h"
 #include "core/file/file_attributes.h"
 #include "core/file/file_system.h"
 #include "core/resources/text_ids.h"
@@ -25,9 +28,9 @@ char CommandLetter(const CommandData& command) {
   return command.Command.empty() ? 'X' : command.Command[0];
 }
 
-bool IsFolder(const std::string& name) {
-  struct stat st;
-  return stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+// An entry stored on Unix whose mode is a symbolic link's: its data is the target.
+bool IsLinkEntry(const FileHeaderRecord& header) {
+  return header.HostOS == HOST_UNIX && !IsFolderEntry(header.Flags) && (header.FileAttr & S_IFMT) == S_IFLNK;
 }
 
 }  // namespace
@@ -60,6 +63,7 @@ Extraction::Step Extraction::ExtractEntry(ArchiveRun& run) {
   }
 
   const std::string outputEntry = OutputNameOf(header.WorkingName, Op.Cmd.ArchivePathPrefix, command == 'E');
+  const std::string outputRelative = DiskPathOf(std::string(), outputEntry);
   std::string outputName = DiskPathOf(Op.Cmd.DestinationFolder, outputEntry);
   bool extract = !skipSolid && !outputEntry.empty();
   if (!testing && !PassesUpdateRules(outputName)) extract = false;
@@ -72,7 +76,7 @@ Extraction::Step Extraction::ExtractEntry(ArchiveRun& run) {
     // "E" puts every file straight into the destination: folders are not made.
     if (extract && command != 'E') {
       ++Extracted;
-      if (!testing) MakeFolder(outputName);
+      if (!testing) MakeFolder(outputRelative);
     }
     archive.SkipBlock();  // a folder has no data
     return AfterEntry(run, matched, true);
@@ -80,7 +84,8 @@ Extraction::Step Extraction::ExtractEntry(ArchiveRun& run) {
 
   File output(Op);
   bool testMode = extract && testing;
-  if (extract && !testing && !CreateOutput(output, outputName)) extract = false;
+  const bool link = IsLinkEntry(header);
+  if (extract && !testing && !CreateOutput(run, output, outputRelative, link)) extract = false;
   // Whatever is not extracted from a solid archive is still decoded: the entries after
   // it continue its stream.
   if (!extract && archive.Solid) skipSolid = testMode = extract = true;
@@ -90,7 +95,7 @@ Extraction::Step Extraction::ExtractEntry(ArchiveRun& run) {
   if (!skipSolid) {
     const bool broken = !DecodedIntact(archive);
     if (broken) ReportBroken();
-    if (!testMode) FinishOutput(output, broken);
+    if (!testMode) FinishOutput(output, broken, link);
   }
   // A broken output that is not kept is still open here and is deleted with `output`.
   return AfterEntry(run, matched, true);
@@ -116,32 +121,55 @@ bool Extraction::PassesUpdateRules(const std::string& outputName) const {
   return ToDosTime(st.st_mtime) < Op.CurrentFileHeader.FileTime;
 }
 
-void Extraction::MakeFolder(const std::string& name) {
-  const std::uint32_t attributes = Op.CurrentFileHeader.FileAttr;
-  int result = MakeDir(name, attributes);
-  if (result != 0 && errno == ENOENT) {
-    CreatePathFolders(name);
-    result = MakeDir(name, attributes);
+bool Extraction::CreateOutput(ArchiveRun& run, File& output, const std::string& relative, bool link) {
+  const FileHeaderRecord& header = Op.CurrentFileHeader;
+  // The current volume, which a volume switch may have opened since the archive's start.
+  std::vector<FileIdentity> reading = run.ArchiveFiles;
+  struct stat st;
+  if (fstat(run.Arc.Descriptor(), &st) == 0) reading.push_back({st.st_dev, st.st_ino});
+
+  std::string linkMet;
+  const Claim claim = ClaimOutput(Op, Op.Cmd.DestinationFolder, relative, reading, header.UnpSize,
+                                  header.FileTime, Place, linkMet);
+  switch (claim) {
+    case Claim::Ready:
+      break;
+    // A file the user chose to keep, or a Cancel (whose break stops the operation at its
+    // next check), is no failure.
+    case Claim::Skipped:
+    case Claim::Cancelled:
+      return false;
+    case Claim::LinkInPath:
+      ReportLinkInPath(linkMet);
+      return false;
+    case Claim::ArchiveItself:
+      // As repair refuses an output that is the archive it reads.
+      Op.Warn(Text(TXT_OUTPUT_IS_ARCHIVE, {Place.Name}), EXIT_OPEN);
+      return false;
+    case Claim::Failed:
+      ReportCannotCreate(Place.Name, errno);
+      return false;
   }
-  if (result == 0 || errno == EEXIST) return;
-  const int error = errno;
-  if (IsFolder(name)) return;
-  Op.Warn(Text(TXT_CANNOT_CREATE_FOLDER, {name}));
-  Op.ReportSystemError(error);
+  if (link && header.UnpSize >= PATH_MAX) {
+    // The target is read into memory: a size no link can have is not decoded at all.
+    Op.Warn(Text(TXT_BAD_LINK_TARGET, {Place.Name}));
+    return false;
+  }
+  if (!(link ? output.CreateInMemory(Place.Name) : CreateExtractedFile(output, Place))) {
+    ReportCannotCreate(Place.Name, errno);
+    return false;
+  }
+  if (header.NameCut) Op.Warn(Text(TXT_NAME_CUT, {Place.Name}));
+  return true;
 }
 
-bool Extraction::CreateOutput(File& output, std::string& outputName) {
-  const FileHeaderRecord& header = Op.CurrentFileHeader;
-  SkipReason skipped = SkipReason::None;
-  if (CreateExtractedFile(output, outputName, skipped, header.UnpSize, header.FileTime)) return true;
-  // A file the user chose to keep, or a Cancel (whose break stops the operation at its
-  // next check), is no failure.
-  if (skipped == SkipReason::None) {
-    const int error = errno;
-    Op.Warn(Text(TXT_CANNOT_CREATE, {outputName}));
-    Op.ReportSystemError(error);
-  }
-  return false;
+void Extraction::ReportLinkInPath(const std::string& link) {
+  Op.Warn(Text(TXT_LINK_IN_OUTPUT_PATH, {Op.CurrentFileHeader.WorkingName, link}));
+}
+
+void Extraction::ReportCannotCreate(const std::string& name, int error) {
+  Op.Warn(Text(TXT_CANNOT_CREATE, {name}));
+  Op.ReportSystemError(error);
 }
 
 void Extraction::DecodeEntry(ArchiveRun& run, File& output, bool testMode, bool skipSolid) {
@@ -203,13 +231,35 @@ void Extraction::ReportBroken() {
   Op.Ui().Sound(1);
 }
 
-void Extraction::FinishOutput(File& output, bool broken) {
+void Extraction::FinishOutput(File& output, bool broken, bool link) {
   FileHeaderRecord& header = Op.CurrentFileHeader;
-  if (Op.Cmd.ResetArchiveAttribute) header.FileAttr &= ~static_cast<std::uint32_t>(FILE_ATTR_ARCHIVE);
+  // A Unix mode has no archive bit (the same bit is group execute there).
+  if (Op.Cmd.ResetArchiveAttribute && header.HostOS != HOST_UNIX)
+    header.FileAttr &= ~static_cast<std::uint32_t>(FILE_ATTR_ARCHIVE);
   if (broken && !Op.Cmd.KeepBrokenFiles) return;
+  if (link) return FinishLink(output);
   output.ApplyEntryTime();
-  output.Close();
   output.ApplyEntryAttributes();
+  output.Close();
+}
+
+// The link's target was decoded into memory: the link is made from it, with the entry's
+// time. A broken link is not made even with -kb: a target cut short names anything.
+void Extraction::FinishLink(File& target) {
+  std::string text(static_cast<std::size_t>(Io.UnpackedWritten), '\0');
+  target.Seek(0, SEEK_FROM_START);
+  text.resize(target.Read(text.data(), text.size()));
+  if (text.empty() || text.find('\0') != std::string::npos) {
+    Op.Warn(Text(TXT_BAD_LINK_TARGET, {Place.Name}));
+    return;
+  }
+  if (!CreateExtractedLink(Place, text)) return ReportCannotCreate(Place.Name, errno);
+  struct timespec times[2];
+  times[0].tv_sec = 0;
+  times[0].tv_nsec = UTIME_OMIT;
+  times[1].tv_sec = FromDosTime(Op.CurrentFileHeader.FileTime);
+  times[1].tv_nsec = 0;
+  utimensat(Place.Folder.Get(), Place.Leaf.c_str(), times, AT_SYMLINK_NOFOLLOW);
 }
 
 Extraction::Step Extraction::AfterEntry(ArchiveRun& run, bool matched, bool atNextBlock) {

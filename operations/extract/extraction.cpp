@@ -3,6 +3,8 @@
 
 #include "operations/extract/extraction.h"
 
+#include <sys/stat.h>
+
 #include <utility>
 
 #include "archive/format/qob_format.h"
@@ -64,6 +66,8 @@ int Extraction::ExtractArchive(std::string& archiveName) {
 
   Io.OldFormatSource = run.Arc.OldFormat;
   run.Password = Op.Cmd.Password;
+  NoteArchiveFiles(run, archiveName);
+  Folders.clear();
   Op.Ui().ShowArchiveTitle(
       Text(Op.Cmd.Command == "T" ? TXT_TESTING : TXT_EXTRACTING_FROM, {FileNamePart(archiveName)}));
   BeginArchiveAuthenticityTest(Op, run.Arc);
@@ -72,6 +76,7 @@ int Extraction::ExtractArchive(std::string& archiveName) {
 
   const int result = ReadEntries(run, archiveName);
   ReportSkippedForPassword(run);
+  FinishFolders();
   EndArchiveAuthenticityTest(Op, run.Arc);
   return result;
 }
@@ -142,10 +147,30 @@ bool Extraction::PrepareHeader() {
   FileHeaderRecord& header = Op.CurrentFileHeader;
   header.WorkingName = SafeEntryName(OemToAnsi(header.WorkingName));
   if (header.HostOS <= HOST_WIN32 && (header.FileAttr & FILE_ATTR_VOLUME_LABEL)) return false;
-  // Other systems' attribute bits mean nothing here.
-  if (header.HostOS >= HOST_UNIX)
+  // Other systems' attribute bits mean nothing here; an entry stored on Unix keeps its
+  // mode, which gives its permissions and tells a symbolic link.
+  static_assert(HOST_UNIX == UNIX_ENTRY_HOST);
+  if (header.HostOS > HOST_UNIX)
     header.FileAttr = IsFolderEntry(header.Flags) ? FILE_ATTR_FOLDER : FILE_ATTR_ARCHIVE;
   return true;
+}
+
+void Extraction::NoteArchiveFiles(ArchiveRun& run, const std::string& archiveName) const {
+  struct stat st;
+  run.ArchiveFiles.clear();
+  if (fstat(run.Arc.Descriptor(), &st) == 0) run.ArchiveFiles.push_back({st.st_dev, st.st_ino});
+  if (!run.Arc.Volume) return;
+  // The volumes after this one; those before it are not read again. The walk ends at
+  // the first name that does not exist, and at a name that comes round again.
+  std::string name = archiveName;
+  for (;;) {
+    std::string next = AdvanceVolumeName(name);
+    if (next == name || stat(next.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+    for (const FileIdentity& known : run.ArchiveFiles)
+      if (known.Device == st.st_dev && known.Inode == st.st_ino) return;
+    run.ArchiveFiles.push_back({st.st_dev, st.st_ino});
+    name = std::move(next);
+  }
 }
 
 // A later volume's name becomes the first volume's ("qob", else a self-extracting

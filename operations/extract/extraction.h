@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "archive/reader/archive.h"
 #include "archive/volumes/volume_switcher.h"
@@ -14,6 +15,7 @@
 #include "core/operation/operation.h"
 #include "operations/extract/archive_authenticity.h"
 #include "operations/extract/extract.h"
+#include "operations/extract/output_file.h"
 #include "operations/extract/reading_volumes.h"
 
 namespace qob {
@@ -56,6 +58,8 @@ class Extraction {
     Archive Arc;
     TestingVolumeSwitcher Switch;  // tests each volume's authenticity block
     std::string Password;          // wiped when the archive is done
+    // The archive's file and the volumes of its set that exist: no output replaces them.
+    std::vector<FileIdentity> ArchiveFiles;
     std::int64_t FileCount = 0;
     std::size_t MatchedCount = 0;
     bool FirstEntry = true;
@@ -65,6 +69,14 @@ class Extraction {
     std::int64_t SkippedForPassword = 0;
   };
   enum class Step { Next, ArchiveDone };
+  // A folder made for a folder entry, whose time (and, for an entry stored on Unix,
+  // permissions) is set once the archive's files are in it.
+  struct MadeFolder {
+    std::string Relative;  // beneath the destination, "/" between parts
+    DosTime Time;
+    std::uint8_t HostOS;
+    std::uint32_t Attributes;
+  };
 
   int ReadEntries(ArchiveRun& run, std::string& archiveName);
   bool PrepareHeader();
@@ -74,12 +86,17 @@ class Extraction {
   void ReportEarlierVolumeStart();
   void ReportSkippedForPassword(const ArchiveRun& run) const;
   bool PassesUpdateRules(const std::string& outputName) const;
-  void MakeFolder(const std::string& name);
-  bool CreateOutput(File& output, std::string& outputName);
+  void NoteArchiveFiles(ArchiveRun& run, const std::string& archiveName) const;
+  void MakeFolder(const std::string& relative);
+  void FinishFolders();
+  bool CreateOutput(ArchiveRun& run, File& output, const std::string& relative, bool link);
+  void ReportLinkInPath(const std::string& link);
+  void ReportCannotCreate(const std::string& name, int error);
   void DecodeEntry(ArchiveRun& run, File& output, bool testMode, bool skipSolid);
   bool DecodedIntact(const Archive& archive) const;
   void ReportBroken();
-  void FinishOutput(File& output, bool broken);
+  void FinishOutput(File& output, bool broken, bool link);
+  void FinishLink(File& target);
   Step AfterEntry(ArchiveRun& run, bool matched, bool atNextBlock);
 
   Operation& Op;
@@ -89,6 +106,8 @@ class Extraction {
   Unpack Decoder;
   std::int64_t Extracted = 0;
   std::int64_t Skipped = 0;
+  OutputPlace Place;  // where the current entry's output is made
+  std::vector<MadeFolder> Folders;
 };
 
 }  // namespace qob

@@ -1,69 +1,122 @@
 #include "operations/extract/output_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+
+#include "core/file/beneath_path.h"
+#include "operations/prompts/prompts.h"
 
 namespace qob {
 
 namespace {
 
-// The name exists and writing to it would change a file that is known by another name.
-bool LeadsToAnotherFile(const std::string& name) {
-  struct stat link;
-  if (lstat(name.c_str(), &link) != 0) return false;
-  if (S_ISREG(link.st_mode)) return link.st_nlink > 1;
-  if (!S_ISLNK(link.st_mode)) return false;
-  struct stat target;
-  // A dangling link would create its target wherever it points.
-  if (stat(name.c_str(), &target) != 0) return true;
-  return S_ISREG(target.st_mode);
+// Opens the folder of a place; false with errno (and linkMet for a link on the way).
+bool OpenPlace(const std::string& destination, const std::string& relative, OutputPlace& place,
+               std::string& linkMet) {
+  const std::size_t slash = relative.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string() : relative.substr(0, slash);
+  place.Leaf = slash == std::string::npos ? relative : relative.substr(slash + 1);
+  place.Name = PathBeneath(destination, relative);
+  place.OpenExisting = false;
+  BeneathFolder opened = OpenFolderBeneath(destination, folder, true);
+  place.Folder = std::move(opened.Descriptor);
+  linkMet = std::move(opened.LinkMet);
+  errno = opened.Error;
+  return place.Folder.Get() >= 0;
 }
 
-// The name is a symbolic link to something that is neither a file nor a folder: a
-// device or a pipe.
-bool IsLinkToSpecialFile(const std::string& name) {
-  struct stat link, target;
-  return lstat(name.c_str(), &link) == 0 && S_ISLNK(link.st_mode) && stat(name.c_str(), &target) == 0 &&
+bool IsBeingRead(const struct stat& st, const std::vector<FileIdentity>& reading) {
+  for (const FileIdentity& file : reading)
+    if (file.Device == st.st_dev && file.Inode == st.st_ino) return true;
+  return false;
+}
+
+// Writing to the name would change a file that is known by another name as well.
+bool LeadsToAnotherFile(const struct stat& st) {
+  return S_ISLNK(st.st_mode) || (S_ISREG(st.st_mode) && st.st_nlink > 1);
+}
+
+bool IsLinkToSpecialFile(const OutputPlace& place, const struct stat& st) {
+  struct stat target;
+  return S_ISLNK(st.st_mode) && fstatat(place.Folder.Get(), place.Leaf.c_str(), &target, 0) == 0 &&
          !S_ISREG(target.st_mode) && !S_ISDIR(target.st_mode);
 }
 
 }  // namespace
 
-bool CreateExtractedFile(File& file, std::string& name, SkipReason& skipped, std::int64_t archivedSize,
-                         DosTime archivedTime) {
-  Operation& op = file.Op();
-  skipped = SkipReason::None;
+Claim ClaimOutput(Operation& op, const std::string& destination, const std::string& relative,
+                  const std::vector<FileIdentity>& reading, std::int64_t archivedSize, DosTime archivedTime,
+                  OutputPlace& place, std::string& linkMet) {
+  if (!OpenPlace(destination, relative, place, linkMet))
+    return linkMet.empty() ? Claim::Failed : Claim::LinkInPath;
   int mode = op.Cmd.OverwriteMode;
-  // Outputs are created without following links; a link to a device is opened as it is,
-  // so that the caller's check of the output stops with the write error before anything
-  // is written to the device.
-  if (IsLinkToSpecialFile(name)) return file.Open(name, true);
-  while (LeadsToAnotherFile(name)) {
-    if (mode == OVERWRITE_SKIP) {
-      skipped = SkipReason::Skipped;
-      return false;
+  for (;;) {
+    struct stat st;
+    if (fstatat(place.Folder.Get(), place.Leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return Claim::Ready;
+    // Checked before any question: no answer and no overwrite mode may empty the
+    // archive in the middle of its reading.
+    if (S_ISREG(st.st_mode) && IsBeingRead(st, reading)) return Claim::ArchiveItself;
+    if (IsLinkToSpecialFile(place, st)) {
+      place.OpenExisting = true;
+      return Claim::Ready;
     }
+    if (mode == OVERWRITE_SKIP) return Claim::Skipped;
     if (mode == OVERWRITE_ASK) {
+      std::string name = place.Name;
       const OverwriteAnswer answer = AskReplace(op, name, archivedSize, archivedTime);
-      if (answer == OverwriteAnswer::No) {
-        skipped = SkipReason::Skipped;
-        return false;
+      if (answer == OverwriteAnswer::No) return Claim::Skipped;
+      if (answer == OverwriteAnswer::Cancel) return Claim::Cancelled;
+      if (answer == OverwriteAnswer::Rename) {
+        // The new name is looked at in turn; its folder is the one the user typed.
+        const std::size_t slash = name.rfind('/');
+        const std::string folder =
+            slash == std::string::npos ? std::string() : name.substr(0, std::max<std::size_t>(slash, 1));
+        if (!OpenPlace(folder, slash == std::string::npos ? name : name.substr(slash + 1), place, linkMet))
+          return Claim::Failed;
+        place.Name = name;
+        continue;
       }
-      if (answer == OverwriteAnswer::Cancel) {
-        skipped = SkipReason::Cancelled;
-        return false;
-      }
-      if (answer == OverwriteAnswer::Rename) continue;  // the new name is looked at in turn
       if (answer == OverwriteAnswer::All) op.Cmd.OverwriteMode = OVERWRITE_ALL;
     }
-    // The question is answered: the output replaces the link and is not asked about again.
-    if (unlink(name.c_str()) != 0) return false;
-    mode = OVERWRITE_ALL;
-    break;
+    // The question is answered: the output replaces the link and leaves its target alone.
+    if (LeadsToAnotherFile(st) && unlinkat(place.Folder.Get(), place.Leaf.c_str(), 0) != 0)
+      return Claim::Failed;
+    return Claim::Ready;
   }
-  return CreateOutputFile(file, name, mode, skipped, archivedSize, archivedTime);
+}
+
+bool CreateExtractedFile(File& file, const OutputPlace& place) {
+  if (place.OpenExisting) return file.Open(place.Name, true);
+  const int folder = place.Folder.Get();
+  if (file.CreateAt(folder, place.Leaf, place.Name)) return true;
+  const int firstError = errno;
+  struct stat st;
+  // A read-only file in the way: the overwrite rules have let it be replaced.
+  if (firstError != EACCES || fstatat(folder, place.Leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !S_ISREG(st.st_mode) || fchmodat(folder, place.Leaf.c_str(), (st.st_mode & 07777) | S_IWUSR, 0) != 0) {
+    errno = firstError;
+    return false;
+  }
+  return file.CreateAt(folder, place.Leaf, place.Name);
+}
+
+bool CreateExtractedLink(const OutputPlace& place, const std::string& target) {
+  const int folder = place.Folder.Get();
+  struct stat st;
+  // Whatever the overwrite rules let go is replaced, but a folder is not, as a file
+  // output would not replace it either.
+  if (fstatat(folder, place.Leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (S_ISDIR(st.st_mode)) {
+      errno = EISDIR;
+      return false;
+    }
+    if (unlinkat(folder, place.Leaf.c_str(), 0) != 0) return false;
+  }
+  return symlinkat(target.c_str(), folder, place.Leaf.c_str()) == 0;
 }
 
 bool IsRegularOutput(const File& file) {
