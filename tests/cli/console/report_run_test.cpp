@@ -3,7 +3,13 @@
 // hold control characters.
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -53,6 +59,72 @@ TEST_F(ReportRunTest, PasswordForAddingComesFromStdinOrNothingIsWritten) {
     EXPECT_TRUE(Contains(right.Out, NO_ERRORS));
     EXPECT_EQ(RunQob(Dir, {"t", "-p", "enc.qob"}, "wrong\n").ExitCode, 3);
   }
+}
+
+// Runs qob in the folder on a pseudo-terminal and types each answer once its password
+// prompt is shown and the terminal's echo is off (typing earlier would be flushed by
+// the prompt). Returns the exit status.
+int RunQobOnTerminal(const TempDir& dir, std::vector<std::string> arguments,
+                     const std::vector<std::string>& answers) {
+  std::string program = QOB_PROGRAM;
+  std::vector<char*> argv = {program.data()};
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  int master = -1;
+  const pid_t child = forkpty(&master, nullptr, nullptr, nullptr);
+  if (child == 0) {
+    const std::string home = dir.Path().string();
+    if (chdir(home.c_str()) != 0) _exit(127);
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+    setenv("XDG_STATE_HOME", (home + "/.state").c_str(), 1);
+    unsetenv("qob");
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  if (child < 0) return -1;
+  std::string shown;
+  // Reads what the program wrote; false once it has closed the terminal.
+  const auto readShown = [&] {
+    char buffer[256];
+    pollfd ready{master, POLLIN, 0};
+    if (poll(&ready, 1, 10) <= 0) return true;
+    const ssize_t got = read(master, buffer, sizeof buffer);
+    if (got <= 0) return false;
+    shown.append(buffer, static_cast<std::size_t>(got));
+    return true;
+  };
+  const auto prompts = [&] {
+    std::size_t count = 0;
+    for (std::size_t at = shown.find("password"); at != std::string::npos;
+         at = shown.find("password", at + 1))
+      ++count;
+    return count;
+  };
+  for (std::size_t i = 0; i < answers.size(); ++i) {
+    termios mode{};
+    bool open = true;
+    while (open && (prompts() <= i || (tcgetattr(master, &mode) == 0 && (mode.c_lflag & ECHO))))
+      open = readShown();
+    if (!open) break;
+    const std::string line = answers[i] + "\n";
+    if (write(master, line.data(), line.size()) != static_cast<ssize_t>(line.size())) break;
+  }
+  while (readShown()) {
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  close(master);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// On a terminal the password for new encrypted data is typed twice, and two different
+// answers write nothing.
+TEST_F(ReportRunTest, OnATerminalANewPasswordIsTypedTwice) {
+  EXPECT_EQ(RunQobOnTerminal(Dir, {"a", "-p", "differ.qob", "docs"}, {"one", "two"}), 7);
+  EXPECT_FALSE(std::filesystem::exists(Dir / "differ.qob"));
+  EXPECT_EQ(RunQobOnTerminal(Dir, {"a", "-p", "same.qob", "docs"}, {"one", "one"}), 0);
+  EXPECT_EQ(RunQob(Dir, {"t", "-p", "same.qob"}, "one\n").ExitCode, 0);
 }
 
 // An encrypted archive tested or extracted without -p asks when it meets the first
