@@ -89,7 +89,7 @@ int ReportNoArchives(const std::string& name, ConsoleUi& ui) {
   const bool regular = fstat(handle, &st) == 0 && S_ISREG(st.st_mode);
   ::close(handle);
   if (!regular) {
-    ui.AddDiagnostic({name, Text(TXT_NOT_A_REGULAR_FILE, {name}), true});
+    ui.AddDiagnostic({name, LoadText(TXT_NOT_A_REGULAR_FILE), true});
     return EXIT_OPEN;
   }
   ui.AddDiagnostic({name, LoadText(TXT_UNKNOWN_FORMAT), true});

@@ -47,7 +47,9 @@ class File : public CreatedOutput {
   // Create; on failure reports "Cannot create %s" and the system error and stops (2).
   void CreateOrStop(const std::string& name);
   // Creates "__qob_XXXXXX" in the operation's temporary folder (Cmd.TempFolder, which
-  // ends with a separator when set; empty means the current folder).
+  // ends with a separator when set; empty means the current folder), locked while its
+  // descriptor is open so that a sweep of killed runs' work files leaves it alone
+  // (CreateLockedWorkFile).
   void CreateTemp();
 
   // Closes the descriptor; the file is then kept. A failing close is the close error;

@@ -2,7 +2,8 @@
 // The sweep of stale temporary entries: files viewed, run or dragged out of archives
 // live in "Qob..." folders of the system's temporary folder, and a program that ended
 // early can leave them behind. The front end runs the sweep once at start-up (on a
-// worker thread) and once more when it ends.
+// worker thread) and once more when it ends. Work files of rewrites, which live beside
+// the archives, have a sweep of their own (below).
 
 #include <atomic>
 #include <ctime>

@@ -69,7 +69,7 @@ void ArchiveUpdate::Prepare() {
   if (Exists && !S_ISREG(st.st_mode)) {
     // A pipe, a device or a folder cannot be read as the old archive nor replaced by a
     // new one (an open of a pipe would wait for a writer that never comes).
-    Op.ReportForArchive(Text(TXT_NOT_A_REGULAR_FILE, {Cmd.ArchiveName}));
+    Op.ReportForArchive(LoadText(TXT_NOT_A_REGULAR_FILE));
     Op.StopOperation(EXIT_OPEN);
   }
 

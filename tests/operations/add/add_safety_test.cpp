@@ -287,7 +287,7 @@ TEST_F(AddSafety, AnArchiveNameThatIsNoRegularFileIsRefused) {
   WriteSource("a.txt", "data");
   ASSERT_EQ(mkfifo(Arc().c_str(), 0600), 0);
   EXPECT_EQ(Add(), EXIT_OPEN);
-  EXPECT_TRUE(Ui.Reported(Text(TXT_NOT_A_REGULAR_FILE, {Arc()})));
+  EXPECT_TRUE(Ui.Reported(LoadText(TXT_NOT_A_REGULAR_FILE)));
   struct stat st;
   ASSERT_EQ(lstat(Arc().c_str(), &st), 0);
   EXPECT_TRUE(S_ISFIFO(st.st_mode));

@@ -138,6 +138,8 @@ TEST_F(RewriteSafetyTest, EveryRewriteOfAnArchiveAnotherWriterHoldsStopsWithTheL
     EXPECT_EQ(TempDir::Read(Arc()), before);
     EXPECT_FALSE(std::filesystem::exists(Dir / "arc.exe"));
   }
+  // Readers never take the lock.
+  EXPECT_EQ(ExtractAll(Arc(), true).ExitCode, EXIT_SUCCESS_CODE);
   // -y: nobody is asked, the writer stops at once.
   HookUi ui;
   ui.AnswerYes = true;
