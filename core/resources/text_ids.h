@@ -117,6 +117,9 @@ enum TextId : int {
   TXT_BROKEN_AUTHENTICITY = 681,
   TXT_ADDING_AUTHENTICITY = 841,
   TXT_TESTING_AUTHENTICITY = 842,
+
+  // What is stored and what is selected.
+  TXT_NAME_HOLDS_SEPARATOR = 1130,
 };
 
 }  // namespace qob
