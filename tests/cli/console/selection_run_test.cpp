@@ -183,11 +183,11 @@ TEST(ConsoleSelection, EntriesKeepTheirUnixModes) {
     EXPECT_TRUE(Contains(ListedLine(dir, "x.qob", c.Name), "  " + c.Mode + "  ")) << c.Name;
   }
 
-  // Updating a solid archive decodes the old entries again: a mode is no set of Windows
-  // attributes (group execute is not a volume label, group write no folder).
+  // Replacing an entry of a solid archive packs the old entries again: a mode is no set
+  // of Windows attributes (group execute is not a volume label, group write no folder).
   ASSERT_EQ(RunQob(dir, {"a", "-s", "y.qob", "d"}).ExitCode, 0);
-  dir.Write("later.txt", "later");
-  ASSERT_EQ(RunQob(dir, {"a", "-s", "y.qob", "later.txt"}).ExitCode, 0);
+  chmod(dir.Write("d/secret", "a new secret").c_str(), 0600);
+  ASSERT_EQ(RunQob(dir, {"a", "-s", "y.qob", "d/secret"}).ExitCode, 0);
   const QobRun test = RunQob(dir, {"t", "y.qob"});
   EXPECT_EQ(test.ExitCode, 0) << test.Err;
   EXPECT_TRUE(Contains(ListedLine(dir, "y.qob", "d/shared.txt"), "-rw-rw-r--"));
