@@ -1,5 +1,7 @@
 #include "cli/archive_listing.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <ctime>
 
@@ -55,6 +57,48 @@ std::string AttributeLetters(std::uint32_t attributes) {
   return text;
 }
 
+std::string UnixModeText(std::uint32_t mode) {
+  char type = '-';
+  switch (mode & S_IFMT) {
+    case S_IFDIR:
+      type = 'd';
+      break;
+    case S_IFLNK:
+      type = 'l';
+      break;
+    case S_IFIFO:
+      type = 'p';
+      break;
+    case S_IFSOCK:
+      type = 's';
+      break;
+    case S_IFCHR:
+      type = 'c';
+      break;
+    case S_IFBLK:
+      type = 'b';
+      break;
+    default:
+      break;
+  }
+  std::string text(1, type);
+  // Owner, group, others: each with its special bit, shown in the execute place.
+  const std::uint32_t special[] = {S_ISUID, S_ISGID, S_ISVTX};
+  const char specialLetter[] = {'s', 's', 't'};
+  for (int who = 0; who < 3; ++who) {
+    const std::uint32_t bits = (mode >> (6 - 3 * who)) & 7;
+    text += (bits & 4) ? 'r' : '-';
+    text += (bits & 2) ? 'w' : '-';
+    const bool execute = (bits & 1) != 0;
+    if (mode & special[who]) {
+      text += execute ? specialLetter[who] : static_cast<char>(specialLetter[who] - 'a' + 'A');
+    } else {
+      text += execute ? 'x' : '-';
+    }
+  }
+  return text;
+}
+
 int TestListedArchiveAuthenticity(UserInterface& ui, const std::string& archiveName) {
   return TestShownArchiveAuthenticity(ui, archiveName);
 }
@@ -72,16 +116,23 @@ void PrintArchiveListing(std::FILE* out, const std::string& archiveName, const A
                facts.empty() ? "" : (" (" + facts + ")").c_str());
 
   std::vector<std::string> times;
+  std::vector<std::string> attributes;
   std::size_t timeWidth = LoadText(TXT_COLUMN_MODIFIED).size();
+  std::size_t attributeWidth = AttributeLetters(0).size();
   for (const ListItem& item : items) {
     times.push_back(LocalTime(item.Modified));
     timeWidth = std::max(timeWidth, times.back().size());
+    // Entries made on Unix show the mode they keep; others their Windows attributes.
+    attributes.push_back(item.UnixMode != 0 ? UnixModeText(item.UnixMode)
+                                            : AttributeLetters(item.Attributes));
+    attributeWidth = std::max(attributeWidth, attributes.back().size());
   }
   std::fprintf(out, "%*s %*s %*s  %s  %s  %s\n", SIZE_COLUMN, LoadText(TXT_COLUMN_SIZE).c_str(), SIZE_COLUMN,
                LoadText(TXT_COLUMN_PACKED).c_str(), RATIO_COLUMN, LoadText(TXT_COLUMN_RATIO).c_str(),
-               Padded(LoadText(TXT_COLUMN_MODIFIED), timeWidth).c_str(), "     ",
-               LoadText(TXT_COLUMN_NAME).c_str());
-  const std::string rule(static_cast<std::size_t>(2 * SIZE_COLUMN + RATIO_COLUMN + 11) + timeWidth + 8, '-');
+               Padded(LoadText(TXT_COLUMN_MODIFIED), timeWidth).c_str(),
+               std::string(attributeWidth, ' ').c_str(), LoadText(TXT_COLUMN_NAME).c_str());
+  const std::string rule(
+      static_cast<std::size_t>(2 * SIZE_COLUMN + RATIO_COLUMN + 11) + timeWidth + attributeWidth + 3, '-');
   std::fprintf(out, "%s\n", rule.c_str());
 
   std::uint64_t unpacked = 0;
@@ -94,7 +145,7 @@ void PrintArchiveListing(std::FILE* out, const std::string& archiveName, const A
     std::fprintf(out, "%*s %*s %*d  %s  %s  %s\n", SIZE_COLUMN, Grouped(item.UnpackedSize).c_str(),
                  SIZE_COLUMN, Grouped(item.PackedSize).c_str(), RATIO_COLUMN,
                  Ratio(item.PackedSize, item.UnpackedSize), Padded(times[i], timeWidth).c_str(),
-                 AttributeLetters(item.Attributes).c_str(), name.c_str());
+                 Padded(attributes[i], attributeWidth).c_str(), name.c_str());
     unpacked += item.UnpackedSize;
     packed += item.PackedSize;
     if (!item.IsFolder()) ++files;

@@ -60,6 +60,7 @@ AddRequest MakeAddRequest(const CommandLineRecord& record, const CommandData& co
   request.EraseDisk = command.EraseVolumeDisk;
   request.ArchiveAttributeOnly = command.ArchiveAttrOnly;
   request.ClearArchiveAttribute = command.ResetArchiveAttribute;
+  request.StoreLinks = command.StoreLinks != 0;
   request.Method = command.Method;
   request.Dictionary = command.Dictionary;
   request.PathMode = command.PathMode;

@@ -358,7 +358,8 @@ void Archive::FinishFileHeader(FileHeaderRecord record) {
 
 void Archive::NoteNewestTime() {
   const FileHeaderRecord& header = OperationRef.CurrentFileHeader;
-  if (header.FileAttr & FOLDER_ATTRIBUTE) return;
+  // The flags, not the attributes: a Unix mode has group write where folders have 0x10.
+  if (IsFolderEntry(header.Flags)) return;
   if (header.FileTime > NewestTime) NewestTime = header.FileTime;
 }
 

@@ -110,6 +110,7 @@ void FillCommandData(const CommandLineRecord& record, CommandData& command, Wind
 
   command.ResetArchiveAttribute = record.ClearArchiveAttribute;
   command.ArchiveAttrOnly = record.OnlyArchiveAttribute;
+  command.StoreLinks = record.StoreLinks;
   command.AddAuthenticity = record.AuthenticityVerification > 0 ||
                             (record.AuthenticityVerification == 0 && defaults.AddAuthenticity);
   command.SkipAuthenticityTest = record.AuthenticityVerification < 0;

@@ -54,6 +54,7 @@ struct CommandLineRecord {
   bool KeepBrokenFiles = false;        // -kb
   bool DisableNameSort = false;        // -ds
   bool OnlyArchiveAttribute = false;   // -ao
+  bool StoreLinks = false;             // -ol
   bool ClearArchiveAttribute = false;  // -ac
   bool Update = false;                 // -u
   bool Freshen = false;                // -f

@@ -19,7 +19,7 @@ std::string WithArchiveSeparators(std::string_view path) {
 bool IsExcluded(const std::vector<std::string>& masks, std::string_view name, bool recurse) {
   const std::string converted = WithArchiveSeparators(name);
   return std::any_of(masks.begin(), masks.end(), [&](const std::string& mask) {
-    return CompareWithMask(WithArchiveSeparators(mask), converted, MASK_FOLDER_TREE, recurse);
+    return MatchesExclusion(WithArchiveSeparators(mask), converted, recurse);
   });
 }
 

@@ -7,10 +7,9 @@
 
 namespace qob {
 
-// Whether name is excluded: it matches one of masks, folder parts included (a mask with
-// a folder excludes names in that folder, and below it when the mask has wildcards or
-// the command recurses). Disk names and masks may use "/"; they are compared as archive
-// names are.
+// Whether name is excluded: one of masks matches it or a folder it lies in, as
+// MatchesExclusion (core/text/masks.h) says. Disk names and masks may use "/"; they are
+// compared as archive names are.
 bool IsExcluded(const std::vector<std::string>& masks, std::string_view name, bool recurse);
 
 }  // namespace qob

@@ -217,6 +217,7 @@ class SwitchApplier {
     // The later of the two answers wins.
     if (Upper == "+") return SetCase(Record.YesToAll, Record.NoToAll);
     if (Upper == "-") return SetCase(Record.NoToAll, Record.YesToAll);
+    if (Upper == "L") return Flag(true, Record.StoreLinks);
     return false;
   }
 
@@ -274,9 +275,10 @@ class SwitchApplier {
   }
 
   // Solid switches add up; after -s- the next one starts again from nothing.
+  // Every one of them makes the archive solid: groups are groups of a solid archive.
   bool AddSolid(std::int32_t bit) {
     if (Record.SolidFlags == CommandLineRecord::SOLID_SWITCHED_OFF) Record.SolidFlags = 0;
-    Record.SolidFlags |= bit;
+    Record.SolidFlags |= bit | SOLID_ON;
     return true;
   }
 

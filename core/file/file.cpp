@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/file/file_attributes.h"
+#include "core/file/raw_descriptor.h"
 #include "core/file/temp_sweep.h"
 #include "core/resources/text_ids.h"
 #include "core/resources/texts.h"
@@ -99,6 +100,34 @@ bool File::Open(const std::string& name, bool update) {
   int flags = fcntl(descriptor, F_GETFL);
   if (flags >= 0) fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
   posix_fadvise(descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
+  Handle = descriptor;
+  return true;
+}
+
+bool File::OpenLinkText(const std::string& name) {
+  if (IsOpen()) Close();
+  FileName = name;
+  CreatedFlag = false;
+  HandleGivenAway = false;
+  // readlink cuts a text that does not fit without saying so: grow until it fits.
+  std::string text(256, '\0');
+  for (;;) {
+    const ssize_t got = readlink(name.c_str(), text.data(), text.size());
+    if (got < 0) return false;
+    if (static_cast<std::size_t>(got) < text.size()) {
+      text.resize(static_cast<std::size_t>(got));
+      break;
+    }
+    text.resize(text.size() * 2);
+  }
+  const int descriptor = memfd_create("qob-link", MFD_CLOEXEC);
+  if (descriptor < 0) return false;
+  if (!WriteAll(descriptor, text) || lseek(descriptor, 0, SEEK_SET) != 0) {
+    const int error = errno;
+    ::close(descriptor);
+    errno = error;
+    return false;
+  }
   Handle = descriptor;
   return true;
 }

@@ -28,6 +28,10 @@ class File : public CreatedOutput {
   // Opens an existing file, read-only or, with update, read-write. The name is kept
   // whether or not the open succeeds; errno tells why it failed.
   bool Open(const std::string& name, bool update = false);
+  // Opens a symbolic link's target text as the file's contents (kept in memory, not on
+  // disk), so that the link itself can be archived; the name is the link's. False,
+  // with errno, when name is no link or its text cannot be read.
+  bool OpenLinkText(const std::string& name);
   // Open; on failure reports "Cannot open %s" and the system error text.
   bool OpenReporting(const std::string& name);
   // OpenReporting; on failure stops the operation with the open error (6).

@@ -20,16 +20,19 @@ bool IsDotEntry(const char* name) {
 // folderDescriptor (AT_FDCWD: the path alone). False when even the entry itself cannot
 // be examined (it vanished).
 bool FillEntry(int folderDescriptor, const std::string& entryPath, const std::string& shownName,
-               FindData& data) {
+               bool keepLinks, FindData& data) {
   struct stat st;
   if (fstatat(folderDescriptor, entryPath.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
   data.IsSymlink = S_ISLNK(st.st_mode);
-  if (data.IsSymlink) {
+  if (data.IsSymlink && !keepLinks) {
     struct stat target;
     if (fstatat(folderDescriptor, entryPath.c_str(), &target, 0) == 0) st = target;
   }
   data.Name = shownName;
+  data.Mode = static_cast<std::uint32_t>(st.st_mode);
   data.FileAttr = AttributesFromStat(st, entryPath);
+  // A kept link is archived as itself, its target text being its contents.
+  if (data.IsSymlink && keepLinks) data.FileAttr |= FILE_ATTR_ARCHIVE;
   data.IsDir = S_ISDIR(st.st_mode);
   data.Size = data.IsDir ? 0 : static_cast<std::int64_t>(st.st_size);
   data.FileTime = ToDosTime(st.st_mtime);
@@ -69,15 +72,15 @@ bool FindFile::Next(FindData& data) {
   while (dirent* entry = readdir(Search)) {
     if (IsDotEntry(entry->d_name) || !MatchMask(NamePattern, entry->d_name)) continue;
     std::string name = entry->d_name;
-    if (FillEntry(dirfd(Search), name, FolderPart + name, data)) return true;
+    if (FillEntry(dirfd(Search), name, FolderPart + name, KeepLinks, data)) return true;
   }
   CloseSearch();
   return false;
 }
 
-bool FindFile::FindOne(const std::string& name, FindData& data) {
+bool FindFile::FindOne(const std::string& name, FindData& data, bool keepLinks) {
   if (name.empty() || name.find_first_of("*?") != std::string::npos) return false;
-  return FillEntry(AT_FDCWD, name, name, data);
+  return FillEntry(AT_FDCWD, name, name, keepLinks, data);
 }
 
 }  // namespace qob

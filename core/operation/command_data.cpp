@@ -47,6 +47,7 @@ void CommandData::Reset() {
   SolidGroupSize = 0;
   ResetArchiveAttribute = 0;
   ArchiveAttrOnly = 0;
+  StoreLinks = 0;
   AddAuthenticity = 0;
   Multimedia = MULTIMEDIA_OFF;
   FreshenOnly = 0;

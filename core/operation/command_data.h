@@ -93,6 +93,7 @@ public:
   std::int32_t Synchronize;          // -as
   std::int32_t NameByDate;           // -ag
   std::string DatePattern;           // -ag<pattern>; empty means "yyyymmddhhnnss"
+  std::int32_t StoreLinks;           // -ol       symbolic links as links, not their targets
 
   // An entry's working name in the case -cu/-cl ask for: how it is stored, and so how
   // names are compared with what an archive holds.

@@ -118,6 +118,13 @@ enum TextId : int {
   TXT_ADDING_AUTHENTICITY = 841,
   TXT_TESTING_AUTHENTICITY = 842,
 
+  // Extraction beneath the destination, links and permissions.
+  TXT_LINK_IN_OUTPUT_PATH = 1110,
+  TXT_OUTPUT_IS_ARCHIVE = 1111,
+  TXT_NAME_CUT = 1112,
+  TXT_BAD_LINK_TARGET = 1113,
+  // What is stored and what is selected.
+  TXT_NAME_HOLDS_SEPARATOR = 1130,
   // Rewrites that run side by side, work files left behind, archives that are no files.
   TXT_ARCHIVE_LOCKED_ASK_WAIT = 1150,
   TXT_ARCHIVE_LOCKED_WAITING = 1151,
@@ -132,11 +139,6 @@ enum TextId : int {
   TXT_SKIPPED_NO_PASSWORD = 1172,
   TXT_SKIPPED_NO_PASSWORD_COUNT = 1173,
   TXT_BEGINS_IN_EARLIER_VOLUME = 1174,
-  // Extraction beneath the destination, links and permissions.
-  TXT_LINK_IN_OUTPUT_PATH = 1110,
-  TXT_OUTPUT_IS_ARCHIVE = 1111,
-  TXT_NAME_CUT = 1112,
-  TXT_BAD_LINK_TARGET = 1113,
 };
 
 }  // namespace qob

@@ -1,5 +1,6 @@
 #include "core/text/masks.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -15,7 +16,7 @@ namespace {
 
 constexpr std::string_view kTemporaryPrefix = "__qob_";
 
-// Matches a case-folded mask against a case-folded name. The part after each "*" is tried
+// Matches a mask against a name, character by character. The part after each "*" is tried
 // at every later position of the name, so a mask with several stars would take time
 // exponential in their number; the result after a star depends only on the star and the
 // name position, so it is remembered and each pair is worked out once.
@@ -93,25 +94,70 @@ class MaskMatcher {
   std::vector<signed char> Known;        // per star and name position: kUnknown, 0 or 1
 };
 
+// The folder and file names of an archive name, without the empty ones around and
+// between "\" separators.
+std::vector<std::string_view> NameParts(std::string_view name) {
+  std::vector<std::string_view> parts;
+  std::size_t start = 0;
+  while (start <= name.size()) {
+    const std::size_t end = std::min(name.find('\\', start), name.size());
+    if (end > start) parts.push_back(name.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
+}
+
+// Whether every part of the mask matches the name part in the same place of parts[from, to).
+bool PartsMatch(const std::vector<std::string_view>& mask, const std::vector<std::string_view>& parts,
+                std::size_t from, std::size_t to) {
+  if (to - from != mask.size()) return false;
+  for (std::size_t i = 0; i < mask.size(); ++i)
+    if (!MatchMask(mask[i], parts[from + i])) return false;
+  return true;
+}
+
 }  // namespace
 
 bool MatchMask(std::string_view mask, std::string_view name) {
-  return MaskMatcher(DecodeUtf8All(mask, FoldCase), DecodeUtf8All(name, FoldCase)).Match();
+  // Names on Linux differ by case alone (a.txt and A.txt are two files), so a mask
+  // selects only the case it was typed in.
+  const auto same = [](char32_t c) { return c; };
+  return MaskMatcher(DecodeUtf8All(mask, same), DecodeUtf8All(name, same)).Match();
 }
 
 bool CompareWithMask(std::string_view mask, std::string_view name, int pathMode, bool recurse) {
   const MaskParts maskParts = SplitMask(mask, true);
   const MaskParts nameParts = SplitMask(name, true);
-  if (pathMode == MASK_SAME_FOLDER && CompareNoCase(maskParts.Path, nameParts.Path) != 0) return false;
+  if (pathMode == MASK_SAME_FOLDER && maskParts.Path != nameParts.Path) return false;
   if (pathMode == MASK_FOLDER_TREE) {
     if (maskParts.Wildcards || recurse) {
-      if (!StartsWithNoCase(nameParts.Path, maskParts.Path)) return false;
-    } else if (CompareNoCase(maskParts.Path, nameParts.Path) != 0) {
+      if (!nameParts.Path.starts_with(maskParts.Path)) return false;
+    } else if (maskParts.Path != nameParts.Path) {
       return false;
     }
   }
   if (StartsWithNoCase(nameParts.Name, kTemporaryPrefix)) return false;
   return MatchMask(maskParts.Name, nameParts.Name);
+}
+
+bool MatchesExclusion(std::string_view mask, std::string_view name, bool recurse) {
+  const std::vector<std::string_view> maskParts = NameParts(mask);
+  const std::vector<std::string_view> nameParts = NameParts(name);
+  const bool hasFolder = maskParts.size() > 1;
+  // A mask from the root names one place; any other folder mask may sit at any depth.
+  const bool anchored = mask.starts_with('\\');
+  // The name itself and each folder it lies in: leaving out a folder leaves out its tree.
+  for (std::size_t depth = 1; depth <= nameParts.size(); ++depth) {
+    const std::string_view& part = nameParts[depth - 1];
+    const std::size_t end = static_cast<std::size_t>(part.data() - name.data()) + part.size();
+    if (CompareWithMask(mask, name.substr(0, end), MASK_FOLDER_TREE, recurse)) return true;
+    if (!hasFolder) continue;
+    for (std::size_t from = 0; from + maskParts.size() <= depth; ++from) {
+      if (PartsMatch(maskParts, nameParts, from, depth)) return true;
+      if (anchored) break;
+    }
+  }
+  return false;
 }
 
 }  // namespace qob

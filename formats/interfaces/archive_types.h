@@ -42,6 +42,7 @@ struct ListItem {
   std::uint64_t UnpackedSize = 0;
   std::uint64_t PackedSize = 0;
   std::uint32_t Attributes = 0;  // FileAttribute bits; FILE_ATTR_FOLDER marks a folder
+  std::uint32_t UnixMode = 0;    // st_mode of an entry made on Unix; 0 for other systems
   std::int64_t Modified = 0;     // modification time, POSIX seconds (UTC)
   std::uint32_t Flags = 0;       // ListItemFlag bits
   std::int32_t Index = 0;        // the file list's running number; readers leave 0

@@ -73,6 +73,7 @@ struct AddRequest {
   bool EraseDisk = false;
   bool ArchiveAttributeOnly = false;
   bool ClearArchiveAttribute = false;
+  bool StoreLinks = false;  // symbolic links as links, not the files they name
   std::int32_t Method = 3;       // 0 store ... 5 best
   std::uint32_t Dictionary = 0;  // bytes; sizes the compressor lacks become 1 MB
   std::int32_t PathMode = 0;     // PathModeValue

@@ -227,6 +227,8 @@ ReadResult QobFormat::ReadCurrentItem(ListItem& item, ItemDetails& details) {
     const std::uint8_t host = head[FH_HOST_OS];
     std::uint32_t attributes = LoadLE32(head.data() + FH_ATTR);
     // Attributes written on other systems mean nothing here: only the folder mark counts.
+    // A Unix mode is shown as it is.
+    item.UnixMode = host == HOST_UNIX ? attributes : 0;
     if (host >= HOST_UNIX)
       attributes = (flags & LHD_DICT_MASK) == LHD_DIRECTORY ? FILE_ATTR_FOLDER : FILE_ATTR_ARCHIVE;
 

@@ -122,6 +122,7 @@ void SetAddSwitches(const AddRequest& request, CommandData& command) {
   command.EraseVolumeDisk = request.EraseDisk;
   command.ArchiveAttrOnly = request.ArchiveAttributeOnly;
   command.ResetArchiveAttribute = request.ClearArchiveAttribute;
+  command.StoreLinks = request.StoreLinks;
   command.Method = request.Method;
   command.Dictionary = QobDictionary(request.Dictionary);
   command.PathMode = request.PathMode;

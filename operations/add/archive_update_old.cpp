@@ -24,6 +24,11 @@ void ArchiveUpdate::NameNewItems() {
       item.State = ITEM_SKIP;
       continue;
     }
+    // Names inside archives separate folders with "\": a disk name holding one is stored
+    // as it is, but comes back as folders. The user is told, and the operation does not
+    // end as a plain success.
+    if (List.NameOf(item).find('\\') != std::string::npos)
+      Op.Warn(Text(TXT_NAME_HOLDS_SEPARATOR, {List.NameOf(item)}));
     // Two files under one archive name: the first found replaces the old entry.
     NewItemsByName.emplace(Op.Cmd.NameInCase(name), i);
     ArchiveNames[item.InsertionIndex] = std::move(name);
@@ -96,7 +101,7 @@ bool ArchiveUpdate::MatchOldEntry(std::int64_t position) {
     state = Cmd.Synchronize ? ITEM_DROP : ITEM_COPY;
     AddFileItem& item = List.Items[AppendOldItem(header.WorkingName, state, position)];
     item.Size = header.UnpSize;
-    item.Attributes = header.FileAttr;
+    item.Attributes = ListAttributesOf(header);
     item.ModTime = header.FileTime;
   }
   if (header.UnpVer == UNPACK_VERSION_15 || state != ITEM_COPY) NeedsRepack = true;

@@ -1,6 +1,8 @@
 // The add operation's writing: the codec set up for the kind of archive, then every item
 // of the work list in order.
 
+#include <sys/stat.h>
+
 #include <cerrno>
 
 #include "archive/format/qob_format.h"
@@ -123,8 +125,10 @@ void ArchiveUpdate::AddFromDisk(AddFileItem& item) {
   const std::string& diskName = List.NameOf(item);
   const std::string& archiveName = ArchiveNames[item.InsertionIndex];
   const bool dataless = IsDataless(item.Attributes);
+  // A link kept as a link (-ol) has its target text for contents.
+  const bool link = S_ISLNK(item.UnixMode);
   File source(Op);
-  if (!dataless && !source.Open(diskName)) {
+  if (!dataless && !(link ? source.OpenLinkText(diskName) : source.Open(diskName))) {
     // The file is left out; an old entry it was to replace stays as it is.
     const int error = errno;
     Op.Report(Text(TXT_CANNOT_OPEN, {diskName}));

@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "archive/format/block_constants.h"
+#include "archive/format/file_header.h"
 #include "core/file/file_attributes.h"
 
 namespace qob {
@@ -59,9 +60,9 @@ FileHeaderRecord NewEntryHeader(const AddFileItem& item, const std::string& arch
   header.UnpSizeHigh = static_cast<std::uint32_t>(static_cast<std::uint64_t>(size) >> 32);
   header.PackSize = 0;
   header.FileCRC = 0;
-  header.HostOS = HOST_WIN32;
+  header.HostOS = item.UnixMode != 0 ? HOST_UNIX : HOST_WIN32;
   header.FileTime = item.ModTime;
-  header.FileAttr = item.Attributes;
+  header.FileAttr = item.UnixMode != 0 ? item.UnixMode : item.Attributes;
   header.Method = static_cast<std::uint8_t>(METHOD_STORE + std::clamp(options.Method, 0, 5));
   header.UnpVer = large ? UNPACK_VERSION_LARGE : UNPACK_VERSION;
   header.WorkingName = archiveName;
@@ -71,6 +72,11 @@ FileHeaderRecord NewEntryHeader(const AddFileItem& item, const std::string& arch
 
 bool IsDataless(std::uint32_t attributes) {
   return (attributes & (FILE_ATTR_FOLDER | FILE_ATTR_VOLUME_LABEL)) != 0;
+}
+
+std::uint32_t ListAttributesOf(const FileHeaderRecord& header) {
+  if (header.HostOS <= HOST_WIN32) return header.FileAttr;
+  return IsFolderEntry(header.Flags) ? FILE_ATTR_FOLDER : FILE_ATTR_ARCHIVE;
 }
 
 }  // namespace qob

@@ -32,8 +32,11 @@ std::string ArchiveNameForItem(const Operation& op, const AddList& list, const A
 
 // The header of a new entry for a file or folder from disk, before its data: block type,
 // flags (password, dictionary, solid continuation, folder, 64-bit sizes), the scanned
-// size, time and attributes, host Windows, method "0" + method, version 20 or 26. The
-// working name is the archive name; the header size is fixed when it is queued.
+// size and time, method "0" + method, version 20 or 26. An item scanned on this system
+// is stored as made on Unix (host 3) with its whole st_mode as its attributes, so that
+// its permissions (and a kept link's type) come back; any other item keeps Windows
+// attributes (host 2). The working name is the archive name; the header size is fixed
+// when it is queued.
 struct NewEntryOptions {
   int Method = 3;  // 0 store .. 5 best
   std::uint32_t Dictionary = 0;
@@ -45,5 +48,9 @@ FileHeaderRecord NewEntryHeader(const AddFileItem& item, const std::string& arch
 
 // Folders and volume labels have no data: they are never opened, compressed or stored.
 bool IsDataless(std::uint32_t attributes);
+
+// The FileAttribute bits of an archive entry as the work list keeps them: an entry made
+// on Unix holds a mode, of which only the folder counts here.
+std::uint32_t ListAttributesOf(const FileHeaderRecord& header);
 
 }  // namespace qob

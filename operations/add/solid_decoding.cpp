@@ -22,8 +22,9 @@ constexpr std::uint8_t MIN_DECODED_VERSION = 13;
 constexpr std::uint8_t MAX_DECODED_VERSION = 26;
 
 bool HasNoStreamData(const FileHeaderRecord& header) {
-  return IsFolderEntry(header.Flags) || (header.FileAttr & FILE_ATTR_VOLUME_LABEL) ||
-         header.Method == METHOD_STORE;
+  // Only Windows attributes have a volume-label bit; a Unix mode has group execute there.
+  const bool label = header.HostOS <= HOST_WIN32 && (header.FileAttr & FILE_ATTR_VOLUME_LABEL);
+  return IsFolderEntry(header.Flags) || label || header.Method == METHOD_STORE;
 }
 
 }  // namespace

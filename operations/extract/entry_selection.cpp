@@ -1,6 +1,5 @@
 #include "operations/extract/entry_selection.h"
 
-#include "core/text/case.h"
 #include "core/text/masks.h"
 #include "core/text/paths.h"
 #include "operations/scan/disk_paths.h"
@@ -13,8 +12,8 @@ bool MaskSelects(std::string_view mask, std::string_view entryName) {
   const MaskParts maskParts = SplitMask(mask, true);
   const MaskParts nameParts = SplitMask(entryName, true);
   if (!MatchMask(maskParts.Name, nameParts.Name)) return false;
-  if (CompareNoCase(maskParts.Path, nameParts.Path) == 0) return true;
-  return maskParts.Wildcards && StartsWithNoCase(nameParts.Path, maskParts.Path);
+  if (maskParts.Path == nameParts.Path) return true;
+  return maskParts.Wildcards && nameParts.Path.starts_with(maskParts.Path);
 }
 
 }  // namespace
@@ -22,7 +21,7 @@ bool MaskSelects(std::string_view mask, std::string_view entryName) {
 bool IsSelected(const CommandData& command, std::string_view entryName) {
   const bool recursing = command.RecurseMode != RECURSE_OFF;
   for (const std::string& mask : command.ExclusionMasks.All())
-    if (CompareWithMask(WithArchiveSeparators(mask), entryName, MASK_FOLDER_TREE, recursing)) return false;
+    if (MatchesExclusion(WithArchiveSeparators(mask), entryName, recursing)) return false;
   for (const std::string& mask : command.FileMasks.All())
     if (MaskSelects(WithArchiveSeparators(mask), entryName)) return true;
   return false;

@@ -35,6 +35,9 @@ struct AddFileItem {
   std::size_t NameIndex = 0;
   std::int64_t Size = 0;
   std::uint32_t Attributes = 0;  // FileAttribute bits
+  // The st_mode of a file or folder from disk (type and permission bits), which its
+  // entry keeps; 0 for the old archive's entries.
+  std::uint32_t UnixMode = 0;
   DosTime ModTime = 0;
   // Bytes of the name that belong to the scanned mask's folder (without its final "/"):
   // what path mode 2 leaves out of the stored name. Names are at most 1023 bytes.

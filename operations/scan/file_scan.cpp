@@ -27,6 +27,25 @@ class DepthStep {
   int& Depth;
 };
 
+// The mask with the trailing "/" and "/." that only say "this is a folder" taken off
+// ("d/", "d/." and "d//" become "d", "./" becomes "."), when what remains is a folder:
+// a folder is archived with its tree however the user spelt it.
+std::string FolderSpelledPlainly(const std::string& mask) {
+  std::string plain = mask;
+  for (;;) {
+    if (plain.size() > 1 && plain.back() == '/') {
+      plain.pop_back();
+    } else if (plain.size() > 2 && plain.ends_with("/.")) {
+      plain.resize(plain.size() - 2);
+    } else {
+      break;
+    }
+  }
+  if (plain == mask || HasWildcards(plain)) return mask;
+  FindData named;
+  return FindFile::FindOne(plain, named) && named.IsDir ? plain : mask;
+}
+
 }  // namespace
 
 FileScan::FileScan(Operation& op, AddList& list) : Op(op), List(&list) {}
@@ -46,22 +65,36 @@ void FileScan::SetArchiveName(const std::string& name) {
 void FileScan::ScanFiles() {
   // The archive is looked up once: nothing the scan does creates or moves it.
   Archive = ArchiveIdentity(ArchiveNameSet ? ArchiveName : Op.Cmd.ArchiveName);
-  for (std::string mask : Op.Cmd.FileMasks.All()) {
+  for (const std::string& typed : Op.Cmd.FileMasks.All()) {
     Op.CheckUserBreak();
+    std::string mask = FolderSpelledPlainly(typed);
     const std::string_view name = DiskNameOf(mask);
-    if (name.empty()) {
-      mask += '*';
-    } else if (name == "." || name == "..") {
-      mask += "/*";
-    }
-    CheckPathLength(mask);
+    if (name.empty()) mask += '*';  // the root
+    if (!PathFits(mask)) continue;
     // The mask's folder without its final "/"; a lone "/" (the root) stays.
     const std::size_t folderLength = DiskFolderOf(mask).size();
     BaseLength = static_cast<std::uint16_t>(folderLength <= 1 ? folderLength : folderLength - 1);
-    ScanMask(mask);
+    if (name == "." || name == "..") {
+      ScanFolderContents(mask);
+    } else {
+      ScanMask(mask);
+    }
   }
   ShowFoundCount();
   Op.CheckUserBreak();
+}
+
+void FileScan::ScanFolderContents(const std::string& folder) {
+  // One level deeper, as the inside of a named folder is scanned: the recursion mode
+  // treats it as a folder the user named.
+  DepthStep step(Depth);
+  if (folder == ".") {
+    BaseLength = 0;
+    ScanMask("*");
+  } else {
+    BaseLength = static_cast<std::uint16_t>(folder.size());
+    ScanMask(JoinDiskPath(folder, "*"));
+  }
 }
 
 void FileScan::ScanMask(const std::string& mask) {
@@ -73,7 +106,7 @@ void FileScan::ScanMask(const std::string& mask) {
   bool found = false;
   int lookupError = 0;
   if (!wild) {
-    found = FindFile::FindOne(mask, named);
+    found = FindFile::FindOne(mask, named, Op.Cmd.StoreLinks != 0);
     if (!found) lookupError = errno;
   }
   const bool namesFolder = found && named.IsDir;
@@ -87,11 +120,10 @@ void FileScan::ScanMask(const std::string& mask) {
     AddFoundEntry(named);
     // A linked folder that the user named is walked; links met inside it are not, so
     // no walk can loop.
-    if (named.IsDir && (!named.IsSymlink || Depth <= 1)) {
-      const std::string inside = JoinDiskPath(named.Name, "*");
-      CheckPathLength(inside);
-      ScanMask(inside);
-    }
+    // A folder too long to add (AddFoundEntry said so) is not entered.
+    if (named.IsDir && (!named.IsSymlink || Depth <= 1) && !IsExcluded(named.Name) &&
+        named.Name.size() <= MAX_SCAN_PATH)
+      ScanMask(JoinDiskPath(named.Name, "*"));
   } else {
     ReportCannotOpen(mask, lookupError);
   }
@@ -126,6 +158,7 @@ void FileScan::ScanFolder(const std::string& mask, bool recurse) {
   std::vector<FindData> entries;
   {
     FindFile find;
+    find.SetKeepLinks(Op.Cmd.StoreLinks != 0);
     find.SetMask(recurse ? folder + "*" : mask);
     FindData entry;
     while (find.Next(entry)) entries.push_back(entry);
@@ -135,11 +168,17 @@ void FileScan::ScanFolder(const std::string& mask, bool recurse) {
   for (const FindData& entry : entries) {
     Op.CheckUserBreak();
     const bool matches = CompareWithMask(namePart, DiskNameOf(entry.Name), MASK_NAME_ONLY, false);
-    if (matches && (!entry.IsDir || recurse)) AddFoundEntry(entry);
-    // Linked folders are added as folders but never entered (no loops).
-    if (recurse && entry.IsDir && !entry.IsSymlink) {
-      CheckPathLength(JoinDiskPath(entry.Name, "*"));
-      ScanMask(JoinDiskPath(entry.Name, namePart));
+    const bool added = matches && (!entry.IsDir || recurse);
+    if (added) AddFoundEntry(entry);
+    // Linked folders are added as folders but never entered (no loops); excluded
+    // folders are not entered either, as nothing below them is taken. A folder too long
+    // to hold is said so once: by AddFoundEntry, or here when it was not to be added.
+    if (recurse && entry.IsDir && !entry.IsSymlink && !IsExcluded(entry.Name)) {
+      if (entry.Name.size() <= MAX_SCAN_PATH) {
+        ScanMask(JoinDiskPath(entry.Name, namePart));
+      } else if (!added) {
+        PathFits(entry.Name);
+      }
     }
   }
 }
@@ -152,12 +191,13 @@ void FileScan::AddFoundEntry(const FindData& entry) {
   if (!entry.IsDir && (entry.FileAttr & FILE_ATTR_ARCHIVE) == 0) return;
   if (IsExcluded(entry.Name)) return;
   if (Archive.Matches(entry)) return;
-  CheckPathLength(entry.Name);
+  if (!PathFits(entry.Name)) return;
 
   if (List != nullptr) {
     AddFileItem& item = List->Append(entry.Name);
     item.Size = entry.Size;
     item.Attributes = entry.FileAttr;
+    item.UnixMode = entry.Mode;
     item.ModTime = entry.FileTime;
     item.NameOffset = BaseLength;
     item.State = ITEM_NEW;
@@ -173,7 +213,7 @@ bool FileScan::IsExcluded(const std::string& name) const {
   const std::string matched = WithArchiveSeparators(name);
   const bool recursing = Op.Cmd.RecurseMode != RECURSE_OFF;
   for (const std::string& mask : Exclusions)
-    if (CompareWithMask(mask, matched, MASK_FOLDER_TREE, recursing)) return true;
+    if (MatchesExclusion(mask, matched, recursing)) return true;
   return false;
 }
 
@@ -185,10 +225,12 @@ void FileScan::ShowFoundCount() {
   Op.Ui().ShowFileAction(Text(TXT_FILES_FOUND, {FoundFiles}), std::string());
 }
 
-void FileScan::CheckPathLength(const std::string& path) {
-  if (path.size() <= MAX_SCAN_PATH) return;
-  Op.Report(FormatText("%s: %s", {path, LoadText(TXT_PATH_TOO_LONG)}));
-  Op.StopOperation(EXIT_FATAL);
+bool FileScan::PathFits(const std::string& path) {
+  if (path.size() <= MAX_SCAN_PATH) return true;
+  // One name the archive cannot hold is no reason to leave out all the others; the
+  // operation still does not end as a success.
+  Op.Warn(FormatText("%s: %s", {path, LoadText(TXT_PATH_TOO_LONG)}));
+  return false;
 }
 
 void ScanFiles(Operation& op, AddList& list, const StringList& exclusions) {

@@ -33,16 +33,20 @@ class FileScan {
   // Scans into a list of names only.
   FileScan(Operation& op, StringList& names);
 
-  // Names that match any of these masks (disk paths with "/", matched as exclusion masks
-  // are: path mode 2, without case) are not added. The list must outlive the scan.
+  // Names that these masks exclude (disk paths with "/", matched by MatchesExclusion:
+  // an excluded folder leaves out its whole tree, which is not even entered) are not
+  // added.
   void SetExclusions(const StringList& masks);
 
   // The archive being written, which is never added; the command's ArchiveName unless
   // set here.
   void SetArchiveName(const std::string& name);
 
-  // Scans every file mask of the command in order, then shows the count found. Stops
-  // the operation with 255 on a user break and with 2 for a path over MAX_SCAN_PATH.
+  // Scans every file mask of the command in order, then shows the count found. A mask
+  // that names a folder takes its whole tree however it is spelt ("d", "d/", "d/.",
+  // "d//"); "." and ".." take the contents of the folder they name, with names below it
+  // ("." gives "a.txt", "sub/b.txt"). Stops the operation with 255 on a user break. A
+  // path over MAX_SCAN_PATH is left out with "Path too long" naming it and exit code 1.
   void ScanFiles();
 
   // One mask, with the recursion rules of the command.
@@ -64,8 +68,11 @@ class FileScan {
   bool IsExcluded(const std::string& name) const;
   std::size_t ItemCount() const;
   void ShowFoundCount();
-  // Stops with "Path too long" when path is longer than MAX_SCAN_PATH.
-  void CheckPathLength(const std::string& path);
+  // The contents of a folder named "." or "..", as a tree below it.
+  void ScanFolderContents(const std::string& folder);
+  // False, after "Path too long" naming path as a warning, when path is longer than
+  // MAX_SCAN_PATH.
+  bool PathFits(const std::string& path);
 
   Operation& Op;
   AddList* List = nullptr;

@@ -17,7 +17,8 @@ TEST(ExclusionsTest, ANameIsExcludedWhenItMatchesAMaskWithItsFolder) {
   };
   const Case cases[] = {
       {"a.tmp", false, true},
-      {"src/deep/a.TMP", false, true},
+      {"src/deep/a.tmp", false, true},
+      {"src/deep/a.TMP", false, false},  // case counts
       {"build/x.o", false, true},
       {"build/deep/x.o", false, true},  // a mask with wildcards covers the folders below
       {"docs/readme.txt", false, true},

@@ -54,6 +54,7 @@ TEST(SwitchTest, EachSwitchReachesTheCommandData) {
          EXPECT_EQ(c.Cmd.DatePattern, "");
        }},
       {{"-ao"}, [](const Converted& c) { EXPECT_EQ(c.Cmd.ArchiveAttrOnly, 1); }},
+      {{"-ol"}, [](const Converted& c) { EXPECT_EQ(c.Cmd.StoreLinks, 1); }},
       {{"-apDocs/Old/"}, [](const Converted& c) { EXPECT_EQ(c.Cmd.ArchivePathPrefix, "Docs\\Old"); }},
       {{"-as"}, [](const Converted& c) { EXPECT_EQ(c.Cmd.Synchronize, 1); }},
       {{"-av"},
@@ -130,15 +131,18 @@ TEST(SwitchTest, EachSwitchReachesTheCommandData) {
       {{"-s"}, [](const Converted& c) { EXPECT_EQ(c.Cmd.SolidFlags, SOLID_ON); }},
       {{"-s10"},
        [](const Converted& c) {
-         EXPECT_EQ(c.Cmd.SolidFlags, SOLID_EVERY_N);
+         EXPECT_EQ(c.Cmd.SolidFlags, SOLID_ON | SOLID_EVERY_N);  // groups mean solid
          EXPECT_EQ(c.Cmd.SolidGroupSize, 10);
        }},
+      {{"-se"}, [](const Converted& c) { EXPECT_EQ(c.Cmd.SolidFlags, SOLID_ON | SOLID_PER_EXTENSION); }},
+      {{"-sv"}, [](const Converted& c) { EXPECT_EQ(c.Cmd.SolidFlags, SOLID_ON | SOLID_PER_VOLUME); }},
       {{"-s", "-se", "-sv"},
        [](const Converted& c) {
          EXPECT_EQ(c.Cmd.SolidFlags, SOLID_ON | SOLID_PER_EXTENSION | SOLID_PER_VOLUME);
        }},
       {{"-s", "-s-"}, [](const Converted& c) { EXPECT_EQ(c.Cmd.SolidFlags, 0u); }},
-      {{"-s-", "-se"}, [](const Converted& c) { EXPECT_EQ(c.Cmd.SolidFlags, SOLID_PER_EXTENSION); }},
+      {{"-s-", "-se"},
+       [](const Converted& c) { EXPECT_EQ(c.Cmd.SolidFlags, SOLID_ON | SOLID_PER_EXTENSION); }},
       {{"-sfx"},
        [](const Converted& c) {
          EXPECT_EQ(c.Cmd.SfxWanted, 1);

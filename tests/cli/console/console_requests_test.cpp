@@ -38,6 +38,7 @@ void ExpectSameOptions(const CommandData& expected, const CommandData& actual) {
   EXPECT_EQ(actual.SolidGroupSize, expected.SolidGroupSize);
   EXPECT_EQ(actual.ResetArchiveAttribute, expected.ResetArchiveAttribute);
   EXPECT_EQ(actual.ArchiveAttrOnly, expected.ArchiveAttrOnly);
+  EXPECT_EQ(actual.StoreLinks, expected.StoreLinks);
   EXPECT_EQ(actual.AddAuthenticity, expected.AddAuthenticity);
   EXPECT_EQ(actual.Multimedia, expected.Multimedia);
   EXPECT_EQ(actual.FreshenOnly, expected.FreshenOnly);
@@ -68,7 +69,7 @@ TEST(ConsoleRequestsTest, AddSwitchesReachTheOperationUnchanged) {
        "arc", "f"},
       {"f", "-s-", "-v", "-av-", "-mm-", "-rr-", "-ds", "-dh", "-ao", "-ac", "-vd", "-as", "-agyyyymmdd",
        "arc.qob"},
-      {"a", "-df", "-sfx", "-cl", "-m0", "-md1024", "-v100k", "arc.qob", "g"},
+      {"a", "-df", "-sfx", "-cl", "-m0", "-md1024", "-v100k", "-ol", "arc.qob", "g"},
   };
   for (const auto& words : lines) {
     SCOPED_TRACE(words[1]);

@@ -17,6 +17,11 @@ std::string LogPath(const TempDir& dir) {
 }
 
 QobRun RunQob(const TempDir& dir, const std::vector<std::string>& arguments, const std::string& input) {
+  return RunQobIn(dir, ".", arguments, input);
+}
+
+QobRun RunQobIn(const TempDir& dir, const std::string& folder, const std::vector<std::string>& arguments,
+                const std::string& input) {
   TempDir io;
   const std::string in = io.Write("in", input);
   const std::string out = io / "out";
@@ -31,7 +36,7 @@ QobRun RunQob(const TempDir& dir, const std::vector<std::string>& arguments, con
   const pid_t child = fork();
   if (child == 0) {
     const std::string home = dir.Path().string();
-    if (chdir(home.c_str()) != 0) _exit(127);
+    if (chdir((dir / folder).c_str()) != 0) _exit(127);
     setenv("HOME", home.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
     setenv("XDG_STATE_HOME", (home + "/.state").c_str(), 1);

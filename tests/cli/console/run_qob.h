@@ -18,6 +18,10 @@ struct QobRun {
 // ($XDG_CONFIG_HOME/ambrix/ambrix.ini) and log ($XDG_STATE_HOME/ambrix/qob.log) live in
 // SettingsPath and LogPath. stdin is the given text, so no prompt has a terminal.
 QobRun RunQob(const TempDir& dir, const std::vector<std::string>& arguments, const std::string& input = "");
+// RunQob with the current folder moved to folder, a folder inside dir given by its
+// relative name; dir stays the home.
+QobRun RunQobIn(const TempDir& dir, const std::string& folder, const std::vector<std::string>& arguments,
+                const std::string& input = "");
 
 std::string SettingsPath(const TempDir& dir);
 std::string LogPath(const TempDir& dir);

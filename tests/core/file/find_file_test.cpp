@@ -59,10 +59,12 @@ TEST(FindFileTest, NamePartOfTheMaskSelects) {
     const char* mask;
     std::vector<std::string> names;
   } cases[] = {
-      {"*.txt", {"b.TXT", "notes.txt"}},
+      // Case counts, as it does for the names themselves.
+      {"*.txt", {"notes.txt"}},
       {"*.*", {"README", "b.TXT", "c.txt.bak", "notes.txt"}},
-      {"?.txt", {"b.TXT"}},
-      {"readme", {"README"}},
+      {"?.TXT", {"b.TXT"}},
+      {"readme", {}},
+      {"README", {"README"}},
       {"*.zip", {}},
   };
   for (const Case& c : cases) {

@@ -23,7 +23,7 @@ TEST(MaskTest, MatchMaskFollowsTheWildcardAndDotRules) {
       {"*.txt", "a.txt.bak", false},
       {"*.txt", "readme", false},
       {"*.txt", ".txt", true},
-      {"*.TXT", "notes.txt", true},
+      {"*.TXT", "notes.txt", false},
       {"*.txt", "notes.txtx", false},
       {"*.tx?", "notes.txt", true},
       {"*.t*", "a.b", false},
@@ -46,9 +46,12 @@ TEST(MaskTest, MatchMaskFollowsTheWildcardAndDotRules) {
       {"*.", "x.abc", false},
       {"", "", true},
       {"", "a", false},
-      // Characters are compared without case, whole UTF-8 characters at a time.
-      {"*.TXT", "\xC3\x84RGER.txt", true},
-      {"\xC3\xA4rger.txt", "\xC3\x84RGER.TXT", true},
+      // Case counts, as in the names of Linux files; characters are whole UTF-8 characters.
+      {"a.txt", "A.txt", false},
+      {"readme", "README", false},
+      {"*.txt", "\xC3\x84RGER.txt", true},
+      {"\xC3\xA4rger.txt", "\xC3\x84rger.txt", false},
+      {"\xC3\x84rger.txt", "\xC3\x84rger.txt", true},
       {"?rger.txt", "\xC3\x84rger.txt", true},  // one character, two bytes
       {"??rger.txt", "\xC3\x84rger.txt", false},
       {"\xC3\xA4*", "\xC3\xA5x", false},
@@ -78,7 +81,7 @@ TEST(MaskTest, CompareWithMaskAppliesThePathMode) {
       {"docs\\*.txt", "docs\\sub\\a.txt", MASK_FOLDER_TREE, false, true},
       {"docs\\*.txt", "docs\\sub\\a.txt", MASK_SAME_FOLDER, false, false},
       {"docs\\*.txt", "docs\\sub\\a.txt", MASK_NAME_ONLY, false, true},
-      {"docs\\*.txt", "DOCS\\a.txt", MASK_SAME_FOLDER, false, true},
+      {"docs\\*.txt", "DOCS\\a.txt", MASK_SAME_FOLDER, false, false},
       {"docs\\*.txt", "other\\a.txt", MASK_FOLDER_TREE, false, false},
       {"doc\\*.txt", "docs\\a.txt", MASK_FOLDER_TREE, false, false},  // folder names are whole
       {"*.txt", "any\\where\\a.txt", MASK_FOLDER_TREE, false, true},
@@ -86,15 +89,48 @@ TEST(MaskTest, CompareWithMaskAppliesThePathMode) {
       // Without wildcards the folder must be the same, unless the command recurses.
       {"docs\\a.txt", "docs\\sub\\a.txt", MASK_FOLDER_TREE, false, false},
       {"docs\\a.txt", "docs\\sub\\a.txt", MASK_FOLDER_TREE, true, true},
-      {"docs\\a.txt", "DOCS\\a.TXT", MASK_FOLDER_TREE, false, true},
+      {"docs\\a.txt", "DOCS\\a.txt", MASK_FOLDER_TREE, false, false},
+      {"docs\\a.txt", "docs\\a.TXT", MASK_FOLDER_TREE, false, false},
       // Drive prefixes belong to neither part.
       {"C:docs\\*.txt", "docs\\a.txt", MASK_SAME_FOLDER, false, true},
       {"c:*.txt", "d:a.txt", MASK_SAME_FOLDER, false, true},
-      {"\xC3\xA4rger\\*", "\xC3\x84RGER\\sub\\x", MASK_FOLDER_TREE, false, true},
+      {"\xC3\xA4rger\\*", "\xC3\x84rger\\sub\\x", MASK_FOLDER_TREE, false, false},
+      {"\xC3\x84rger\\*", "\xC3\x84rger\\sub\\x", MASK_FOLDER_TREE, false, true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CompareWithMask(c.mask, c.name, c.mode, c.recurse), c.expected)
         << "mask " << c.mask << " name " << c.name << " mode " << c.mode << " recurse " << c.recurse;
+  }
+}
+
+TEST(MaskTest, AnExclusionLeavesOutTheTreeBelowWhatItMatches) {
+  struct Case {
+    std::string mask, name;
+    bool recurse;
+    bool excluded;
+  };
+  const Case cases[] = {
+      {"node_modules", "node_modules", false, true},
+      {"node_modules", "node_modules\\lib\\a.js", false, true},
+      {"node_modules", "src\\node_modules\\lib\\a.js", true, true},
+      {"node_modules", "src\\node_modules\\a.js", false,
+       false},  // a plain name: every folder only when recursing
+      {"node_modules", "src\\node_modules_old\\a.js", true, false},
+      {"Node_modules", "node_modules\\a.js", true, false},
+      // Masks with folders match their parts at any depth.
+      {"*\\c.txt", "a\\b\\c.txt", false, true},
+      {"*\\c.txt", "c.txt", true, false},
+      {"*\\node_modules\\*", "a\\b\\node_modules\\x\\y.js", false, true},
+      {"*\\node_modules\\*", "a\\node_modules", true, false},
+      {"build\\*", "src\\build\\x.o", false, true},
+      {"build\\*", "src\\rebuild\\x.o", false, false},
+      // From the root, one place only.
+      {"\\top\\*", "\\top\\a", false, true},
+      {"\\top\\*", "\\x\\top\\a", true, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(MatchesExclusion(c.mask, c.name, c.recurse), c.excluded)
+        << "mask " << c.mask << " name " << c.name << " recurse " << c.recurse;
   }
 }
 

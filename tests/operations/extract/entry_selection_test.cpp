@@ -16,7 +16,9 @@ TEST(IsSelected, MasksSelectByNameAndFolder) {
   };
   const Case cases[] = {
       {{"*.txt"}, "a.txt", true},
-      {{"*.txt"}, "docs\\deep\\a.TXT", true},  // wildcards reach every folder, case ignored
+      {{"*.txt"}, "docs\\deep\\a.txt", true},  // wildcards reach every folder
+      {{"*.txt"}, "a.TXT", false},             // case counts, in names and folders
+      {{"readme"}, "README", false},
       {{"*.txt"}, "a.bin", false},
       {{"docs\\*"}, "docs\\a.bin", true},
       {{"docs/*"}, "docs\\sub\\a.bin", true},  // "/" in masks is a separator too
@@ -24,7 +26,8 @@ TEST(IsSelected, MasksSelectByNameAndFolder) {
       {{"docs\\*"}, "a.bin", false},
       {{"a.txt"}, "a.txt", true},
       {{"a.txt"}, "sub\\a.txt", false},  // a plain name only in the folder it names
-      {{"sub\\a.txt"}, "SUB\\A.txt", true},
+      {{"sub\\a.txt"}, "SUB\\a.txt", false},
+      {{"sub\\a.txt"}, "sub\\a.txt", true},
       {{"sub\\a.txt"}, "sub\\deeper\\a.txt", false},
       {{"docs"}, "docs", true},
       {{"x.bin", "a.txt"}, "a.txt", true},
@@ -47,7 +50,8 @@ TEST(IsSelected, ExclusionMasksWin) {
   EXPECT_FALSE(IsSelected(command, "x.tmp"));
   EXPECT_FALSE(IsSelected(command, "a\\b\\x.tmp"));
   EXPECT_FALSE(IsSelected(command, "build\\sub\\x.o"));
-  EXPECT_TRUE(IsSelected(command, "src\\build\\x.o"));
+  EXPECT_FALSE(IsSelected(command, "src\\build\\x.o"));  // folder masks at any depth
+  EXPECT_TRUE(IsSelected(command, "src\\rebuild\\x.o"));
   EXPECT_FALSE(IsSelected(command, "notes.txt"));
   EXPECT_TRUE(IsSelected(command, "docs\\notes.txt"));  // a plain exclusion names one folder
   command.RecurseMode = RECURSE_ALWAYS;

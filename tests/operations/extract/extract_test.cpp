@@ -326,11 +326,12 @@ TEST_F(ExtractTest, ExclusionMasksLeaveEntriesOut) {
                   {.Name = "x.tmp", .Data = "t"},
                   {.Name = "sub\\y.tmp", .Data = "t"},
                   {.Name = "build\\out.o", .Data = "o"},
-                  {.Name = "src\\build\\keep.o", .Data = "o"}});
+                  {.Name = "src\\build\\out.o", .Data = "o"},
+                  {.Name = "src\\rebuild\\keep.o", .Data = "o"}});
   Op.Cmd.ExclusionMasks.Add("*.tmp");
-  Op.Cmd.ExclusionMasks.Add("build/*");
+  Op.Cmd.ExclusionMasks.Add("build/*");  // at any depth, as when adding
   EXPECT_EQ(Extract({Dir / "a.qob"}), EXIT_SUCCESS_CODE);
-  EXPECT_EQ(Files(), (Names{"a.qob", "d1/d2/out/keep.txt", "d1/d2/out/src/build/keep.o"}));
+  EXPECT_EQ(Files(), (Names{"a.qob", "d1/d2/out/keep.txt", "d1/d2/out/src/rebuild/keep.o"}));
 }
 
 TEST_F(ExtractTest, ArchivesThatCannotBeReadGiveNothingToExtract) {

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <thread>
 
 #include "core/file/file_attributes.h"
@@ -93,9 +94,17 @@ TEST_F(FileScanTest, RecursionModes) {
       {"docs", RECURSE_ALWAYS, wholeDocs},
       {"docs", RECURSE_WILDCARDS, wholeDocs},
       {"docs", RECURSE_BELOW_MASKS, wholeDocs},
-      // A mask ending in "/" or naming "." takes the folder's contents.
-      {"docs/", RECURSE_OFF, {"docs/c.txt"}},
-      {"docs/.", RECURSE_WILDCARDS, {"docs/./c.txt", "docs/./deep", "docs/./deep/a.txt"}},
+      // However a folder is spelt, it is the same folder with the same tree.
+      {"docs/", RECURSE_OFF, {"docs", "docs/c.txt"}},
+      {"docs/", RECURSE_BELOW_MASKS, wholeDocs},
+      {"docs/.", RECURSE_BELOW_MASKS, wholeDocs},
+      {"docs//", RECURSE_WILDCARDS, wholeDocs},
+      {"docs/./", RECURSE_ALWAYS, wholeDocs},
+      // ".." takes the contents of the folder above, as a tree.
+      {"docs/deep/..",
+       RECURSE_BELOW_MASKS,
+       {"docs/deep/../c.txt", "docs/deep/../deep", "docs/deep/../deep/a.txt"}},
+      {"docs/deep/../", RECURSE_OFF, {"docs/deep/../c.txt"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Mask + " mode " + std::to_string(c.Mode));
@@ -121,25 +130,48 @@ TEST_F(FileScanTest, ItemsCarryTheEntryAndTheMaskFolder) {
 }
 
 TEST_F(FileScanTest, ExclusionMasks) {
-  dir.Write("a.txt", "");
-  dir.Write("a.bak", "");
-  dir.Write("docs/b.bak", "");
-  dir.Write("docs/c.txt", "");
+  const Names all = {"a.bak",
+                     "a.txt",
+                     "deep",
+                     "deep/docs",
+                     "deep/docs/y.txt",
+                     "deep/node_modules",
+                     "deep/node_modules/lib",
+                     "deep/node_modules/lib/m.js",
+                     "deep/x.txt",
+                     "docs",
+                     "docs/b.bak",
+                     "docs/c.txt",
+                     "node_modules",
+                     "node_modules/n.js"};
+  for (const std::string& name : all)
+    if (name.find('.') != std::string::npos) dir.Write(name, "");
   struct Case {
     std::string Exclusion;
-    Names Expected;
+    Names Left;  // what the exclusion leaves out
   };
   const Case cases[] = {
-      {"*.bak", {"a.txt", "docs", "docs/c.txt"}},
-      {"A.TXT", {"a.bak", "docs", "docs/b.bak", "docs/c.txt"}},  // typed masks ignore case
-      {Under("docs/*"), {"a.bak", "a.txt", "docs"}},
-      {"docs", {"a.bak", "a.txt", "docs/b.bak", "docs/c.txt"}},  // the folder's own entry
+      {"*.bak", {"a.bak", "docs/b.bak"}},
+      {"A.TXT", {}},                                    // case counts
+      {Under("docs/*"), {"docs/b.bak", "docs/c.txt"}},  // from the root: one place only
+      // A folder goes with everything below it, wherever it is.
+      {"docs", {"deep/docs", "deep/docs/y.txt", "docs", "docs/b.bak", "docs/c.txt"}},
+      {"node_modules",
+       {"deep/node_modules", "deep/node_modules/lib", "deep/node_modules/lib/m.js", "node_modules",
+        "node_modules/n.js"}},
+      // Masks with folders match at any depth.
+      {"*/c.txt", {"docs/c.txt"}},
+      // (The test folder is a folder too: these names are absolute.)
+      {"*/node_modules/*", {"deep/node_modules/lib", "deep/node_modules/lib/m.js", "node_modules/n.js"}},
+      {"node_modules/*", {"deep/node_modules/lib", "deep/node_modules/lib/m.js", "node_modules/n.js"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Exclusion);
     StringList exclusions;
     exclusions.Add(c.Exclusion);
-    EXPECT_EQ(Scan({"*"}, RECURSE_ALWAYS, exclusions), c.Expected);
+    Names expected;
+    std::set_difference(all.begin(), all.end(), c.Left.begin(), c.Left.end(), std::back_inserter(expected));
+    EXPECT_EQ(Scan({"*"}, RECURSE_ALWAYS, exclusions), expected);
   }
 }
 
@@ -215,7 +247,7 @@ TEST_F(FileScanTest, MissingNamesAndFoldersAreReportedAndTheScanGoesOn) {
   EXPECT_TRUE(ui.Rows.empty());
 }
 
-TEST_F(FileScanTest, PathsOverTheLimitStopTheScan) {
+TEST_F(FileScanTest, PathsOverTheLimitAreLeftOutAndTheRestIsScanned) {
   // Folders that nest past the limit, and a name too long in a folder that is not.
   std::string deep = "deep";
   for (int i = 0; i < 6; ++i) deep += "/" + std::string(200, 'd');
@@ -224,17 +256,20 @@ TEST_F(FileScanTest, PathsOverTheLimitStopTheScan) {
   for (int i = 0; i < 4; ++i) folder += "/" + std::string(200, 'e');
   const std::string longFile = folder + "/" + std::string(200, 'f');
   dir.Write(longFile, "x");
-  ASSERT_LE(Under(folder).size() + 2, MAX_SCAN_PATH);
+  dir.Write(folder + "/short", "x");
+  dir.Write("ok.txt", "x");
+  ASSERT_LE(Under(folder).size() + 6, MAX_SCAN_PATH);
   ASSERT_GT(Under(longFile).size(), MAX_SCAN_PATH);
 
   struct Case {
     std::string Mask;
     std::int32_t Mode;
+    std::string Found;  // besides ok.txt, the deepest name found
   };
   const Case cases[] = {
-      {"deep", RECURSE_WILDCARDS},     // folders added on the way down
-      {"deep/*.txt", RECURSE_ALWAYS},  // folders only entered
-      {folder + "/*", RECURSE_OFF},    // a file
+      {"deep", RECURSE_WILDCARDS, deep.substr(0, 4 + 4 * 201)},  // folders added on the way down
+      {"deep/*.txt", RECURSE_WILDCARDS, ""},                     // folders only entered
+      {folder + "/*", RECURSE_OFF, folder + "/short"},           // a file
   };
   const std::string tooLong = LoadText(TXT_PATH_TOO_LONG);
   for (const Case& c : cases) {
@@ -242,19 +277,26 @@ TEST_F(FileScanTest, PathsOverTheLimitStopTheScan) {
     test::RecordingUi caseUi;
     Operation op(caseUi);
     op.Cmd.FileMasks.Add(Under(c.Mask));
+    op.Cmd.FileMasks.Add(Under("ok.txt"));
     op.Cmd.RecurseMode = c.Mode;
     AddList list;
-    try {
-      ScanFiles(op, list, {});
-      ADD_FAILURE() << "the scan went past a path over the limit";
-    } catch (const OperationStopped& stop) {
-      EXPECT_EQ(stop.ExitCode(), EXIT_FATAL);
+    ScanFiles(op, list, {});
+    EXPECT_EQ(op.ExitCode, EXIT_WARNING);
+    std::vector<std::string> reports;
+    for (const auto& row : caseUi.Rows)
+      if (row.Text.ends_with(": " + tooLong)) reports.push_back(row.Text);
+    ASSERT_EQ(reports.size(), 1u);  // once, naming the path left out
+    EXPECT_TRUE(reports[0].starts_with(Root() + "/")) << reports[0];
+    EXPECT_GT(reports[0].size() - tooLong.size() - 2, MAX_SCAN_PATH);
+    Names found;
+    for (const AddFileItem& item : list.Items) {
+      EXPECT_LE(list.NameOf(item).size(), MAX_SCAN_PATH);
+      found.push_back(Relative(list.NameOf(item)));
     }
-    ASSERT_EQ(caseUi.Rows.size(), 1u);
-    const std::string& text = caseUi.Rows[0].Text;
-    EXPECT_TRUE(text.starts_with(Root() + "/") && text.ends_with(": " + tooLong)) << text;
-    EXPECT_GT(text.size() - tooLong.size() - 2, MAX_SCAN_PATH);
-    for (const AddFileItem& item : list.Items) EXPECT_LE(list.NameOf(item).size(), MAX_SCAN_PATH);
+    EXPECT_NE(std::find(found.begin(), found.end(), "ok.txt"), found.end());
+    if (!c.Found.empty()) {
+      EXPECT_NE(std::find(found.begin(), found.end(), c.Found), found.end());
+    }
   }
 }
 
