@@ -339,7 +339,9 @@ void Archive::FinishFileHeader(FileHeaderRecord record) {
     BrokenFileHeader = true;
     if (!LookingAhead) {
       ReportAboutArchive(Text(TXT_FILE_HEADER_BROKEN, {WorkingNameOf(record.StoredName)}));
-      OperationRef.RaiseExitCode(EXIT_CRC);
+      // A header that fails its checksum is damage; a name longer than the reader keeps
+      // is only cut, and the entry still comes out under the cut name with a warning.
+      OperationRef.RaiseExitCode(HeaderChecksumOk ? EXIT_WARNING : EXIT_CRC);
     }
   }
   FileComment.reset();
