@@ -1,7 +1,13 @@
 #!/usr/bin/env bash
 # Configures and builds one build tree. Usage: scripts/build.sh <dir> [cmake options...]
+# Compiles through ccache when it is installed, so that rebuilding a clean clone on a
+# developer's machine takes seconds; a machine without it builds as usual.
 set -euo pipefail
 dir=$1
 shift
-cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+launcher=()
+if command -v ccache >/dev/null 2>&1; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S . -B "$dir" -G Ninja "${launcher[@]}" "$@" >/dev/null
 cmake --build "$dir" -j "${QOB_JOBS:-2}"
