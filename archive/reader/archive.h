@@ -129,7 +129,9 @@ class Archive : public File {
   // replacing anything. A file that another process put under the name meanwhile stays;
   // "%s was created by another process meanwhile" is reported, the work file deleted, and
   // the operation stops with the locked code (4), since its archive was not made.
-  void PlaceNewArchive(const std::string& target);
+  // With `replace` the name may stand for a file already: one the user agreed to
+  // overwrite, which stays until its replacement is complete.
+  void PlaceNewArchive(const std::string& target, bool replace = false);
   // Writes MainHeader's 13 fixed bytes again in their place (behind the marker and any
   // self-extracting module), after a finishing block changed its flags or the position
   // of the authenticity block; an embedded comment stays where it is.
@@ -152,6 +154,16 @@ class Archive : public File {
   SubBlock SubHeader;
   std::optional<CommentBlock> FileComment;  // of the file header read last
   bool HeaderChecksumOk = true;             // of the header read last
+
+  // A new archive or volume written under a work name: the name it takes when complete
+  // (empty when the file has its own name already), whether that name may replace a file
+  // the user agreed to overwrite, and whether it is the first volume of an update, which
+  // takes the old archive's place only once the whole set is complete.
+  std::string FinalName;
+  bool ReplacesFinalName = false;
+  bool ReplacesOldArchive = false;
+  // The name the file has, or will have, in its volume set.
+  const std::string& SetName() const { return FinalName.empty() ? Name() : FinalName; }
 
   DosTime NewestTime = 0;
   std::uint8_t LastAskedType = 0;

@@ -135,12 +135,12 @@ void Archive::ReplaceOldArchive(Archive& old) {
   Delete();
 }
 
-void Archive::PlaceNewArchive(const std::string& target) {
+void Archive::PlaceNewArchive(const std::string& target, bool replace) {
   const std::string work = Name();
   if (!Flush()) OperationRef.RaiseError(ErrorKind::Write, EXIT_WRITE);
   const HeldLock held(Descriptor());
   CloseVolume();
-  if (RenameToFreeName(work, target)) {
+  if (replace ? std::rename(work.c_str(), target.c_str()) == 0 : RenameToFreeName(work, target)) {
     SyncFolder(target);
     return;
   }

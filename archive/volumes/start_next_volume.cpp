@@ -1,6 +1,9 @@
 // The write side of the volume switch: the packed data of the file being added has
 // filled the volume.
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <stdexcept>
@@ -12,6 +15,8 @@
 #include "archive/volumes/volume_switcher.h"
 #include "codec/io/codec_io.h"
 #include "core/bytes/little_endian.h"
+#include "core/file/file_system.h"
+#include "core/file/temp_sweep.h"
 #include "core/resources/text_ids.h"
 #include "core/resources/texts.h"
 #include "operations/prompts/prompts.h"
@@ -24,6 +29,12 @@ namespace {
 // header, since only the first volume has a self-extracting module or a comment.
 constexpr std::int64_t CONTINUATION_HEADER_POSITION = MARKER_SIZE + ARCHIVE_HEADER_SIZE;
 
+// The folder part of a volume's disk path with its final "/"; empty for the current folder.
+std::string FolderPartOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
 }  // namespace
 
 void VolumeSwitcher::StartNextVolume(CodecIO& io) {
@@ -35,11 +46,23 @@ void VolumeSwitcher::StartNextVolume(CodecIO& io) {
 
   FinishPart(io, *entry);
   FinishVolume(Volume);
-  Volume.CloseVolume();
+  // Volumes written under work names keep the set's names apart from the files'.
+  const bool workNames = !Volume.FinalName.empty();
+  std::string name = AdvanceVolumeName(Volume.SetName());
+  // Every volume of the set gets the permissions of the first, not a work file's own.
+  struct stat finished;
+  const mode_t mode = fstat(Volume.Descriptor(), &finished) == 0 ? finished.st_mode & 07777 : 0644;
+  if (workNames && !Volume.ReplacesOldArchive) {
+    // Complete now: a later stop leaves a set whose last volume is missing, never a
+    // partial volume under a set's name.
+    Volume.PlaceNewArchive(Volume.FinalName, Volume.ReplacesFinalName);
+  } else {
+    if (Volume.ReplacesOldArchive && KeptWorkLock < 0) KeptWorkLock = ::dup(Volume.Descriptor());
+    Volume.CloseVolume();
+  }
   Volume.NewestTime = entry->Header.FileTime;
 
   PrepareNextVolumeHeader();
-  std::string name = AdvanceVolumeName(Volume.Name());
   Op.CurrentArchiveName = name;
   Op.Ui().ShowArchiveTitle(Text(TXT_CREATING_ARCHIVE, {FileNamePart(name)}));
 
@@ -47,7 +70,12 @@ void VolumeSwitcher::StartNextVolume(CodecIO& io) {
   if (Op.Cmd.EraseVolumeDisk) Disk->Erase(Op, name);
   if (Disk->IsRemovable(name)) WaitForRoom(name);
   if (Op.Cmd.VolumeSizeAuto) Op.Cmd.VolumeSize = Disk->FreeSpace(name);
-  CreateVolumeFile(name);
+  if (workNames) {
+    CreateVolumeWorkFile(name);
+    fchmod(Volume.Descriptor(), mode);
+  } else {
+    CreateVolumeFile(name);
+  }
   Op.CurrentArchiveName = name;
 
   Volume.WriteBlockHeader(BLOCK_MARKER);
@@ -149,6 +177,30 @@ void VolumeSwitcher::CreateVolumeFile(std::string& name) {
     Op.ReportSystemError(error);
     Op.StopOperation(EXIT_FATAL);
   }
+}
+
+// The questions about an existing volume are asked now; the file is made under a work
+// name in the volume's folder and takes `name` once finished.
+void VolumeSwitcher::CreateVolumeWorkFile(std::string& name) {
+  SkipReason skipped = SkipReason::None;
+  Volume.FinalName.clear();
+  Volume.ReplacesOldArchive = false;
+  for (;;) {
+    if (ClaimNewName(Op, name, OVERWRITE_ASK, &skipped)) {
+      const std::string folder = FolderPartOf(name);
+      for (const std::string& removed : SweepLeftoverWorkFiles(folder))
+        Op.Ui().AddDiagnostic({std::string(), Text(TXT_REMOVED_LEFTOVER_WORK_FILE, {removed}), false});
+      if (Volume.CreateWorkFileIn(folder)) break;
+    }
+    // A name the user would not have overwritten failed for no system reason.
+    int error = skipped == SkipReason::None ? errno : 0;
+    if (Op.Ui().ShowCannotCreateRetry(name)) continue;
+    Op.Report(Text(TXT_CANNOT_CREATE, {name}));
+    Op.ReportSystemError(error);
+    Op.StopOperation(EXIT_FATAL);
+  }
+  Volume.FinalName = name;
+  Volume.ReplacesFinalName = FileExists(name);
 }
 
 }  // namespace qob

@@ -59,7 +59,7 @@ class VolumeSwitcher : public CodecOwner {
   // archive: the volume being read or written; it is reused for every volume of the set.
   // queue: the add operation's pending headers (writing only).
   VolumeSwitcher(Operation& op, Archive& archive, VolumeHeaderQueue* queue = nullptr);
-  virtual ~VolumeSwitcher() = default;
+  virtual ~VolumeSwitcher();
   VolumeSwitcher(const VolumeSwitcher&) = delete;
   VolumeSwitcher& operator=(const VolumeSwitcher&) = delete;
 
@@ -76,6 +76,11 @@ class VolumeSwitcher : public CodecOwner {
   // with 255), erases the disk when the command asks, and waits for a disk with room.
   // A volume that cannot be created is asked about again (Retry) or stops the operation
   // (2). Needs the queue's current entry.
+  // A volume written under a work name (Archive::FinalName) takes that name when it is
+  // finished and closed, and the next one is made under a locked work name in its own
+  // folder ("__qob_XXXXXX", swept like any work file when a kill leaves it) with the
+  // next volume name as its final name; the first volume of an update keeps its work
+  // name for the operation to put in the old archive's place.
   void StartNextVolume(CodecIO& io) override;
 
   std::int64_t VolumeRoom() const override { return Room; }
@@ -117,12 +122,17 @@ class VolumeSwitcher : public CodecOwner {
   void AskForNewVolume(const std::string& name);
   void WaitForRoom(const std::string& name);
   void CreateVolumeFile(std::string& name);
+  void CreateVolumeWorkFile(std::string& name);
   void CheckFinishedPart(const CodecIO& io);
 
   Operation& Op;
   Archive& Volume;
   VolumeHeaderQueue* Queue;
   const VolumeDisk* Disk;
+  // A second descriptor of the update's first volume while it waits, closed, under its
+  // work name: it keeps the file's lock (an flock belongs to the open file description),
+  // so that no sweep takes it for a killed run's leftover.
+  int KeptWorkLock = -1;
 };
 
 }  // namespace qob

@@ -184,8 +184,16 @@ void File::CreateOrStop(const std::string& name) {
 }
 
 void File::CreateTemp() {
+  if (CreateWorkFileIn(OperationRef.Cmd.TempFolder)) return;
+  int error = errno;
+  OperationRef.Report(Text(TXT_CANNOT_CREATE, {FileName}));
+  OperationRef.ReportSystemError(error);
+  OperationRef.StopOperation(EXIT_FATAL);
+}
+
+bool File::CreateWorkFileIn(const std::string& folder) {
   if (IsOpen()) Close();
-  std::string name = OperationRef.Cmd.TempFolder;
+  std::string name = folder;
   if (!name.empty() && name.back() != '/') name += '/';
   name += WORK_FILE_TEMPLATE;
   // mkostemp picks the six characters and creates the file in one step, so no other
@@ -194,14 +202,10 @@ void File::CreateTemp() {
   FileName = name;
   CreatedFlag = true;
   HandleGivenAway = false;
-  if (descriptor < 0) {
-    int error = errno;
-    OperationRef.Report(Text(TXT_CANNOT_CREATE, {name}));
-    OperationRef.ReportSystemError(error);
-    OperationRef.StopOperation(EXIT_FATAL);
-  }
+  if (descriptor < 0) return false;
   Handle = descriptor;
   Registered = OperationRef.RegisterCreated(this);
+  return true;
 }
 
 void File::Close() {

@@ -55,6 +55,9 @@ class File : public CreatedOutput {
   // descriptor is open so that a sweep of killed runs' work files leaves it alone
   // (CreateLockedWorkFile).
   void CreateTemp();
+  // The same in `folder` (a path, with or without a final "/"; empty for the current
+  // folder), without stopping: false, with errno, when the file cannot be made.
+  bool CreateWorkFileIn(const std::string& folder);
 
   // Closes the descriptor; the file is then kept. A failing close is the close error;
   // an output this object created is then deleted, since its contents may not all

@@ -131,13 +131,10 @@ void ArchiveUpdate::OpenExisting() {
 
 void ArchiveUpdate::CreateNew() {
   SolidStream = (Cmd.SolidFlags & SOLID_ON) && Method != 0;
-  if (!Cmd.VolumesOn) {
-    // Written under a work name and renamed when complete (PutInPlace): a run killed
-    // half-way must not leave something under the archive's name that looks like one.
-    CreateNewArchiveWork(Op, New, Cmd.ArchiveName);
-  } else if (!New.Create(Cmd.ArchiveName)) {
-    StopWithSystemError(Op, Text(TXT_CANNOT_CREATE, {Cmd.ArchiveName}), errno, EXIT_OPEN);
-  }
+  // Written under a work name and renamed when complete (PutInPlace, or the volume
+  // switch for each full volume): a run killed half-way must not leave something under
+  // the archive's name, or a volume's, that looks like one.
+  CreateNewArchiveWork(Op, New, Cmd.ArchiveName);
   if (Cmd.SfxWanted) CopySfxModule(Op, SfxModulePath(Cmd), New);
   New.Solid = SolidStream;
   New.CopyHead(nullptr, NewComment ? &*NewComment : nullptr);
@@ -168,18 +165,13 @@ void ArchiveUpdate::PutInPlace() {
     New.ReplaceOldArchive(Old);
     return;
   }
-  if (!Exists && volumes.empty() && !Cmd.VolumesOn) {
-    New.PlaceNewArchive(Cmd.ArchiveName);
-    return;
-  }
-  // The last volume of a set: on the disk before the operation ends.
-  if (!New.Flush()) Op.RaiseError(ErrorKind::Write, EXIT_WRITE);
   if (!volumes.empty()) Codec->Owner.NoteFinished();
-  New.CloseVolume();
+  // A new archive, or the last volume of a set: flushed and given its name.
+  New.PlaceNewArchive(New.FinalName, New.ReplacesFinalName);
   if (!Exists) return;
-  // A new volume set from an old archive: the later volumes were made under their own
-  // names; the first, made under a work name, takes the archive's once all the others
-  // are on the disk.
+  // A new volume set from an old archive: the later volumes took their names when they
+  // were finished; the first, still under its work name, takes the archive's once all
+  // the others are on the disk.
   for (std::size_t i = 1; i < volumes.size(); ++i) {
     File volume(Op);
     if (!volume.Open(volumes[i].Name) || !volume.Flush())

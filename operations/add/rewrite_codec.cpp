@@ -11,7 +11,9 @@ AddCodecOwner::AddCodecOwner(Operation& op, Archive& target, AddHeaderQueue& que
     : VolumeSwitcher(op, target, &queue), Op(op), Target(target), Queue(queue) {}
 
 void AddCodecOwner::NoteFinished() {
-  FinishedVolume volume{Target.Name()};
+  // A finished volume takes its final name before anything can stop the operation again;
+  // the first volume of an update keeps its work name until the whole set is complete.
+  FinishedVolume volume{Target.ReplacesOldArchive ? Target.Name() : Target.SetName()};
   struct stat st;
   if (fstat(Target.Descriptor(), &st) != 0) return;
   volume.Device = st.st_dev;
@@ -25,7 +27,9 @@ void AddCodecOwner::StartNextVolume(CodecIO& io) {
   VolumeSwitcher::StartNextVolume(io);
 }
 
-void AddCodecOwner::FinishVolume(Archive& volume) { AddFinishingBlocks(Op, volume); }
+void AddCodecOwner::FinishVolume(Archive& volume) {
+  AddFinishingBlocks(Op, volume);
+}
 
 RewriteCodec::RewriteCodec(Operation& op, Archive& target, std::uint32_t dictionary)
     : Op(op),

@@ -29,7 +29,7 @@ std::string FolderWithSeparator(const std::string& path) {
 
 // "arc.q_XXXXXX" for "arc.qob": the first letter of the extension the volume names
 // count with, then a character that is no digit, so the next volume's extension is that
-// letter followed by "00".
+// letter followed by "00". A target that counts otherwise is itself a later volume.
 std::string VolumeWorkTemplate(const std::string& target) {
   const std::string_view name = FileNamePart(target);
   const std::size_t dot = name.rfind('.');
@@ -38,29 +38,6 @@ std::string VolumeWorkTemplate(const std::string& target) {
   char letter = 'q';
   if (!extension.empty() && CompareNoCase(extension, "exe") != 0) letter = extension[0];
   return FolderWithSeparator(target) + std::string(stem) + '.' + letter + "_XXXXXX";
-}
-
-void CreateVolumeWorkArchive(Operation& op, Archive& work, const std::string& target) {
-  std::string name = VolumeWorkTemplate(target);
-  if (AdvanceVolumeName(name) != AdvanceVolumeName(target)) {
-    op.ReportForArchive(LoadText(TXT_CANNOT_MODIFY_VOLUME));
-    op.StopOperation(EXIT_LOCKED);
-  }
-  // mkostemp picks a name no other file has; Create then takes the file over as an
-  // output of this operation, deleted unless the operation finishes it.
-  const int descriptor = mkostemp(name.data(), O_CLOEXEC);
-  bool created = descriptor >= 0;
-  if (created) {
-    ::close(descriptor);
-    created = work.Create(name);
-  }
-  if (!created) {
-    const int error = errno;
-    if (descriptor >= 0) ::unlink(name.c_str());
-    op.Report(Text(TXT_CANNOT_CREATE, {name}));
-    op.ReportSystemError(error);
-    op.StopOperation(EXIT_FATAL);
-  }
 }
 
 // Work files that killed runs left in the folder go before a new one is made there.
@@ -106,7 +83,16 @@ std::string ResolvedArchivePath(const std::string& name) {
 
 void CreateWorkArchive(Operation& op, Archive& work, const std::string& target, bool volumes) {
   if (volumes) {
-    CreateVolumeWorkArchive(op, work, target);
+    // The set's later volumes are named after the target; one whose extension already
+    // counts like a volume number has no first-volume name to count from.
+    if (AdvanceVolumeName(VolumeWorkTemplate(target)) != AdvanceVolumeName(target)) {
+      op.ReportForArchive(LoadText(TXT_CANNOT_MODIFY_VOLUME));
+      op.StopOperation(EXIT_LOCKED);
+    }
+    RemoveLeftoverWorkFiles(op, FolderWithSeparator(target));
+    CreateTempIn(op, work, FolderWithSeparator(target));
+    work.FinalName = target;
+    work.ReplacesOldArchive = true;
   } else if (!op.Cmd.TempFolder.empty()) {
     RemoveLeftoverWorkFiles(op, op.Cmd.TempFolder);
     work.CreateTemp();
@@ -125,6 +111,7 @@ void CreateNewArchiveWork(Operation& op, Archive& work, const std::string& targe
   // mkostemp makes the file for its owner alone; a new archive gets what any new file
   // of the user gets.
   fchmod(work.Descriptor(), 0666 & ~CreationMask());
+  work.FinalName = target;
 }
 
 }  // namespace qob

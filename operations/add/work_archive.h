@@ -15,26 +15,25 @@ class Archive;
 std::string ResolvedArchivePath(const std::string& name);
 
 // Both creators below first remove the work files that killed runs left in the folder
-// where they make their own (SweepLeftoverWorkFiles), with a note naming each. Volume
-// work files ("arc.q_XXXXXX") are not of that pattern and are not swept.
+// where they make their own (SweepLeftoverWorkFiles), with a note naming each.
 //
 // Creates the work archive for an update of the existing archive `target`: "__qob_XXXXXX"
 // beside the target, or in Cmd.TempFolder when set, with the target's permission bits
 // (the replacement must not change who may read the archive). The operation stops when
 // it cannot be created.
 //
-// With volumes the work file is the first volume of the new set and the volume switch
-// names each later volume after the one before it, beside it: the work file is then
-// made in the target's folder under a name whose next volume name is the target's own
-// next volume name ("arc.q_XXXXXX" for "arc.qob", whose next volume is "arc.q00"). A
-// target whose extension already counts like a volume number ("arc.q05") has no such
-// name: that is refused as a volume ("Cannot modify volume", 4).
+// With volumes the work file is the first volume of the new set, made in the target's
+// folder with the target as its final name (Archive::FinalName) and marked to replace
+// the old archive once the whole set is complete; the volume switch names each later
+// volume after the target. A target whose extension already counts like a volume number
+// ("arc.q05") is refused as a volume ("Cannot modify volume", 4).
 void CreateWorkArchive(Operation& op, Archive& work, const std::string& target, bool volumes);
 
 // Creates the work file of a new archive: "__qob_XXXXXX" in the target's folder (never
 // Cmd.TempFolder: the finished file is renamed, not copied, into place), with the
-// permissions a new file of the user gets. A run killed before Archive::PlaceNewArchive
-// leaves no file under the archive's name, only a work file the next run removes.
+// permissions a new file of the user gets, and the target as its final name. A run killed
+// before Archive::PlaceNewArchive leaves no file under the archive's name, only a work
+// file the next run removes; the same holds for each volume of a new set.
 void CreateNewArchiveWork(Operation& op, Archive& work, const std::string& target);
 
 }  // namespace qob

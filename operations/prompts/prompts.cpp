@@ -51,10 +51,10 @@ OverwriteAnswer AskAboutExisting(Operation& op, std::string& name, const Overwri
   }
 }
 
-// Both creators share this loop; only the question and what Cancel does differ.
-bool CreateAsking(File& file, std::string& name, int mode, SkipReason& skipped, bool replaceForm,
-                  std::int64_t archivedSize, std::uint32_t archivedTime, const File* source = nullptr) {
-  Operation& op = file.Op();
+// The questions about an existing name that the creators share; only the question and
+// what Cancel does differ. True when the (perhaps renamed) name may be written.
+bool SettleExistingName(Operation& op, std::string& name, int mode, SkipReason& skipped, bool replaceForm,
+                        std::int64_t archivedSize, std::uint32_t archivedTime) {
   skipped = SkipReason::None;
   while (FileExists(name)) {
     if (mode == OVERWRITE_SKIP) {
@@ -62,7 +62,8 @@ bool CreateAsking(File& file, std::string& name, int mode, SkipReason& skipped, 
       return false;
     }
     if (mode == OVERWRITE_ALL) break;
-    OverwriteAnswer answer = replaceForm ? AskReplace(op, name, archivedSize, archivedTime) : AskOverwrite(op, name);
+    OverwriteAnswer answer =
+        replaceForm ? AskReplace(op, name, archivedSize, archivedTime) : AskOverwrite(op, name);
     if (answer == OverwriteAnswer::Yes) break;
     if (answer == OverwriteAnswer::No) {
       skipped = SkipReason::Skipped;
@@ -80,6 +81,13 @@ bool CreateAsking(File& file, std::string& name, int mode, SkipReason& skipped, 
     }
     // Rename: test the new name in turn.
   }
+  return true;
+}
+
+bool CreateAsking(File& file, std::string& name, int mode, SkipReason& skipped, bool replaceForm,
+                  std::int64_t archivedSize, std::uint32_t archivedTime, const File* source = nullptr) {
+  Operation& op = file.Op();
+  if (!SettleExistingName(op, name, mode, skipped, replaceForm, archivedSize, archivedTime)) return false;
   if (source && IsSameFile(*source, name)) {
     errno = EEXIST;
     return false;
@@ -103,7 +111,8 @@ OverwriteAnswer AskOverwrite(Operation& op, std::string& name) {
   return AskAboutExisting(op, name, question);
 }
 
-OverwriteAnswer AskReplace(Operation& op, std::string& name, std::int64_t archivedSize, std::uint32_t archivedTime) {
+OverwriteAnswer AskReplace(Operation& op, std::string& name, std::int64_t archivedSize,
+                           std::uint32_t archivedTime) {
   OverwriteQuestion question;
   question.Name = DisplayName(name);
   question.Replace = true;
@@ -117,6 +126,13 @@ bool CreateNewFile(File& file, std::string& name, int mode, SkipReason* skipped,
   bool created = CreateAsking(file, name, mode, reason, false, 0, 0, source);
   if (skipped) *skipped = reason;
   return created;
+}
+
+bool ClaimNewName(Operation& op, std::string& name, int mode, SkipReason* skipped) {
+  SkipReason reason;
+  bool claimed = SettleExistingName(op, name, mode, reason, false, 0, 0);
+  if (skipped) *skipped = reason;
+  return claimed;
 }
 
 bool CreateOutputFile(File& file, std::string& name, int mode, SkipReason& skipped, std::int64_t archivedSize,
@@ -134,9 +150,12 @@ bool AskPassword(Operation& op, std::string& password, const std::string& entryN
 CreateVolumeAnswer AskCreateVolume(Operation& op, const std::string& volumeName) {
   op.Ui().Sound(0);
   switch (op.Ui().ShowCreateVolumeDialog(volumeName)) {
-    case CreateVolumeButton::Yes: return CreateVolumeAnswer::Yes;
-    case CreateVolumeButton::CreateAll: return CreateVolumeAnswer::CreateAll;
-    case CreateVolumeButton::No: break;
+    case CreateVolumeButton::Yes:
+      return CreateVolumeAnswer::Yes;
+    case CreateVolumeButton::CreateAll:
+      return CreateVolumeAnswer::CreateAll;
+    case CreateVolumeButton::No:
+      break;
   }
   return CreateVolumeAnswer::No;
 }
@@ -148,15 +167,19 @@ void AskNextVolume(Operation& op, const std::string& volumeName) {
 
 SuspiciousAnswer AskSuspiciousEntry(Operation& op) {
   switch (op.Ui().ShowSuspiciousEntryDialog("\"" + op.CurrentFileHeader.WorkingName + "\"")) {
-    case SuspiciousButton::Yes: return SuspiciousAnswer::Yes;
-    case SuspiciousButton::All: return SuspiciousAnswer::All;
-    case SuspiciousButton::No: break;
+    case SuspiciousButton::Yes:
+      return SuspiciousAnswer::Yes;
+    case SuspiciousButton::All:
+      return SuspiciousAnswer::All;
+    case SuspiciousButton::No:
+      break;
   }
   return SuspiciousAnswer::No;
 }
 
 void ShowArchiveAction(Operation& op, const std::string& archiveName, bool updating) {
-  op.Ui().ShowArchiveTitle(Text(updating ? TXT_UPDATING_ARCHIVE : TXT_CREATING_ARCHIVE, {NameOf(archiveName)}));
+  op.Ui().ShowArchiveTitle(
+      Text(updating ? TXT_UPDATING_ARCHIVE : TXT_CREATING_ARCHIVE, {NameOf(archiveName)}));
 }
 
 void ShowFileAction(Operation& op, const std::string& name, bool updating, bool repacking, bool analyzing) {

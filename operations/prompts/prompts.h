@@ -19,7 +19,8 @@ enum class OverwriteAnswer { Yes, No, All, Rename, Cancel };
 // the new name.
 OverwriteAnswer AskOverwrite(Operation& op, std::string& name);
 // The same, showing the archived file's size and time beside the existing file's.
-OverwriteAnswer AskReplace(Operation& op, std::string& name, std::int64_t archivedSize, std::uint32_t archivedTime);
+OverwriteAnswer AskReplace(Operation& op, std::string& name, std::int64_t archivedSize,
+                           std::uint32_t archivedTime);
 
 // Why a creation did not happen.
 enum class SkipReason { None = 0, Skipped = 1, Cancelled = 2 };
@@ -32,7 +33,12 @@ enum class SkipReason { None = 0, Skipped = 1, Cancelled = 2 };
 bool CreateNewFile(File& file, std::string& name, int mode, SkipReason* skipped = nullptr,
                    const File* source = nullptr);
 
-// The same for extraction: asks with the archived size and time, and on Cancel returns
+// CreateNewFile's questions without the creation, for a file written under a work name
+// that takes `name` when complete: true when the (perhaps renamed) name is free or the
+// user agreed to replace what is there.
+bool ClaimNewName(Operation& op, std::string& name, int mode, SkipReason* skipped = nullptr);
+
+// CreateNewFile for extraction: asks with the archived size and time, and on Cancel returns
 // false with SkipReason::Cancelled (the user-break flag then stops the operation at its
 // next check, without a "Cannot create" message).
 bool CreateOutputFile(File& file, std::string& name, int mode, SkipReason& skipped, std::int64_t archivedSize,

@@ -197,8 +197,8 @@ int AddTest::Add(const std::function<void(CommandData&)>& settings) {
 std::vector<std::string> AddTest::LeftoverWorkFiles() const {
   std::vector<std::string> found;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(Dir.Path())) {
-    // "__qob_XXXXXX", or "arc.q_XXXXXX" for the first volume of a new set.
-    static const std::regex WORK_NAME(R"(__qob_.{6}|.*\.[^.]_[^.]{6})");
+    // "__qob_XXXXXX": work archives and volumes alike.
+    static const std::regex WORK_NAME(R"(__qob_.{6})");
     const std::string name = entry.path().filename().string();
     if (std::regex_match(name, WORK_NAME)) found.push_back(name);
   }

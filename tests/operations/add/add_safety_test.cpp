@@ -281,6 +281,69 @@ TEST_F(AddSafety, ANewArchiveHasItsNameOnlyWhenComplete) {
   }
 }
 
+// Each volume of a set is written under a work name and takes its own when finished:
+// while a later volume is being written, its name is free (or still holds the file the
+// user agreed to replace), so a run killed there leaves a set whose last volume is
+// missing, never a partial volume that looks complete.
+TEST_F(AddSafety, AVolumeHasItsNameOnlyWhenFinished) {
+  const std::string q00 = Dir / "arc.q00";
+  struct Case {
+    const char* What;
+    bool Existing;      // an archive is turned into a set
+    std::string Stale;  // an old "arc.q00" the user agrees to replace; empty: none
+  };
+  const Case cases[] = {
+      {"new set", false, ""}, {"update into a set", true, ""}, {"over an old volume", false, "stale"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    for (const auto& entry : std::filesystem::directory_iterator(Dir.Path()))
+      if (entry.path().filename() != "src") std::filesystem::remove_all(entry.path());
+    std::filesystem::remove_all(Src());
+    std::vector<std::string> names;
+    if (c.Existing) {
+      WriteSource("old.txt", TextBytes(3000, 70));
+      ASSERT_EQ(Add(), EXIT_SUCCESS_CODE);
+      names.push_back("old.txt");
+    }
+    for (int i = 0; i < 6; ++i) {
+      names.push_back("f" + std::to_string(i) + ".bin");
+      WriteSource(names.back(), RandomBytes(12000, 71 + i));
+    }
+    if (!c.Stale.empty()) Dir.Write("arc.q00", c.Stale);
+    Ui.OverwriteReplies = {OverwriteReply{OverwriteButton::Yes, {}}};
+    Ui.OverwriteQuestions.clear();
+
+    int laterVolumeLooks = 0;
+    Ui.OnFileAction = [&](const std::string&, const std::string& name) {
+      const std::string volume = Op.CurrentArchiveName;
+      if (name.empty() || volume == Arc()) return;
+      ++laterVolumeLooks;
+      if (volume == q00 && !c.Stale.empty()) {
+        EXPECT_EQ(TempDir::Read(q00), c.Stale);
+      } else {
+        EXPECT_FALSE(std::filesystem::exists(volume)) << volume;
+      }
+      EXPECT_FALSE(LeftoverWorkFiles().empty());
+    };
+    EXPECT_EQ(Add([](CommandData& cmd) {
+                cmd.VolumesOn = 1;
+                cmd.VolumeSize = 20000;
+              }),
+              EXIT_SUCCESS_CODE);
+    Ui.OnFileAction = nullptr;
+    EXPECT_GT(laterVolumeLooks, 0);
+    EXPECT_EQ(Ui.OverwriteQuestions.size(), c.Stale.empty() ? 0u : 1u);
+
+    const ReadArchiveResult set = ReadArchive(Arc());
+    std::vector<std::string> stored = EntryNames(set);
+    std::sort(stored.begin(), stored.end());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(stored, names);
+    for (const ReadEntry& entry : set.Entries) EXPECT_TRUE(entry.Intact) << entry.Name;
+    EXPECT_TRUE(LeftoverWorkFiles().empty());
+  }
+}
+
 // An archive name that stands for no regular file is refused before anything opens it:
 // the open of a named pipe would wait for a writer for ever.
 TEST_F(AddSafety, AnArchiveNameThatIsNoRegularFileIsRefused) {
