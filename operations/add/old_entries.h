@@ -23,7 +23,6 @@ bool DroppedByRewrite(const BlockHeader& block);
 // replaces anything, and the user is pointed to repair.
 void StopIfOldWalkEndedEarly(Operation& op, const Archive& old);
 
-
 // Copies the old archive's file entry whose header starts at `position`. Without
 // volumes the header and the packed data go over byte for byte; when raiseDictionary is
 // given (flag bits 0xE0) and the entry is a file whose dictionary bits are smaller, its
