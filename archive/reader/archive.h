@@ -65,6 +65,10 @@ class Archive : public File {
   // reported once per archive and raises the exit code to EXIT_CRC: the blocks after it
   // are lost, so the archive is damaged.
   std::size_t NextBlock(int type);
+  // True once a walk of this archive has ended before its end (a header that cannot be
+  // read, or one cut short): the blocks behind it were not read. A walk that reaches the
+  // end of the file just after a block ended cleanly.
+  bool WalkEndedEarly() const { return WalkEndReported; }
 
   // Reads the whole header of a block of the given type at the current position into
   // the matching field: 0 the common header (CurrentBlock), 0x73 the archive header,

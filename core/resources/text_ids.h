@@ -139,6 +139,8 @@ enum TextId : int {
   TXT_SKIPPED_NO_PASSWORD = 1172,
   TXT_SKIPPED_NO_PASSWORD_COUNT = 1173,
   TXT_BEGINS_IN_EARLIER_VOLUME = 1174,
+  // Rewrites that meet a damaged archive.
+  TXT_DAMAGED_ARCHIVE_LEFT_AS_IT_IS = 1180,
 };
 
 }  // namespace qob

@@ -51,8 +51,6 @@ void ArchiveUpdate::ReadOld() {
   Old.SkipArchiveHeader();
   FirstBlock = Old.Tell();
 
-  const unsigned reportedBefore = Op.ErrorCount;
-  std::string lastName;
   bool keepSubblocks = false;  // the block before was kept
   for (;;) {
     Op.CheckUserBreak();
@@ -64,7 +62,6 @@ void ArchiveUpdate::ReadOld() {
       Old.Seek(position, SEEK_FROM_START);
       // A header whose checksum fails has been reported by the reader.
       if (Old.NextBlock(BLOCK_FILE) == 0 || Old.BrokenFileHeader) Op.StopOperation(EXIT_CRC);
-      lastName = Op.CurrentFileHeader.WorkingName;
       keepSubblocks = MatchOldEntry(position);
     } else if (block.HeadType == BLOCK_SUBBLOCK) {
       // A subblock belongs to the block before it and shares its fate.
@@ -77,12 +74,7 @@ void ArchiveUpdate::ReadOld() {
     }
     Old.SkipBlock();
   }
-  // The walk stopped before the end of the file: whatever lies behind cannot be read,
-  // and a rewrite would silently leave it out.
-  if (OldEnd < Old.Length()) {
-    if (Op.ErrorCount == reportedBefore) Op.ReportForArchive(Text(TXT_FILE_HEADER_BROKEN, {lastName}));
-    Op.StopOperation(EXIT_CRC);
-  }
+  StopIfOldWalkEndedEarly(Op, Old);
 }
 
 // Matches the entry just read with the files found, by the name the archive stores.

@@ -8,6 +8,8 @@
 #include "archive/format/qob_format.h"
 #include "archive/reader/archive.h"
 #include "core/bytes/little_endian.h"
+#include "core/resources/text_ids.h"
+#include "core/resources/texts.h"
 #include "operations/add/rewrite_codec.h"
 
 namespace qob {
@@ -79,6 +81,12 @@ void CopyThroughVolumes(RewriteCodec& codec, Archive& old, std::optional<std::ui
 bool DroppedByRewrite(const BlockHeader& block) {
   return (block.Flags & SKIP_IF_UNKNOWN) || block.HeadType == BLOCK_RECOVERY ||
          block.HeadType == BLOCK_AUTH || block.HeadType == BLOCK_AUTH_OLD;
+}
+
+void StopIfOldWalkEndedEarly(Operation& op, const Archive& old) {
+  if (!old.WalkEndedEarly()) return;
+  op.Report(Text(TXT_DAMAGED_ARCHIVE_LEFT_AS_IT_IS, {old.Name()}));
+  op.StopOperation(EXIT_CRC);
 }
 
 void CopyOldEntry(RewriteCodec& codec, Archive& old, std::int64_t position,

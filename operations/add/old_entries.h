@@ -8,13 +8,20 @@
 namespace qob {
 
 class Archive;
+class Operation;
+class RewriteCodec;
 struct BlockHeader;
 
 // Blocks that describe the old archive's bytes (its recovery record and authenticity
 // information) mean nothing in the new one, and blocks marked to be dropped by a
 // program that does not know them: a rewrite leaves them out.
 bool DroppedByRewrite(const BlockHeader& block);
-class RewriteCodec;
+
+// A rewrite copies only what its walk of the old archive read. When that walk ended
+// early, the entries behind the damage would be left out of the new archive, which
+// would then replace the one repair could still mend: the rewrite stops (3) before it
+// replaces anything, and the user is pointed to repair.
+void StopIfOldWalkEndedEarly(Operation& op, const Archive& old);
 
 // Copies the old archive's file entry whose header starts at `position`. Without
 // volumes the header and the packed data go over byte for byte; when raiseDictionary is

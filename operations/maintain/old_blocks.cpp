@@ -4,8 +4,6 @@
 
 #include "archive/format/qob_format.h"
 #include "archive/reader/archive.h"
-#include "core/resources/text_ids.h"
-#include "core/resources/texts.h"
 #include "operations/add/old_entries.h"
 
 namespace qob {
@@ -13,13 +11,9 @@ namespace qob {
 std::vector<OldBlock> ListOldBlocks(Operation& op, Archive& old) {
   std::vector<OldBlock> blocks;
   old.SkipArchiveHeader();
-  const unsigned reportedBefore = op.ErrorCount;
-  std::string lastName;
-  std::int64_t end = old.Tell();
   for (;;) {
     op.CheckUserBreak();
     const std::int64_t position = old.Tell();
-    end = position;
     if (old.NextBlock(0) == 0) break;
     OldBlock block;
     block.Position = position;
@@ -30,7 +24,6 @@ std::vector<OldBlock> ListOldBlocks(Operation& op, Archive& old) {
       // A header whose checksum fails has been reported by the reader.
       if (old.NextBlock(BLOCK_FILE) == 0 || old.BrokenFileHeader) op.StopOperation(EXIT_CRC);
       block.Header = op.CurrentFileHeader;
-      lastName = block.Header.WorkingName;
     } else if (block.Type == BLOCK_RECOVERY) {
       // The walk reads the common header only; the parity count is in the record's own.
       // The field is set only when the header decodes.
@@ -42,10 +35,7 @@ std::vector<OldBlock> ListOldBlocks(Operation& op, Archive& old) {
     blocks.push_back(std::move(block));
     old.SkipBlock();
   }
-  if (end < old.Length()) {
-    if (op.ErrorCount == reportedBefore) op.ReportForArchive(Text(TXT_FILE_HEADER_BROKEN, {lastName}));
-    op.StopOperation(EXIT_CRC);
-  }
+  StopIfOldWalkEndedEarly(op, old);
   return blocks;
 }
 

@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -191,6 +192,68 @@ TEST_F(ReportRunTest, ADamagedArchiveIsNeverASuccessAndACleanOneStaysClean) {
     EXPECT_EQ(clean.ExitCode, 0) << clean.Err;
     EXPECT_TRUE(Contains(clean.Out, NO_ERRORS));
     EXPECT_EQ(RunQob(Dir, {"l", name}).ExitCode, 0);
+  }
+}
+
+// Every command that rewrites an archive meets one whose walk ends early: the second of
+// three headers broken, or the last entry's data cut off. Each stops with 3 before it
+// replaces anything, names the archive and points to repair, leaves its bytes as they
+// were and leaves no work file or converted copy behind; repair still reads what is left.
+TEST_F(ReportRunTest, ARewriteLeavesADamagedArchiveAsItIs) {
+  BuildArchive(Dir / "clean.qob", {{.Name = "f0.txt", .Data = "zero"},
+                                   {.Name = "f1.txt", .Data = "one"},
+                                   {.Name = "f2.txt", .Data = std::string(100, '2')}});
+  const std::string clean = TempDir::Read(Dir / "clean.qob");
+  std::filesystem::remove(Dir / "clean.qob");
+  std::string brokenHeader = clean;
+  // The name length sits 6 bytes before the name in a file header.
+  brokenHeader.replace(brokenHeader.find("f1.txt") - 6, 2, "\xff\x7f");
+  struct Damage {
+    const char* What;
+    std::string Archive;
+    const char* Reader;  // what the reader says where the walk ends
+  };
+  const Damage damages[] = {
+      {"second header broken", brokenHeader, "Broken header at offset"},
+      {"last entry's data cut", clean.substr(0, clean.size() - 10), "Unexpected end of archive"},
+  };
+  Dir.Write("new.txt", "new");
+  Dir.Write("comment.txt", "comment");
+  Dir.Write("basic.sfx", std::string(1500, 'M'));
+  const std::vector<std::vector<std::string>> commands = {
+      {"a", "damaged.qob", "new.txt"},
+      {"d", "damaged.qob", "f0.txt"},
+      {"c", "-zcomment.txt", "damaged.qob"},
+      {"k", "damaged.qob"},
+      {"rr", "damaged.qob"},
+      {"sbasic.sfx", "damaged.qob"},
+  };
+  const auto filesInDir = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(Dir.Path()))
+      if (entry.is_regular_file()) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  for (const Damage& damage : damages) {
+    for (const std::vector<std::string>& command : commands) {
+      SCOPED_TRACE(damage.What + (" " + ::testing::PrintToString(command)));
+      Dir.Write("damaged.qob", damage.Archive);
+      const std::vector<std::string> before = filesInDir();
+      const QobRun run = RunQob(Dir, command);
+      EXPECT_EQ(run.ExitCode, 3) << run.Err;
+      EXPECT_TRUE(Contains(run.Err, damage.Reader)) << run.Err;
+      EXPECT_TRUE(Contains(run.Err, "damaged.qob is damaged and was left as it is: repair it first (qob r)"))
+          << run.Err;
+      EXPECT_TRUE(TempDir::Read(Dir / "damaged.qob") == damage.Archive);
+      EXPECT_EQ(filesInDir(), before);
+    }
+    SCOPED_TRACE(damage.What);
+    const QobRun repair = RunQob(Dir, {"r", "damaged.qob"});
+    EXPECT_EQ(repair.ExitCode, 0) << repair.Err;
+    const QobRun listed = RunQob(Dir, {"l", "_reconst.qob"});
+    EXPECT_TRUE(Contains(listed.Out, "f0.txt") && Contains(listed.Out, "f2.txt")) << listed.Out;
+    std::filesystem::remove(Dir / "_reconst.qob");
   }
 }
 
