@@ -222,7 +222,7 @@ TEST_F(ReportRunTest, ARewriteLeavesADamagedArchiveAsItIs) {
   Dir.Write("basic.sfx", std::string(1500, 'M'));
   const std::vector<std::vector<std::string>> commands = {
       {"a", "damaged.qob", "new.txt"},
-      {"d", "damaged.qob", "f0.txt"},
+      {"d", "damaged.qob", "f2.txt"},
       {"c", "-zcomment.txt", "damaged.qob"},
       {"k", "damaged.qob"},
       {"rr", "damaged.qob"},
