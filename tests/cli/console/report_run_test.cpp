@@ -67,22 +67,9 @@ TEST_F(ReportRunTest, PasswordForAddingComesFromStdinOrNothingIsWritten) {
 // the prompt). Returns the exit status.
 int RunQobOnTerminal(const TempDir& dir, std::vector<std::string> arguments,
                      const std::vector<std::string>& answers) {
-  std::string program = QOB_PROGRAM;
-  std::vector<char*> argv = {program.data()};
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
   int master = -1;
   const pid_t child = forkpty(&master, nullptr, nullptr, nullptr);
-  if (child == 0) {
-    const std::string home = dir.Path().string();
-    if (chdir(home.c_str()) != 0) _exit(127);
-    setenv("HOME", home.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
-    setenv("XDG_STATE_HOME", (home + "/.state").c_str(), 1);
-    unsetenv("qob");
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
+  if (child == 0) ExecQobIn(dir, ".", std::move(arguments));
   if (child < 0) return -1;
   std::string shown;
   // Reads what the program wrote; false once it has closed the terminal.

@@ -32,26 +32,13 @@ struct Outcome {
 // Starts qob in the folder with the given standard descriptors (the child's own
 // settings and log live in the folder, as with RunQob).
 pid_t StartQob(const TempDir& dir, const std::vector<std::string>& arguments, int in, int out, int err) {
-  std::vector<std::string> copies = arguments;
-  std::string program = QOB_PROGRAM;
-  std::vector<char*> argv{program.data()};
-  for (std::string& argument : copies) argv.push_back(argument.data());
-  argv.push_back(nullptr);
   const pid_t child = fork();
   if (child == 0) {
-    const std::string home = dir.Path().string();
-    if (chdir(home.c_str()) != 0) _exit(127);
-    setenv("HOME", home.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
-    setenv("XDG_STATE_HOME", (home + "/.state").c_str(), 1);
-    setenv("LC_ALL", "C", 1);
-    unsetenv("qob");
     signal(SIGPIPE, SIG_DFL);  // as a shell starts a program, whatever the test runner does
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
-    execv(argv[0], argv.data());
-    _exit(127);
+    ExecQobIn(dir, ".", arguments);
   }
   return child;
 }

@@ -23,6 +23,11 @@ QobRun RunQob(const TempDir& dir, const std::vector<std::string>& arguments, con
 QobRun RunQobIn(const TempDir& dir, const std::string& folder, const std::vector<std::string>& arguments,
                 const std::string& input = "");
 
+// In a child process just forked: makes the folder its home and current folder (its
+// settings and log live there) and runs qob with the arguments. Never returns.
+[[noreturn]] void ExecQobIn(const TempDir& dir, const std::string& folder,
+                            std::vector<std::string> arguments);
+
 std::string SettingsPath(const TempDir& dir);
 std::string LogPath(const TempDir& dir);
 

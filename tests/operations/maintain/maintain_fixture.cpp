@@ -92,9 +92,9 @@ std::string ModuleBytes(std::size_t size, char fill) {
   return module;
 }
 
-int MaintainTest::Run(const std::function<void(Operation&)>& operation,
-                      const std::function<void(CommandData&)>& settings) {
-  Operation op(Ui);
+int RunOperation(UserInterface& ui, const std::function<void(Operation&)>& operation,
+                 const std::function<void(CommandData&)>& settings) {
+  Operation op(ui);
   op.BeginOperation();
   if (settings) settings(op.Cmd);
   int code = EXIT_SUCCESS_CODE;
@@ -106,6 +106,11 @@ int MaintainTest::Run(const std::function<void(Operation&)>& operation,
   }
   op.EndOperation();
   return code;
+}
+
+int MaintainTest::Run(const std::function<void(Operation&)>& operation,
+                      const std::function<void(CommandData&)>& settings) {
+  return RunOperation(Ui, operation, settings);
 }
 
 int MaintainTest::RunOn(const std::function<void(Operation&)>& operation, const std::string& archive,

@@ -45,10 +45,15 @@ void WriteOldFormatArchive(const std::string& path);
 // A stand-in self-extracting module: bytes that hold no marker.
 std::string ModuleBytes(std::size_t size, char fill);
 
+// Runs the operation as the adapter does, with the given user interface: a fresh
+// operation, its command data filled by settings (when given), stops caught. Returns
+// the exit code.
+int RunOperation(UserInterface& ui, const std::function<void(Operation&)>& operation,
+                 const std::function<void(CommandData&)>& settings);
+
 class MaintainTest : public ::testing::Test {
  protected:
-  // Runs the operation as the adapter does: a fresh operation, its command data filled
-  // by settings, stops caught. Returns the exit code.
+  // RunOperation with the recording interface.
   int Run(const std::function<void(Operation&)>& operation,
           const std::function<void(CommandData&)>& settings);
   // The same for one archive.

@@ -48,22 +48,6 @@ class HookUi : public RecordingUi {
   std::atomic<bool> Asked{false};
 };
 
-int RunWith(UserInterface& ui, const std::function<void(Operation&)>& operation,
-            const std::function<void(CommandData&)>& settings) {
-  Operation op(ui);
-  op.BeginOperation();
-  settings(op.Cmd);
-  int code = EXIT_SUCCESS_CODE;
-  try {
-    operation(op);
-    code = op.ExitCode;
-  } catch (const OperationStopped& stop) {
-    code = stop.ExitCode();
-  }
-  op.EndOperation();
-  return code;
-}
-
 // The archive's lock as another writer holds it: released when the object goes.
 class ForeignLock {
  public:
@@ -133,7 +117,7 @@ TEST_F(RewriteSafetyTest, EveryRewriteOfAnArchiveAnotherWriterHoldsStopsWithTheL
   for (const Rewrite& rewrite : rewrites) {
     SCOPED_TRACE(rewrite.What);
     HookUi ui;
-    EXPECT_EQ(RunWith(ui, rewrite.Operation, On(rewrite.Settings)), EXIT_LOCKED);
+    EXPECT_EQ(RunOperation(ui, rewrite.Operation, On(rewrite.Settings)), EXIT_LOCKED);
     EXPECT_TRUE(ui.Reported(Text(TXT_ARCHIVE_LOCKED_BY_OTHER, {Arc()})));
     EXPECT_EQ(TempDir::Read(Arc()), before);
     EXPECT_FALSE(std::filesystem::exists(Dir / "arc.exe"));
@@ -144,7 +128,7 @@ TEST_F(RewriteSafetyTest, EveryRewriteOfAnArchiveAnotherWriterHoldsStopsWithTheL
   HookUi ui;
   ui.AnswerYes = true;
   ui.Answers.AssumeYes = true;
-  EXPECT_EQ(RunWith(ui, ApplyLock, On({})), EXIT_LOCKED);
+  EXPECT_EQ(RunOperation(ui, ApplyLock, On({})), EXIT_LOCKED);
   EXPECT_FALSE(ui.Asked);
   EXPECT_TRUE(LeftoverWorkFiles().empty());
 }
@@ -197,14 +181,14 @@ TEST_F(RewriteSafetyTest, ASecondWriterWaitsForTheFirstOrStopsAndNoChangeIsLost)
     std::thread secondWriter;
     firstUi.InTheMiddle = [&] {
       secondWriter = std::thread([&] {
-        secondCode = RunWith(secondUi, c.Operation, c.Settings);
+        secondCode = RunOperation(secondUi, c.Operation, c.Settings);
         secondDone = true;
       });
       // The first goes on once the second has met the lock (or, with nothing to stop
       // it, has finished its own rewrite).
       while (!secondUi.Asked && !secondDone) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     };
-    EXPECT_EQ(RunWith(firstUi, UpdateArchive, Adding(first)), EXIT_SUCCESS_CODE);
+    EXPECT_EQ(RunOperation(firstUi, UpdateArchive, Adding(first)), EXIT_SUCCESS_CODE);
     secondWriter.join();
     EXPECT_EQ(secondCode, c.ExitCode);
     EXPECT_TRUE(secondUi.Asked);
@@ -262,7 +246,7 @@ TEST_F(RewriteSafetyTest, RewritesKeepTheRecoveryRecordTheArchiveHad) {
     std::filesystem::remove(Dir / "arc.exe");
     ASSERT_EQ(RunOn(ApplyProtection, Arc(), [](CommandData& cmd) { cmd.RecoverySectors = 3; }),
               EXIT_SUCCESS_CODE);
-    ASSERT_EQ(RunWith(Ui, rewrite.Operation, On(rewrite.Settings)), EXIT_SUCCESS_CODE);
+    ASSERT_EQ(RunOperation(Ui, rewrite.Operation, On(rewrite.Settings)), EXIT_SUCCESS_CODE);
     const std::string result = std::filesystem::exists(Dir / "arc.exe") ? Dir / "arc.exe" : Arc();
     const ArchiveView view = ViewArchive(result);
     EXPECT_TRUE(view.MainFlags & MHD_PROTECT);
