@@ -200,18 +200,20 @@ class CommandRunner {
     });
   }
 
+  // The destination folder named on the command line is made when it does not exist.
+  bool MakeDestinationFolder(const std::string& folder) {
+    if (folder.empty()) return true;
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (!error) return true;
+    Run.Ui.AddDiagnostic({std::string(), Text(TXT_CANNOT_CREATE_FOLDER, {folder}), true});
+    Run.Ui.AddDiagnostic({std::string(), error.message(), false});
+    return false;
+  }
+
   int Extract(const std::vector<FoundArchive>& archives) {
     ExtractRequest request = MakeExtractRequest(Record, Base, Info.Kind);
-    if (!request.DestinationFolder.empty()) {
-      std::error_code error;
-      std::filesystem::create_directories(request.DestinationFolder, error);
-      if (error) {
-        Run.Ui.AddDiagnostic(
-            {std::string(), Text(TXT_CANNOT_CREATE_FOLDER, {request.DestinationFolder}), true});
-        Run.Ui.AddDiagnostic({std::string(), error.message(), false});
-        return EXIT_FATAL;
-      }
-    }
+    if (!MakeDestinationFolder(request.DestinationFolder)) return EXIT_FATAL;
     const unsigned errorsBefore = Run.Ui.NumberedRows();
     const int code =
         ForEach(archives, request.Test ? TXT_TESTING : TXT_EXTRACTING_FROM, [&](const FoundArchive& a) {
@@ -315,8 +317,9 @@ class CommandRunner {
     if (!regular) return ReportNoArchives(name, Run.Ui);
     int format = Run.Shell.DetectFormat(name);
     if (format == FMT_NONE) format = NewArchiveFormat(name);
+    if (!MakeDestinationFolder(Record.DestinationFolder)) return EXIT_FATAL;
     Run.Ui.ShowArchiveTitle(Text(TXT_REPAIRING, {NamePart(name)}));
-    return Run.Shell.RunRepair({name, format != FMT_ZIP});
+    return Run.Shell.RunRepair({name, format != FMT_ZIP, Record.DestinationFolder});
   }
 
   // CW: the comment of the archive into the file named by the first file argument,

@@ -77,9 +77,11 @@ void CommandLineParser::ParsePositional(const std::string& word) {
 }
 
 // E and X take a word that ends with a separator, or the first word that names an
-// existing folder, as the folder to extract to.
+// existing folder, as the folder to extract to; R takes it as the folder for the
+// repaired archive.
 bool CommandLineParser::TakeAsDestination(const std::string& word) {
-  if (Record.Command.empty() || !IsExtractLetter(Record.Command) || word == ".") return false;
+  const bool repair = Record.Command == "R" || Record.Command == "r";
+  if (Record.Command.empty() || !(IsExtractLetter(Record.Command) || repair) || word == ".") return false;
   const bool endsWithSeparator = IsSeparator(word.back());
   if (!endsWithSeparator && !(Record.DestinationFolder.empty() && IsExistingFolder(word))) return false;
   std::string folder = word;

@@ -25,7 +25,7 @@ class ArcCommand {
   // Adds files to a new or an existing archive.
   virtual int Add(const AddRequest& request) { return NotSupported(request.Archive); }
   virtual int Delete(const DeleteRequest& request) { return NotSupported(request.Archive); }
-  virtual int Repair(const std::string& archiveName) { return NotSupported(archiveName); }
+  virtual int Repair(const RepairRequest& request) { return NotSupported(request.Archive); }
   // The SupportedOp bits the window may offer for the open archive.
   virtual unsigned GetSupportedOps(const ArchiveInfo& info) const { return 0; }
   // The archive comment as stored; empty when there is none or it cannot be read.

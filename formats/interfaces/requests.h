@@ -137,6 +137,8 @@ struct SfxRequest {
 struct RepairRequest {
   std::string Archive;
   bool Qob = true;  // repair as QOB; false: as ZIP
+  // Where the repaired archive is written; empty: the current folder.
+  std::string DestinationFolder;
 };
 
 // A request's item for a name given on a command line or picked in a list.

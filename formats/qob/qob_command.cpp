@@ -30,12 +30,13 @@ int QobCommand::Delete(const DeleteRequest& request) {
       [](Operation& op) { DeleteEntries(op); });
 }
 
-int QobCommand::Repair(const std::string& archiveName) {
+int QobCommand::Repair(const RepairRequest& request) {
   return RunQobOperation(
       Host,
       [&](CommandData& command) {
-        command.ArchiveName = archiveName;
-        command.ArchiveNames.Add(archiveName);
+        command.ArchiveName = request.Archive;
+        command.ArchiveNames.Add(request.Archive);
+        command.DestinationFolder = request.DestinationFolder;
       },
       [](Operation& op) { RepairCommand(op); });
 }

@@ -20,7 +20,7 @@ class QobCommand : public ArcCommand {
   int Extract(const ExtractRequest& request) override;
   int Add(const AddRequest& request) override;
   int Delete(const DeleteRequest& request) override;
-  int Repair(const std::string& archiveName) override;
+  int Repair(const RepairRequest& request) override;
   // Test and SFX for a locked archive; test, protect, lock and SFX for a volume;
   // everything otherwise.
   unsigned GetSupportedOps(const ArchiveInfo& info) const override;

@@ -113,7 +113,7 @@ int ArchiveShell::DeleteFiles(DeleteRequest request) {
 
 int ArchiveShell::RunRepair(const RepairRequest& request) {
   ArcCommand* command = CommandFor(request.Qob ? FMT_QOB : FMT_ZIP, request.Archive);
-  return command ? command->Repair(request.Archive) : EXIT_USER_ERROR;
+  return command ? command->Repair(request) : EXIT_USER_ERROR;
 }
 
 int ArchiveShell::WriteComment(MaintainRequest request) {

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/cli/console/run_qob.h"
 
@@ -59,6 +61,29 @@ TEST_F(ConsoleRepairTest, WithoutARecordTheEntriesFoundAreRebuilt) {
   const QobRun test = RunQob(Dir, {"t", "_reconst.qob"});
   EXPECT_EQ(test.ExitCode, 0) << test.Err;
   EXPECT_EQ(TempDir::Read(Dir / "arc.qob"), bytes);
+}
+
+// A destination folder on the command line receives the repaired archive, from the
+// record or from the entries found, and is made when it does not exist.
+TEST_F(ConsoleRepairTest, TheRepairedArchiveGoesToTheDestinationFolder) {
+  struct Case {
+    std::vector<std::string> Add;
+    const char* Output;
+  };
+  for (const Case& c : {Case{{"a", "-rr", "arc.qob", "docs"}, "_recover.qob"},
+                        Case{{"a", "arc.qob", "docs"}, "_reconst.qob"}}) {
+    SCOPED_TRACE(c.Output);
+    std::filesystem::remove_all(Dir / "fixed");
+    std::filesystem::remove(Dir / "arc.qob");
+    ASSERT_EQ(RunQob(Dir, c.Add).ExitCode, 0);
+    for (std::size_t offset = 0; offset < 20; ++offset) Damage("arc.qob", offset);
+
+    const QobRun repair = RunQob(Dir, {"r", "-y", "arc.qob", "fixed/"});
+    EXPECT_LE(repair.ExitCode, 1) << repair.Err;
+    EXPECT_FALSE(std::filesystem::exists(Dir / c.Output));
+    const QobRun test = RunQob(Dir, {"t", std::string("fixed/") + c.Output});
+    EXPECT_EQ(test.ExitCode, 0) << test.Err;
+  }
 }
 
 }  // namespace
