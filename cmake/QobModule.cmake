@@ -1,6 +1,9 @@
 # Helpers that keep every module's build rule one line long.
 
-set(QOB_WARNINGS -Wall -Wextra -Werror -Wno-unused-parameter)
+set(QOB_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+if(QOB_WERROR)
+  list(APPEND QOB_WARNINGS -Werror)
+endif()
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # GCC 12 reports overlapping copies inside std::string's own code at -O2 (a false
   # positive of its value-range analysis); it says nothing about our code.

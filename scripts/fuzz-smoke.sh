@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 seconds=${QOB_FUZZ_SECONDS:-30}
 build=build/fuzz
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DQOB_FUZZ=ON -DQOB_TESTS=OFF >/dev/null
+  -DQOB_FUZZ=ON -DQOB_TESTS=OFF -DQOB_WERROR=ON >/dev/null
 status=0
 # Keep going past a target that does not build, so that the others still run; the
 # script fails all the same.

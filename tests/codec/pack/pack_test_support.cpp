@@ -7,6 +7,7 @@
 #include <cstring>
 #include <numbers>
 #include <random>
+#include <string_view>
 
 namespace qob::test {
 
@@ -136,10 +137,15 @@ Bytes WaveFile(std::size_t size, std::uint32_t seed) {
     out.push_back(static_cast<std::uint8_t>(v));
     out.push_back(static_cast<std::uint8_t>(v >> 8));
   };
+  // Byte by byte: GCC 12 at -O3 misreads a range insert into the empty vector as an
+  // overflow and fails the build.
+  auto putTag = [&out](std::string_view tag) {
+    for (const char c : tag) out.push_back(static_cast<std::uint8_t>(c));
+  };
   const std::size_t frames = (size - 44) / 4;
-  out.insert(out.end(), {'R', 'I', 'F', 'F'});
+  putTag("RIFF");
   put32(static_cast<std::uint32_t>(36 + frames * 4));
-  out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+  putTag("WAVEfmt ");
   put32(16);
   put16(1);      // PCM
   put16(2);      // stereo
@@ -147,7 +153,7 @@ Bytes WaveFile(std::size_t size, std::uint32_t seed) {
   put32(44100 * 4);
   put16(4);
   put16(16);
-  out.insert(out.end(), {'d', 'a', 't', 'a'});
+  putTag("data");
   put32(static_cast<std::uint32_t>(frames * 4));
   const double rate = 44100.0;
   for (std::size_t n = 0; n < frames; ++n) {
