@@ -117,11 +117,12 @@ void CommandLineParser::Complete() {
   if (Record.Command.empty()) return;
 
   const std::optional<CommandInfo> command = IdentifyCommand(Record.Command);
-  Record.Command = ToUpper(Record.Command);
+  // An unknown command is shown as it was typed.
   if (!command) {
     Errors.UnknownCommand(Record.Command);
     return;
   }
+  Record.Command = ToUpper(Record.Command);
   if (command->Kind == CommandKind::Sfx) {
     // The module keeps the case it was typed in; the command is only "S".
     if (!command->SfxModule.empty()) Record.SfxModule = command->SfxModule;

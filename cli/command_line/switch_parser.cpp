@@ -246,6 +246,11 @@ class SwitchApplier {
     if (size.empty()) return SetRecovery(-1);
     if (size == "-") return SetRecovery(0);
     if (size.size() == 1 && size[0] >= '1' && size[0] <= '8') return SetRecovery(size[0] - '0');
+    // A number the switch cannot take is named as such, not as an unknown option.
+    if (std::all_of(size.begin(), size.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      Errors.UserError(Text(TXT_VALUE_OUT_OF_RANGE, {Word, "1", "8"}));
+      return true;
+    }
     return false;
   }
 

@@ -179,13 +179,11 @@ TEST(PositionalWordsTest, EveryCommandReachesTheOperationAsItsLetter) {
 }
 
 TEST(PositionalWordsTest, UnknownCommandsAndCommandsWithoutTheirNamesAreRefused) {
-  const std::pair<std::string, std::string> unknown[] = {
-      {"dx", "DX"}, {"ext", "EXT"}, {"q", "Q"}, {"rr9", "RR9"}, {"rr0", "RR0"}, {"cx", "CX"}, {"add", "ADD"},
-  };
-  for (const auto& [command, shown] : unknown) {
+  // Each is shown as it was typed.
+  for (const std::string command : {"dx", "Ext", "q", "rr9", "RR0", "cx", "add"}) {
     SCOPED_TRACE(command);
     const ParsedCommandLine parsed = ParseCommandLine({command, kArchive}, std::nullopt);
-    EXPECT_EQ(Messages(parsed), Words{"Unknown command \"" + shown + "\""});
+    EXPECT_EQ(Messages(parsed), Words{"Unknown command \"" + command + "\""});
     EXPECT_EQ(parsed.ExitCode, EXIT_USER_ERROR);
   }
   // Deleting everything, or writing the comment to a file named "*", is never meant.

@@ -263,8 +263,6 @@ TEST(SwitchTest, WordsOutsideTheTableAreUnknownOptionsAndParsingGoesOn) {
       "-o",
       "-o=",
       "-r1",
-      "-rr0",
-      "-rr9",
       "-rrx",
       "-s0",
       "-sx",
@@ -308,6 +306,17 @@ TEST(SwitchTest, NamesLongerThan1023BytesAreRefused) {
     SCOPED_TRACE(word.substr(0, 4));
     const Converted converted = WithSwitches({word});
     EXPECT_EQ(Messages(converted.Parsed), std::vector<std::string>{tooLong + ": Path too long"});
+    EXPECT_EQ(converted.Parsed.ExitCode, EXIT_USER_ERROR);
+  }
+}
+
+// A recovery record size the switch cannot take is named as out of range.
+TEST(SwitchTest, RecoveryRecordSizesOutOfRangeSaySo) {
+  for (const std::string word : {"-rr0", "-rr9", "-rr10"}) {
+    SCOPED_TRACE(word);
+    const Converted converted = WithSwitches({word});
+    ASSERT_EQ(converted.Parsed.Errors.size(), 1u);
+    EXPECT_EQ(converted.Parsed.Errors[0].Message, word + ": the value is out of range (1 to 8)");
     EXPECT_EQ(converted.Parsed.ExitCode, EXIT_USER_ERROR);
   }
 }
