@@ -16,7 +16,6 @@
 #include "codec/io/codec_io.h"
 #include "core/bytes/little_endian.h"
 #include "core/file/file_system.h"
-#include "core/file/temp_sweep.h"
 #include "core/resources/text_ids.h"
 #include "core/resources/texts.h"
 #include "operations/prompts/prompts.h"
@@ -28,12 +27,6 @@ namespace {
 // Where a new volume's continuation header goes: right after the marker and the archive
 // header, since only the first volume has a self-extracting module or a comment.
 constexpr std::int64_t CONTINUATION_HEADER_POSITION = MARKER_SIZE + ARCHIVE_HEADER_SIZE;
-
-// The folder part of a volume's disk path with its final "/"; empty for the current folder.
-std::string FolderPartOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
 
 }  // namespace
 
@@ -187,10 +180,8 @@ void VolumeSwitcher::CreateVolumeWorkFile(std::string& name) {
   Volume.ReplacesOldArchive = false;
   for (;;) {
     if (ClaimNewName(Op, name, OVERWRITE_ASK, &skipped)) {
-      const std::string folder = FolderPartOf(name);
-      for (const std::string& removed : SweepLeftoverWorkFiles(folder))
-        Op.Ui().AddDiagnostic({std::string(), Text(TXT_REMOVED_LEFTOVER_WORK_FILE, {removed}), false});
-      if (Volume.CreateWorkFileIn(folder)) break;
+      // In the volume's own folder: the part of its path before its file name.
+      if (Volume.CreateWorkFileIn(name.substr(0, name.size() - FileNamePart(name).size()))) break;
     }
     // A name the user would not have overwritten failed for no system reason.
     int error = skipped == SkipReason::None ? errno : 0;

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <ctime>
 
+#include "core/file/file_system.h"
 #include "core/resources/text_ids.h"
 #include "core/resources/texts.h"
 
@@ -18,10 +19,6 @@ namespace {
 constexpr long WAIT_STEP_NANOSECONDS = 100'000'000;  // 0.1 s between attempts
 
 enum class Attempt { Locked, Busy, NameMoved, Failed };
-
-bool SameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
 
 // One attempt: opens what the name stands for now and locks it without waiting. The
 // descriptor is kept only when the lock is held and the name still stands for it.
@@ -41,7 +38,8 @@ Attempt TryLock(const std::string& path, int& descriptor) {
   }
   struct stat locked;
   struct stat named;
-  if (fstat(opened, &locked) != 0 || stat(path.c_str(), &named) != 0 || !SameFile(locked, named)) {
+  if (fstat(opened, &locked) != 0 || stat(path.c_str(), &named) != 0 ||
+      FileIdentity::Of(locked) != FileIdentity::Of(named)) {
     ::close(opened);
     return Attempt::NameMoved;
   }

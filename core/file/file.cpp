@@ -183,8 +183,8 @@ void File::CreateOrStop(const std::string& name) {
   OperationRef.StopOperation(EXIT_FATAL);
 }
 
-void File::CreateTemp() {
-  if (CreateWorkFileIn(OperationRef.Cmd.TempFolder)) return;
+void File::CreateTempIn(const std::string& folder) {
+  if (CreateWorkFileIn(folder)) return;
   int error = errno;
   OperationRef.Report(Text(TXT_CANNOT_CREATE, {FileName}));
   OperationRef.ReportSystemError(error);
@@ -193,6 +193,8 @@ void File::CreateTemp() {
 
 bool File::CreateWorkFileIn(const std::string& folder) {
   if (IsOpen()) Close();
+  for (const std::string& removed : SweepLeftoverWorkFiles(folder))
+    OperationRef.Ui().AddDiagnostic({std::string(), Text(TXT_REMOVED_LEFTOVER_WORK_FILE, {removed}), false});
   std::string name = folder;
   if (!name.empty() && name.back() != '/') name += '/';
   name += WORK_FILE_TEMPLATE;

@@ -50,14 +50,18 @@ class File : public CreatedOutput {
   bool CreateInMemory(const std::string& name);
   // Create; on failure reports "Cannot create %s" and the system error and stops (2).
   void CreateOrStop(const std::string& name);
-  // Creates "__qob_XXXXXX" in the operation's temporary folder (Cmd.TempFolder, which
-  // ends with a separator when set; empty means the current folder), locked while its
-  // descriptor is open so that a sweep of killed runs' work files leaves it alone
-  // (CreateLockedWorkFile).
-  void CreateTemp();
-  // The same in `folder` (a path, with or without a final "/"; empty for the current
-  // folder), without stopping: false, with errno, when the file cannot be made.
+  // Creates a work file "__qob_XXXXXX" in `folder` (a path, with or without a final
+  // "/"; empty for the current folder), locked while its descriptor is open so that a
+  // sweep of killed runs' work files leaves it alone (CreateLockedWorkFile). The work
+  // files that killed runs left in the folder are removed first, with a note naming
+  // each (SweepLeftoverWorkFiles). False, with errno, when the file cannot be made.
   bool CreateWorkFileIn(const std::string& folder);
+  // CreateWorkFileIn; on failure reports "Cannot create %s" and the system error and
+  // stops (2).
+  void CreateTempIn(const std::string& folder);
+  // CreateTempIn the operation's temporary folder (Cmd.TempFolder; empty means the
+  // current folder).
+  void CreateTemp() { CreateTempIn(OperationRef.Cmd.TempFolder); }
 
   // Closes the descriptor; the file is then kept. A failing close is the close error;
   // an output this object created is then deleted, since its contents may not all

@@ -18,25 +18,18 @@ bool FileExists(const std::string& name) {
   return GetFileAttr(name) != INVALID_FILE_ATTR;
 }
 
-namespace {
-
-bool SameIdentity(const struct stat& first, const struct stat& second) {
-  return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-}
-
-}  // namespace
-
 bool IsSameFile(const std::string& a, const std::string& b) {
   struct stat first;
   struct stat second;
-  return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && SameIdentity(first, second);
+  return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 &&
+         FileIdentity::Of(first) == FileIdentity::Of(second);
 }
 
 bool IsSameFile(const File& open, const std::string& name) {
   struct stat first;
   struct stat second;
   return fstat(open.Descriptor(), &first) == 0 && stat(name.c_str(), &second) == 0 &&
-         SameIdentity(first, second);
+         FileIdentity::Of(first) == FileIdentity::Of(second);
 }
 
 int MakeDir(const std::string& name, std::uint32_t attr) {

@@ -2,6 +2,9 @@
 // The small file-system services of the archive operations: existence, folders, free
 // space, the program's own folder and list files of text lines.
 
+#include <sys/stat.h>
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
 
@@ -11,6 +14,16 @@
 namespace qob {
 
 class File;
+
+// A file by identity, whatever name reaches it: one file has many names on Linux (links,
+// "dir/../arc.qob"), and a name may stand for another file a moment later.
+struct FileIdentity {
+  dev_t Device = 0;
+  ino_t Inode = 0;
+
+  static FileIdentity Of(const struct stat& st) { return {st.st_dev, st.st_ino}; }
+  bool operator==(const FileIdentity&) const = default;
+};
 
 // The name can be looked up (a symbolic link counts when its target exists).
 bool FileExists(const std::string& name);

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "core/file/file_system.h"
 #include "core/file/remove_tree.h"
 
 namespace qob {
@@ -35,10 +36,6 @@ bool IsWorkFileName(std::string_view name) {
   for (char c : name.substr(prefix.size()))
     if (!std::isalnum(static_cast<unsigned char>(c))) return false;
   return true;
-}
-
-bool SameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 }  // namespace
@@ -90,7 +87,8 @@ int CreateLockedWorkFile(std::string& name) {
     // only while the name still stands for it.
     struct stat locked;
     struct stat named;
-    if (fstat(descriptor, &locked) == 0 && lstat(name.c_str(), &named) == 0 && SameFile(locked, named))
+    if (fstat(descriptor, &locked) == 0 && lstat(name.c_str(), &named) == 0 &&
+        FileIdentity::Of(locked) == FileIdentity::Of(named))
       return descriptor;
     ::close(descriptor);
   }
@@ -118,7 +116,8 @@ std::vector<std::string> SweepLeftoverWorkFiles(const std::string& folder) {
     // The lock of a live run's work file is taken: its run may still finish it.
     if (fstat(descriptor, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == user &&
         flock(descriptor, LOCK_EX | LOCK_NB) == 0 &&
-        fstatat(folderDescriptor, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(held, named) &&
+        fstatat(folderDescriptor, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        FileIdentity::Of(held) == FileIdentity::Of(named) &&
         unlinkat(folderDescriptor, name.c_str(), 0) == 0) {
       removed.push_back(prefix + name);
     }

@@ -7,25 +7,19 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <fstream>
 #include <utility>
 
 #include "archive/reader/archive.h"
 #include "archive/volumes/volume_name.h"
-#include "core/file/temp_sweep.h"
+#include "core/file/file_attributes.h"
 #include "core/resources/text_ids.h"
 #include "core/resources/texts.h"
 #include "core/text/case.h"
+#include "operations/scan/disk_paths.h"
 
 namespace qob {
 
 namespace {
-
-// The folder part of a disk path with its final "/"; empty for a name without one.
-std::string FolderWithSeparator(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
 
 // "arc.q_XXXXXX" for "arc.qob": the first letter of the extension the volume names
 // count with, then a character that is no digit, so the next volume's extension is that
@@ -37,39 +31,7 @@ std::string VolumeWorkTemplate(const std::string& target) {
   std::string_view extension = dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
   char letter = 'q';
   if (!extension.empty() && CompareNoCase(extension, "exe") != 0) letter = extension[0];
-  return FolderWithSeparator(target) + std::string(stem) + '.' + letter + "_XXXXXX";
-}
-
-// Work files that killed runs left in the folder go before a new one is made there.
-void RemoveLeftoverWorkFiles(Operation& op, const std::string& folder) {
-  for (const std::string& name : SweepLeftoverWorkFiles(folder))
-    op.Ui().AddDiagnostic({std::string(), Text(TXT_REMOVED_LEFTOVER_WORK_FILE, {name}), false});
-}
-
-// CreateTemp in the given folder instead of Cmd.TempFolder.
-void CreateTempIn(Operation& op, Archive& work, const std::string& folder) {
-  std::string saved = std::exchange(op.Cmd.TempFolder, folder);
-  try {
-    work.CreateTemp();
-  } catch (...) {
-    op.Cmd.TempFolder = std::move(saved);
-    throw;
-  }
-  op.Cmd.TempFolder = std::move(saved);
-}
-
-// The process's file creation mask, read without changing it (umask() would change it
-// for every thread for a moment). 022 when it cannot be read.
-mode_t CreationMask() {
-  std::ifstream status("/proc/self/status");
-  std::string field;
-  while (status >> field) {
-    if (field != "Umask:") continue;
-    std::string octal;
-    status >> octal;
-    return static_cast<mode_t>(std::strtoul(octal.c_str(), nullptr, 8));
-  }
-  return 022;
+  return std::string(DiskFolderOf(target)) + std::string(stem) + '.' + letter + "_XXXXXX";
 }
 
 }  // namespace
@@ -89,28 +51,21 @@ void CreateWorkArchive(Operation& op, Archive& work, const std::string& target, 
       op.ReportForArchive(LoadText(TXT_CANNOT_MODIFY_VOLUME));
       op.StopOperation(EXIT_LOCKED);
     }
-    RemoveLeftoverWorkFiles(op, FolderWithSeparator(target));
-    CreateTempIn(op, work, FolderWithSeparator(target));
+    work.CreateTempIn(std::string(DiskFolderOf(target)));
     work.FinalName = target;
     work.ReplacesOldArchive = true;
-  } else if (!op.Cmd.TempFolder.empty()) {
-    RemoveLeftoverWorkFiles(op, op.Cmd.TempFolder);
-    work.CreateTemp();
   } else {
-    RemoveLeftoverWorkFiles(op, FolderWithSeparator(target));
-    CreateTempIn(op, work, FolderWithSeparator(target));
+    work.CreateTempIn(op.Cmd.TempFolder.empty() ? std::string(DiskFolderOf(target)) : op.Cmd.TempFolder);
   }
   struct stat st;
   if (stat(target.c_str(), &st) == 0) fchmod(work.Descriptor(), st.st_mode & 07777);
 }
 
 void CreateNewArchiveWork(Operation& op, Archive& work, const std::string& target) {
-  const std::string folder = FolderWithSeparator(target);
-  RemoveLeftoverWorkFiles(op, folder);
-  CreateTempIn(op, work, folder);
+  work.CreateTempIn(std::string(DiskFolderOf(target)));
   // mkostemp makes the file for its owner alone; a new archive gets what any new file
   // of the user gets.
-  fchmod(work.Descriptor(), 0666 & ~CreationMask());
+  fchmod(work.Descriptor(), 0666 & ~ProcessUmask());
   work.FinalName = target;
 }
 

@@ -14,8 +14,8 @@ class Archive;
 // replaces the archive it points to instead of turning the link into a file.
 std::string ResolvedArchivePath(const std::string& name);
 
-// Both creators below first remove the work files that killed runs left in the folder
-// where they make their own (SweepLeftoverWorkFiles), with a note naming each.
+// Both creators below make their work file with File::CreateTempIn, which first removes
+// the work files that killed runs left in that folder.
 //
 // Creates the work archive for an update of the existing archive `target`: "__qob_XXXXXX"
 // beside the target, or in Cmd.TempFolder when set, with the target's permission bits

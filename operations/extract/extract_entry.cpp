@@ -126,7 +126,7 @@ bool Extraction::CreateOutput(ArchiveRun& run, File& output, const std::string& 
   // The current volume, which a volume switch may have opened since the archive's start.
   std::vector<FileIdentity> reading = run.ArchiveFiles;
   struct stat st;
-  if (fstat(run.Arc.Descriptor(), &st) == 0) reading.push_back({st.st_dev, st.st_ino});
+  if (fstat(run.Arc.Descriptor(), &st) == 0) reading.push_back(FileIdentity::Of(st));
 
   std::string linkMet;
   const Claim claim = ClaimOutput(Op, Op.Cmd.DestinationFolder, relative, reading, header.UnpSize,

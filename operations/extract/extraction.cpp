@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "archive/format/qob_format.h"
@@ -158,7 +159,7 @@ bool Extraction::PrepareHeader() {
 void Extraction::NoteArchiveFiles(ArchiveRun& run, const std::string& archiveName) const {
   struct stat st;
   run.ArchiveFiles.clear();
-  if (fstat(run.Arc.Descriptor(), &st) == 0) run.ArchiveFiles.push_back({st.st_dev, st.st_ino});
+  if (fstat(run.Arc.Descriptor(), &st) == 0) run.ArchiveFiles.push_back(FileIdentity::Of(st));
   if (!run.Arc.Volume) return;
   // The volumes after this one; those before it are not read again. The walk ends at
   // the first name that does not exist, and at a name that comes round again.
@@ -166,9 +167,9 @@ void Extraction::NoteArchiveFiles(ArchiveRun& run, const std::string& archiveNam
   for (;;) {
     std::string next = AdvanceVolumeName(name);
     if (next == name || stat(next.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
-    for (const FileIdentity& known : run.ArchiveFiles)
-      if (known.Device == st.st_dev && known.Inode == st.st_ino) return;
-    run.ArchiveFiles.push_back({st.st_dev, st.st_ino});
+    const FileIdentity volume = FileIdentity::Of(st);
+    if (std::find(run.ArchiveFiles.begin(), run.ArchiveFiles.end(), volume) != run.ArchiveFiles.end()) return;
+    run.ArchiveFiles.push_back(volume);
     name = std::move(next);
   }
 }

@@ -30,9 +30,7 @@ bool OpenPlace(const std::string& destination, const std::string& relative, Outp
 }
 
 bool IsBeingRead(const struct stat& st, const std::vector<FileIdentity>& reading) {
-  for (const FileIdentity& file : reading)
-    if (file.Device == st.st_dev && file.Inode == st.st_ino) return true;
-  return false;
+  return std::find(reading.begin(), reading.end(), FileIdentity::Of(st)) != reading.end();
 }
 
 // Writing to the name would change a file that is known by another name as well.

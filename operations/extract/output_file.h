@@ -10,15 +10,10 @@
 
 #include "core/file/dos_time.h"
 #include "core/file/file.h"
+#include "core/file/file_system.h"
 #include "core/file/raw_descriptor.h"
 
 namespace qob {
-
-// A file by identity: one file has many names on Linux (links, "dir/../arc.qob").
-struct FileIdentity {
-  dev_t Device;
-  ino_t Inode;
-};
 
 // Where an output is made: the folder that holds it, reached from the destination
 // without following a link, its name in that folder, and its disk path for messages.
