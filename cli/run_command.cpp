@@ -23,6 +23,7 @@
 #include "core/file/file.h"
 #include "core/file/raw_descriptor.h"
 #include "core/operation/exit_code.h"
+#include "core/prompts/prompts.h"
 #include "core/resources/text_ids.h"
 #include "core/resources/texts.h"
 #include "core/settings/settings_table.h"
@@ -31,7 +32,6 @@
 #include "formats/interfaces/sfx_modules.h"
 #include "formats/qob/qob_operation_frame.h"
 #include "operations/add/archive_comment_file.h"
-#include "operations/prompts/prompts.h"
 
 namespace qob {
 

@@ -6,9 +6,9 @@
 #include "archive/volumes/volume_name.h"
 #include "archive/volumes/volume_switcher.h"
 #include "codec/io/codec_io.h"
+#include "core/prompts/prompts.h"
 #include "core/resources/text_ids.h"
 #include "core/resources/texts.h"
-#include "operations/prompts/prompts.h"
 
 namespace qob {
 

@@ -16,9 +16,9 @@
 #include "codec/io/codec_io.h"
 #include "core/bytes/little_endian.h"
 #include "core/file/file_system.h"
+#include "core/prompts/prompts.h"
 #include "core/resources/text_ids.h"
 #include "core/resources/texts.h"
-#include "operations/prompts/prompts.h"
 
 namespace qob {
 

@@ -3,7 +3,7 @@
 // the tests each implement it; the core never writes to a terminal or a window itself.
 //
 // The prompts' logic (the "all" answers, renaming, what Cancel does) lives in the core
-// (operations/prompts); the front end only shows a dialog and returns the button. A
+// (core/prompts); the front end only shows a dialog and returns the button. A
 // front end that cannot show a dialog keeps the defaults below, which are the dialog's
 // Cancel or No answer.
 

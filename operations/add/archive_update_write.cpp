@@ -7,6 +7,7 @@
 
 #include "archive/format/qob_format.h"
 #include "core/file/file_attributes.h"
+#include "core/prompts/prompts.h"
 #include "core/resources/text_ids.h"
 #include "core/resources/texts.h"
 #include "core/text/case.h"
@@ -15,7 +16,6 @@
 #include "operations/add/old_entries.h"
 #include "operations/add/store_file.h"
 #include "operations/authenticity/identity.h"
-#include "operations/prompts/prompts.h"
 
 namespace qob {
 

@@ -7,12 +7,12 @@
 #include "codec/cipher/cipher_state.h"
 #include "codec/common/stream_handover.h"
 #include "core/file/file_attributes.h"
+#include "core/prompts/prompts.h"
 #include "core/resources/text_ids.h"
 #include "core/resources/texts.h"
 #include "operations/add/entry_header.h"
 #include "operations/add/old_entries.h"
 #include "operations/add/rewrite_codec.h"
-#include "operations/prompts/prompts.h"
 
 namespace qob {
 

@@ -11,6 +11,7 @@
 #include "core/file/beneath_path.h"
 #include "core/file/file_attributes.h"
 #include "core/file/file_system.h"
+#include "core/prompts/prompts.h"
 #include "core/resources/text_ids.h"
 #include "core/resources/texts.h"
 #include "operations/extract/copy_stored_data.h"
@@ -18,7 +19,6 @@
 #include "operations/extract/entry_selection.h"
 #include "operations/extract/extraction.h"
 #include "operations/extract/output_file.h"
-#include "operations/prompts/prompts.h"
 
 namespace qob {
 

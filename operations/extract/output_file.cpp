@@ -8,7 +8,7 @@
 #include <cerrno>
 
 #include "core/file/beneath_path.h"
-#include "operations/prompts/prompts.h"
+#include "core/prompts/prompts.h"
 
 namespace qob {
 

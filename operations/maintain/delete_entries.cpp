@@ -9,6 +9,7 @@
 #include "archive/format/qob_format.h"
 #include "archive/reader/archive.h"
 #include "core/file/archive_lock.h"
+#include "core/prompts/prompts.h"
 #include "core/resources/text_ids.h"
 #include "core/resources/texts.h"
 #include "operations/add/entry_header.h"
@@ -20,7 +21,6 @@
 #include "operations/maintain/maintain.h"
 #include "operations/maintain/old_blocks.h"
 #include "operations/maintain/rewrite_steps.h"
-#include "operations/prompts/prompts.h"
 
 namespace qob {
 

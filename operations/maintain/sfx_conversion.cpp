@@ -8,6 +8,7 @@
 #include "archive/volumes/volume_name.h"
 #include "core/file/archive_lock.h"
 #include "core/file/file_system.h"
+#include "core/prompts/prompts.h"
 #include "core/resources/text_ids.h"
 #include "core/resources/texts.h"
 #include "core/text/case.h"
@@ -18,7 +19,6 @@
 #include "operations/maintain/maintain.h"
 #include "operations/maintain/old_blocks.h"
 #include "operations/maintain/rewrite_steps.h"
-#include "operations/prompts/prompts.h"
 
 namespace qob {
 

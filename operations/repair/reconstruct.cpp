@@ -5,10 +5,10 @@
 #include "archive/format/qob_format.h"
 #include "archive/reader/archive.h"
 #include "core/bytes/little_endian.h"
+#include "core/prompts/prompts.h"
 #include "core/resources/text_ids.h"
 #include "core/resources/texts.h"
 #include "core/text/code_page.h"
-#include "operations/prompts/prompts.h"
 #include "operations/repair/found_header.h"
 #include "operations/repair/repair_outputs.h"
 

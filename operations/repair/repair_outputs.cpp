@@ -4,9 +4,9 @@
 
 #include "archive/reader/archive.h"
 #include "core/file/file_system.h"
+#include "core/prompts/prompts.h"
 #include "core/resources/text_ids.h"
 #include "core/resources/texts.h"
-#include "operations/prompts/prompts.h"
 
 namespace qob {
 

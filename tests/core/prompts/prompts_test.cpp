@@ -1,4 +1,4 @@
-#include "operations/prompts/prompts.h"
+#include "core/prompts/prompts.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@ namespace qob {
 namespace {
 
 class PromptsTest : public ::testing::Test {
-protected:
+ protected:
   std::string Existing(const std::string& name, const std::string& content = "old") {
     return dir.Write(name, content);
   }

@@ -1,4 +1,4 @@
-#include "operations/prompts/prompts.h"
+#include "core/prompts/prompts.h"
 
 #include <cerrno>
 
