@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "archive/reader/archive.h"
+#include "core/file/raw_descriptor.h"
 #include "core/resources/text_ids.h"
 #include "core/resources/texts.h"
 
@@ -34,21 +35,6 @@ void SyncFolder(const std::string& path) {
   fsync(folder);
   ::close(folder);
 }
-
-// Keeps the lock of a work file (flock, which belongs to the open file description)
-// while its File is closed: a second descriptor of the same description holds it.
-class HeldLock {
- public:
-  explicit HeldLock(int descriptor) : Copy(descriptor >= 0 ? ::dup(descriptor) : -1) {}
-  ~HeldLock() {
-    if (Copy >= 0) ::close(Copy);
-  }
-  HeldLock(const HeldLock&) = delete;
-  HeldLock& operator=(const HeldLock&) = delete;
-
- private:
-  int Copy;
-};
 
 // rename without replacing: the name is taken only while it is still free. A file
 // system that cannot rename so gets a hard link and the unlink of the work name, which
@@ -91,8 +77,9 @@ void Archive::ReplaceOldArchive(Archive& old) {
 
   if (archiveTime) SetModTime(*archiveTime);
   if (!Flush()) fail(LoadText(TXT_WRITE_ERROR), errno);
-  // The work file's lock (which tells a sweep that it is alive) lasts until the rename.
-  const HeldLock held(Descriptor());
+  // The work file's lock (which tells a sweep that it is alive) lasts until the rename:
+  // an flock belongs to the open file description, which a second descriptor keeps.
+  const OwnedDescriptor held(::dup(Descriptor()));
   Close();
   if (std::rename(work.c_str(), target.c_str()) == 0) {
     SyncFolder(target);
@@ -138,7 +125,7 @@ void Archive::ReplaceOldArchive(Archive& old) {
 void Archive::PlaceNewArchive(const std::string& target, bool replace) {
   const std::string work = Name();
   if (!Flush()) OperationRef.RaiseError(ErrorKind::Write, EXIT_WRITE);
-  const HeldLock held(Descriptor());
+  const OwnedDescriptor held(::dup(Descriptor()));  // the lock lasts until the rename, as above
   CloseVolume();
   if (replace ? std::rename(work.c_str(), target.c_str()) == 0 : RenameToFreeName(work, target)) {
     SyncFolder(target);

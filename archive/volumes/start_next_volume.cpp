@@ -50,7 +50,8 @@ void VolumeSwitcher::StartNextVolume(CodecIO& io) {
     // partial volume under a set's name.
     Volume.PlaceNewArchive(Volume.FinalName, Volume.ReplacesFinalName);
   } else {
-    if (Volume.ReplacesOldArchive && KeptWorkLock < 0) KeptWorkLock = ::dup(Volume.Descriptor());
+    if (Volume.ReplacesOldArchive && KeptWorkLock.Get() < 0)
+      KeptWorkLock = OwnedDescriptor(::dup(Volume.Descriptor()));
     Volume.CloseVolume();
   }
   Volume.NewestTime = entry->Header.FileTime;

@@ -1,7 +1,5 @@
 #include "archive/volumes/volume_switcher.h"
 
-#include <unistd.h>
-
 #include "archive/format/block_constants.h"
 #include "archive/reader/archive.h"
 #include "archive/volumes/volume_room.h"
@@ -10,10 +8,6 @@ namespace qob {
 
 VolumeSwitcher::VolumeSwitcher(Operation& op, Archive& archive, VolumeHeaderQueue* queue)
     : Op(op), Volume(archive), Queue(queue), Disk(&VolumeDisk::System()) {}
-
-VolumeSwitcher::~VolumeSwitcher() {
-  if (KeptWorkLock >= 0) ::close(KeptWorkLock);
-}
 
 PendingFileHeader* VolumeSwitcher::CurrentPendingHeader() {
   QueuedFileHeader* entry = Queue != nullptr ? Queue->CurrentEntry() : nullptr;

@@ -21,6 +21,7 @@
 #include "archive/format/comment_block.h"
 #include "archive/volumes/volume_disk.h"
 #include "codec/io/codec_owner.h"
+#include "core/file/raw_descriptor.h"
 #include "core/operation/file_header_record.h"
 
 namespace qob {
@@ -59,7 +60,7 @@ class VolumeSwitcher : public CodecOwner {
   // archive: the volume being read or written; it is reused for every volume of the set.
   // queue: the add operation's pending headers (writing only).
   VolumeSwitcher(Operation& op, Archive& archive, VolumeHeaderQueue* queue = nullptr);
-  virtual ~VolumeSwitcher();
+  virtual ~VolumeSwitcher() = default;
   VolumeSwitcher(const VolumeSwitcher&) = delete;
   VolumeSwitcher& operator=(const VolumeSwitcher&) = delete;
 
@@ -132,7 +133,7 @@ class VolumeSwitcher : public CodecOwner {
   // A second descriptor of the update's first volume while it waits, closed, under its
   // work name: it keeps the file's lock (an flock belongs to the open file description),
   // so that no sweep takes it for a killed run's leftover.
-  int KeptWorkLock = -1;
+  OwnedDescriptor KeptWorkLock{-1};
 };
 
 }  // namespace qob
