@@ -176,16 +176,15 @@ bool File::CreateInMemory(const std::string& name) {
 }
 
 void File::CreateOrStop(const std::string& name) {
-  if (Create(name)) return;
-  int error = errno;
-  OperationRef.Report(Text(TXT_CANNOT_CREATE, {name}));
-  OperationRef.ReportSystemError(error);
-  OperationRef.StopOperation(EXIT_FATAL);
+  if (!Create(name)) StopCannotCreate();
 }
 
 void File::CreateTempIn(const std::string& folder) {
-  if (CreateWorkFileIn(folder)) return;
-  int error = errno;
+  if (!CreateWorkFileIn(folder)) StopCannotCreate();
+}
+
+void File::StopCannotCreate() {
+  const int error = errno;
   OperationRef.Report(Text(TXT_CANNOT_CREATE, {FileName}));
   OperationRef.ReportSystemError(error);
   OperationRef.StopOperation(EXIT_FATAL);

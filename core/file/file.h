@@ -118,6 +118,8 @@ class File : public CreatedOutput {
   // Closes the descriptor without reporting and, when this object created the file and
   // still owns it, deletes it: the clean-up of an output that was never finished.
   void DiscardUnfinished() noexcept;
+  // "Cannot create %s" with the name and errno's text, then the stop (2).
+  [[noreturn]] void StopCannotCreate();
   void Unregister() noexcept;
 
   int Handle = -1;
