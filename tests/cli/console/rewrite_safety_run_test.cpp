@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,6 +30,29 @@ struct Outcome {
   int ExitCode = -1;
   int Signal = 0;
 };
+
+// Whether the process has path open for reading only, polled until STUCK has passed.
+// The test's own descriptor on the pipe is open for reading and writing, and the child
+// holds a copy of it until it starts qob; only qob's read end counts.
+bool WaitUntilOpenedForReading(pid_t process, const std::string& path) {
+  const std::string proc = "/proc/" + std::to_string(process);
+  const auto giveUp = std::chrono::steady_clock::now() + STUCK;
+  while (std::chrono::steady_clock::now() < giveUp) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(proc + "/fd", error)) {
+      std::error_code linkError;
+      if (std::filesystem::read_symlink(entry.path(), linkError) != path) continue;
+      std::ifstream info(proc + "/fdinfo/" + entry.path().filename().string());
+      std::string field;
+      while (info >> field && field != "flags:") {
+      }
+      unsigned flags = 0;
+      if (info >> std::oct >> flags && (flags & O_ACCMODE) == O_RDONLY) return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
 
 // Starts qob in the folder with the given standard descriptors (the child's own
 // settings and log live in the folder, as with RunQob).
@@ -118,8 +143,9 @@ TEST(ConsoleRewriteSafetyTest, TheFirstTerminationSignalEndsAWaitingProgram) {
   ASSERT_GE(writer, 0);
   const int null = OpenNull();
   const pid_t child = StartQob(dir, {"c", "-zcomment.pipe", "arc.qob"}, null, null, null);
-  // Time to reach the read; a signal that came earlier ends the program just the same.
-  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  // The program opens the pipe long after it installs its signal handlers, so once it
+  // holds the pipe's read end a SIGTERM meets the handler, however slow the start.
+  ASSERT_TRUE(WaitUntilOpenedForReading(child, pipePath)) << "qob never opened the comment pipe";
   kill(child, SIGTERM);
   const Outcome outcome = WaitFor(child);
   close(writer);
