@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 
+#include "codec/pack/match_hash.h"
 #include "codec/pack/pack.h"
 #include "codec/pack/pack_commands.h"
 #include "codec/pack/pack_constants.h"
@@ -25,16 +26,6 @@ constexpr int FOLLOW_UP_DEPTH = 4;
 constexpr std::uint32_t NEAR_2 = 256;       // length 2 only below
 constexpr std::uint32_t NEAR_3 = 8192;      // length 3 only below
 constexpr std::uint32_t NEAR_4 = 0x40000;   // length 4 only below
-
-struct Hashes {
-  std::uint32_t H3, H4, H5;
-};
-
-inline Hashes HashAt(const std::uint32_t* crc, const std::uint8_t* w) {
-  const std::uint32_t h3 = ((crc[w[2]] << 10) ^ (crc[w[1]] << 4) ^ w[0]) & HASH_MASK;
-  const std::uint32_t h4 = (h3 ^ (crc[w[3]] << 6)) & HASH_MASK;
-  return {h3, h4, h4 ^ (static_cast<std::uint32_t>(w[4]) << 8)};
-}
 
 inline std::uint32_t Load32(const std::uint8_t* p) {
   std::uint32_t v;
@@ -72,7 +63,7 @@ bool Pack::IsHistoryDistance(std::uint32_t distance) const {
 
 void Pack::InsertPosition(std::uint32_t p) {
   const std::uint8_t* w = Window.get() + p;
-  const Hashes h = HashAt(Crc, w);
+  const MatchHashes h = HashAt(Crc, w);
   Hash3[h.H3] = static_cast<std::uint16_t>(p);
   Hash4[h.H4] = p;
   const std::uint32_t previous = Hash5[h.H5] & Mask;
@@ -83,7 +74,7 @@ void Pack::InsertPosition(std::uint32_t p) {
 
 void Pack::ClearPosition(std::uint32_t p) {
   const std::uint8_t* w = Window.get() + p;
-  const Hashes h = HashAt(Crc, w);
+  const MatchHashes h = HashAt(Crc, w);
   Hash3[h.H3] = 0;
   Hash4[h.H4] = 0;
   Hash5[h.H5] = 0;
@@ -96,7 +87,7 @@ void Pack::InsertRange(std::uint32_t from, std::uint32_t count) {
   constexpr std::uint32_t AHEAD = 6;
   for (std::uint32_t i = 0; i < count; ++i) {
     if (i + AHEAD < count) {
-      const Hashes h = HashAt(Crc, Window.get() + ((from + i + AHEAD) & Mask));
+      const MatchHashes h = HashAt(Crc, Window.get() + ((from + i + AHEAD) & Mask));
       __builtin_prefetch(&Hash5[h.H5]);
       __builtin_prefetch(&Hash4[h.H4], 1);
       __builtin_prefetch(&Hash3[h.H3], 1);
@@ -132,7 +123,7 @@ std::uint32_t Pack::CodeLzPosition(std::uint32_t p) {
 void Pack::FindFirstChoices(std::uint32_t p) {
   const std::uint8_t* window = Window.get();
   const std::uint8_t* w = window + p;
-  const Hashes h = HashAt(Crc, w);
+  const MatchHashes h = HashAt(Crc, w);
 
   // The tables keep only low bits of some positions: the candidate is the latest such
   // position before p.
