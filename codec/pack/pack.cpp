@@ -5,6 +5,8 @@
 #include <stdexcept>
 
 #include "codec/checksum/crc32.h"
+#include "codec/common/audio_predictor.h"
+#include "codec/pack/match_hash.h"
 #include "codec/pack/pack_commands.h"
 #include "codec/pack/pack_constants.h"
 
@@ -212,62 +214,14 @@ void Pack::RebuildIndex() {
 }
 
 void Pack::CodeAudioPosition(std::uint32_t p) {
-  AudioChannel& r = Channels[static_cast<std::size_t>(CurrentChannel)];
-  const int b = Window[p];
-  // Counted modulo 2^32: only its low bits matter, and a long stream must not overflow.
-  r.ByteCount = static_cast<std::int32_t>(static_cast<std::uint32_t>(r.ByteCount) + 1);
-  r.D4 = r.D3;
-  r.D3 = r.D2;
-  r.D2 = r.LastDelta - r.D1;
-  r.D1 = r.LastDelta;
-  const std::int32_t predicted =
-      ((8 * r.LastByte + r.K1 * r.D1 + r.K2 * r.D2 + r.K3 * r.D3 + r.K4 * r.D4 + r.K5 * ChannelDelta) >> 3) & 0xFF;
-  const auto delta = static_cast<std::uint8_t>(predicted - b);
-  const std::int32_t d = static_cast<std::int8_t>(delta) * 8;
-  auto& e = r.Errors;
-  e[0] += std::abs(d);
-  e[1] += std::abs(d - r.D1);
-  e[2] += std::abs(d + r.D1);
-  e[3] += std::abs(d - r.D2);
-  e[4] += std::abs(d + r.D2);
-  e[5] += std::abs(d - r.D3);
-  e[6] += std::abs(d + r.D3);
-  e[7] += std::abs(d - r.D4);
-  e[8] += std::abs(d + r.D4);
-  e[9] += std::abs(d - ChannelDelta);
-  e[10] += std::abs(d + ChannelDelta);
-  r.LastDelta = static_cast<std::int8_t>(static_cast<std::uint8_t>(b - r.LastByte));
-  ChannelDelta = r.LastDelta;
-  r.LastByte = b;
-
+  const std::uint8_t delta =
+      EncodeAudioByte(Channels[static_cast<std::size_t>(CurrentChannel)], ChannelDelta, Window[p]);
   Coder.PutCommand(static_cast<std::uint8_t>(CMD_AUDIO_FIRST + CurrentChannel), delta);
   Coder.EncodeBlockIfFull();
-
-  if ((r.ByteCount & 0x1F) == 0) {
-    // Every 32 bytes of a channel the weight whose error sum was smallest moves one step.
-    int winner = 0;
-    for (int i = 1; i < 11; ++i) {
-      if (static_cast<std::uint32_t>(e[static_cast<std::size_t>(i)]) < static_cast<std::uint32_t>(e[static_cast<std::size_t>(winner)]))
-        winner = i;
-    }
-    e.fill(0);
-    std::int32_t* weights[] = {&r.K1, &r.K2, &r.K3, &r.K4, &r.K5};
-    if (winner > 0) {
-      std::int32_t& k = *weights[(winner - 1) / 2];
-      if (winner % 2 == 1) {
-        if (k >= -16) --k;
-      } else {
-        if (k < 16) ++k;
-      }
-    }
-  }
   CurrentChannel = CurrentChannel + 1 < ChannelCount ? CurrentChannel + 1 : 0;
 
   // Audio positions serve later LZ matches through the five-byte chain only.
-  const std::uint8_t* w = Window.get() + p;
-  const std::uint32_t h3 = ((Crc[w[2]] << 10) ^ (Crc[w[1]] << 4) ^ w[0]) & HASH_MASK;
-  const std::uint32_t h4 = (h3 ^ (Crc[w[3]] << 6)) & HASH_MASK;
-  const std::uint32_t h5 = h4 ^ (static_cast<std::uint32_t>(w[4]) << 8);
+  const std::uint32_t h5 = HashAt(Crc, Window.get() + p).H5;
   Chain[p] = Hash5[h5] & Mask;
   Hash5[h5] = p;
 }

@@ -80,6 +80,14 @@ private:
   // LZ coding of one position; returns the positions it covered.
   std::uint32_t CodeLzPosition(std::uint32_t p);
   void FindFirstChoices(std::uint32_t p);
+  // What a chain walk asks of a candidate: the byte at TestAt to match before it is
+  // measured, and at least MinLength bytes to be shown to the visitor.
+  struct ChainProbe {
+    std::uint32_t TestAt;
+    std::uint32_t MinLength;
+  };
+  template <typename Visit>
+  void WalkChain(std::uint32_t at, std::uint32_t candidate, int depth, ChainProbe& probe, Visit visit) const;
   void SearchChain(std::uint32_t at, std::uint32_t candidate, int depth, Match& best) const;
   bool LiteralIsBetter(std::uint32_t p, std::uint32_t ahead, int depth);
   Match FollowUp(std::uint32_t at) const;

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 
+#include "codec/pack/match_hash.h"
 #include "codec/pack/pack.h"
 #include "codec/pack/pack_commands.h"
 #include "codec/pack/pack_constants.h"
@@ -25,16 +26,6 @@ constexpr int FOLLOW_UP_DEPTH = 4;
 constexpr std::uint32_t NEAR_2 = 256;       // length 2 only below
 constexpr std::uint32_t NEAR_3 = 8192;      // length 3 only below
 constexpr std::uint32_t NEAR_4 = 0x40000;   // length 4 only below
-
-struct Hashes {
-  std::uint32_t H3, H4, H5;
-};
-
-inline Hashes HashAt(const std::uint32_t* crc, const std::uint8_t* w) {
-  const std::uint32_t h3 = ((crc[w[2]] << 10) ^ (crc[w[1]] << 4) ^ w[0]) & HASH_MASK;
-  const std::uint32_t h4 = (h3 ^ (crc[w[3]] << 6)) & HASH_MASK;
-  return {h3, h4, h4 ^ (static_cast<std::uint32_t>(w[4]) << 8)};
-}
 
 inline std::uint32_t Load32(const std::uint8_t* p) {
   std::uint32_t v;
@@ -72,7 +63,7 @@ bool Pack::IsHistoryDistance(std::uint32_t distance) const {
 
 void Pack::InsertPosition(std::uint32_t p) {
   const std::uint8_t* w = Window.get() + p;
-  const Hashes h = HashAt(Crc, w);
+  const MatchHashes h = HashAt(Crc, w);
   Hash3[h.H3] = static_cast<std::uint16_t>(p);
   Hash4[h.H4] = p;
   const std::uint32_t previous = Hash5[h.H5] & Mask;
@@ -83,7 +74,7 @@ void Pack::InsertPosition(std::uint32_t p) {
 
 void Pack::ClearPosition(std::uint32_t p) {
   const std::uint8_t* w = Window.get() + p;
-  const Hashes h = HashAt(Crc, w);
+  const MatchHashes h = HashAt(Crc, w);
   Hash3[h.H3] = 0;
   Hash4[h.H4] = 0;
   Hash5[h.H5] = 0;
@@ -96,7 +87,7 @@ void Pack::InsertRange(std::uint32_t from, std::uint32_t count) {
   constexpr std::uint32_t AHEAD = 6;
   for (std::uint32_t i = 0; i < count; ++i) {
     if (i + AHEAD < count) {
-      const Hashes h = HashAt(Crc, Window.get() + ((from + i + AHEAD) & Mask));
+      const MatchHashes h = HashAt(Crc, Window.get() + ((from + i + AHEAD) & Mask));
       __builtin_prefetch(&Hash5[h.H5]);
       __builtin_prefetch(&Hash4[h.H4], 1);
       __builtin_prefetch(&Hash3[h.H3], 1);
@@ -132,7 +123,7 @@ std::uint32_t Pack::CodeLzPosition(std::uint32_t p) {
 void Pack::FindFirstChoices(std::uint32_t p) {
   const std::uint8_t* window = Window.get();
   const std::uint8_t* w = window + p;
-  const Hashes h = HashAt(Crc, w);
+  const MatchHashes h = HashAt(Crc, w);
 
   // The tables keep only low bits of some positions: the candidate is the latest such
   // position before p.
@@ -172,25 +163,29 @@ void Pack::FindFirstChoices(std::uint32_t p) {
   if (chained != 0) SearchChain(p, chained, SearchDepth, Best);
 }
 
-// Follows the chain of five-byte strings from candidate for a longer match at `at`. The
-// candidate is tested first at the byte that a longer match must have (the one after the
-// best length), and the chain is walked along the string inside the best match whose
-// earlier occurrence is the oldest, which skips candidates that cannot be longer.
-void Pack::SearchChain(std::uint32_t at, std::uint32_t candidate, int depth, Match& best) const {
+// Follows the chain of five-byte strings from candidate for matches at `at`. A candidate
+// is tested first at the byte probe.TestAt, which a match worth having must share, and
+// only those at least probe.MinLength long are shown to visit, which returns whether to
+// go on and may raise the probe as it finds better matches. The chain is walked along the
+// string inside the last visited match whose earlier occurrence is the oldest, which
+// skips candidates that cannot be longer.
+template <typename Visit>
+void Pack::WalkChain(std::uint32_t at, std::uint32_t candidate, int depth, ChainProbe& probe,
+                     Visit visit) const {
   const std::uint8_t* window = Window.get();
   const std::uint8_t* here = window + at;
   const std::uint32_t* chain = Chain.get();
   const std::uint32_t maxLength = MaxLength;
   std::uint32_t m = candidate;
   std::uint32_t offset = 0;
-  std::uint8_t mustMatch = here[best.Length];
+  std::uint8_t mustMatch = here[probe.TestAt];
   for (int n = depth; n > 0; --n) {
-    if (window[(m - offset + best.Length) & Mask] != mustMatch) {
+    if (window[(m - offset + probe.TestAt) & Mask] != mustMatch) {
       int link = 0;
       for (; link < LINKS_PER_STEP; ++link) {
         m = chain[m] & Mask;
         if (m == 0) return;
-        if (window[(m - offset + best.Length) & Mask] == mustMatch) break;
+        if (window[(m - offset + probe.TestAt) & Mask] == mustMatch) break;
       }
       if (link == LINKS_PER_STEP) {
         if (((window[m] ^ here[offset]) & 0xF) != 0) return;
@@ -199,7 +194,7 @@ void Pack::SearchChain(std::uint32_t at, std::uint32_t candidate, int depth, Mat
     }
     const std::uint32_t start = (m - offset) & Mask;
     const std::uint32_t length = MatchLength(start, at, maxLength);
-    if (length >= best.Length) {
+    if (length >= probe.MinLength) {
       offset = 0;
       std::uint32_t oldest = chain[start];
       if (oldest != 0) {
@@ -211,20 +206,30 @@ void Pack::SearchChain(std::uint32_t at, std::uint32_t candidate, int depth, Mat
           }
         }
       }
-      if (length > best.Length) {
-        const std::uint32_t d = (at - start) & Mask;
-        if (d == 0 || d > MaxDistance) return;
-        if (length > 4 && (length >= best.Length + 2 ||
-                           (d < 0x8000 ? best.Distance >= d >> 5 : best.Distance >= d >> 4))) {
-          best = {length, d};
-          if (length >= maxLength) return;
-          mustMatch = here[length];
-        }
-      }
+      if (!visit(start, length)) return;
+      mustMatch = here[probe.TestAt];
     }
     m = chain[(start + offset) & Mask] & Mask;
     if (m == 0) return;
   }
+}
+
+// A longer match than best at `at`: one must have the byte after best's length.
+void Pack::SearchChain(std::uint32_t at, std::uint32_t candidate, int depth, Match& best) const {
+  ChainProbe probe{best.Length, best.Length};
+  const std::uint32_t maxLength = MaxLength;
+  WalkChain(at, candidate, depth, probe, [&](std::uint32_t start, std::uint32_t length) {
+    if (length == best.Length) return true;
+    const std::uint32_t d = (at - start) & Mask;
+    if (d == 0 || d > MaxDistance) return false;
+    if (length > 4 &&
+        (length >= best.Length + 2 || (d < 0x8000 ? best.Distance >= d >> 5 : best.Distance >= d >> 4))) {
+      best = {length, d};
+      if (length >= maxLength) return false;
+      probe = {length, length};
+    }
+    return true;
+  });
 }
 
 Pack::Match Pack::FollowUp(std::uint32_t at) const {
@@ -268,7 +273,7 @@ bool Pack::LiteralIsBetter(std::uint32_t p, std::uint32_t ahead, int depth) {
     }
   }
 
-  std::uint32_t m = Hash5[HashAt(Crc, window + q).H5] & Mask;
+  const std::uint32_t m = Hash5[HashAt(Crc, window + q).H5] & Mask;
   if (((window[m] ^ window[q]) & 0xF) != 0) return false;
   // The best match after the current one is wanted only from here on; it stays the same
   // for both look-aheads of a position.
@@ -279,54 +284,25 @@ bool Pack::LiteralIsBetter(std::uint32_t p, std::uint32_t ahead, int depth) {
 
   // Matches at q that reach at least as far as the current one.
   const std::uint32_t reach = best - 1 + ahead;
-  const std::uint32_t minLength = AfterBest.Length < 3 ? reach : reach + 1;
-  const std::uint32_t testAt = best - 1;
-  const std::uint8_t mustMatch = window[q + testAt];
-  const std::uint32_t* chain = Chain.get();
-  std::uint32_t offset = 0;
-  for (int n = depth; n > 0; --n) {
-    if (window[(m - offset + testAt) & Mask] != mustMatch) {
-      int link = 0;
-      for (; link < LINKS_PER_STEP; ++link) {
-        m = chain[m] & Mask;
-        if (m == 0) return false;
-        if (window[(m - offset + testAt) & Mask] == mustMatch) break;
-      }
-      if (link == LINKS_PER_STEP) {
-        if (((window[m] ^ window[q + offset]) & 0xF) != 0) return false;
-        continue;
+  ChainProbe probe{best - 1, AfterBest.Length < 3 ? reach : reach + 1};
+  bool better = false;
+  WalkChain(q, m, depth, probe, [&](std::uint32_t start, std::uint32_t length) {
+    const std::uint32_t t = (p - start) & Mask;
+    if (t == 0 || t > MaxDistance) return false;
+    if (t < bestDistance || length > best + ahead) {
+      const Match after = FollowUp((q + length) & Mask);
+      // Bytes gained over the two steps, less what the new distance costs.
+      std::int64_t gain = static_cast<std::int64_t>(length) + after.Length - best - AfterBest.Length;
+      if (BestIsHistory && t > 0x4000) return false;
+      gain -= t > 8192 ? 3 : 2;
+      if (gain >= 0 || (gain >= -2 && static_cast<std::uint64_t>(after.Distance) * 8 < AfterBest.Distance)) {
+        better = true;
+        return false;
       }
     }
-    const std::uint32_t start = (m - offset) & Mask;
-    const std::uint32_t length = MatchLength(start, q, maxLength);
-    if (length >= minLength) {
-      offset = 0;
-      std::uint32_t oldest = chain[start];
-      if (oldest != 0) {
-        for (std::uint32_t j = 1; j + 5 <= length; ++j) {
-          const std::uint32_t entry = chain[(start + j) & Mask];
-          if (entry != 0 && entry < oldest) {
-            oldest = entry;
-            offset = j;
-          }
-        }
-      }
-      const std::uint32_t t = (p - start) & Mask;
-      if (t == 0 || t > MaxDistance) return false;
-      if (t < bestDistance || length > best + ahead) {
-        const Match after = FollowUp((q + length) & Mask);
-        // Bytes gained over the two steps, less what the new distance costs.
-        std::int64_t gain = static_cast<std::int64_t>(length) + after.Length - best - AfterBest.Length;
-        if (BestIsHistory && t > 0x4000) return false;
-        gain -= t > 8192 ? 3 : 2;
-        if (gain >= 0 || (gain >= -2 && static_cast<std::uint64_t>(after.Distance) * 8 < AfterBest.Distance))
-          return true;
-      }
-    }
-    m = chain[(start + offset) & Mask] & Mask;
-    if (m == 0) return false;
-  }
-  return false;
+    return true;
+  });
+  return better;
 }
 
 std::uint32_t Pack::CodeMatch(std::uint32_t p) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "codec/unpack/audio_predictor.h"
+#include "codec/common/audio_predictor.h"
 #include "codec/unpack/bit_cursor.h"
 #include "codec/unpack/unpack_limits.h"
 
@@ -192,7 +192,7 @@ bool Unpack::DecodeAudioRun(std::int64_t steps) {
     const std::uint32_t symbol = bits.Decode(AudioTables[CurrentChannel]);
     Input.Skip(bits.Used);
     if (symbol == SYM_AUDIO_NEW_TABLES) return ReadCodeTables();
-    Window[WritePosition] = PredictAudioByte(Channels[CurrentChannel], ChannelDelta, symbol);
+    Window[WritePosition] = DecodeAudioByte(Channels[CurrentChannel], ChannelDelta, symbol);
     WritePosition = (WritePosition + 1) & WINDOW_MASK;
     if (++CurrentChannel >= ChannelCount) CurrentChannel = 0;
     --RemainingOutput;

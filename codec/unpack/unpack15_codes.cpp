@@ -6,17 +6,17 @@ namespace qob {
 
 namespace {
 
-// A family: numbers start at `Start` bits; each limit the top 12 bits reach adds a bit.
-// The result is the offset above the last limit passed, in the final bit count's
-// resolution, plus the base of that bit count. The last limits (0xFFFF) are never
-// reached, since only the top 12 bits count.
-struct FamilySpec {
+// The table of one code family: numbers start at `Start` bits; each limit the top 12
+// bits reach adds a bit. The result is the offset above the last limit passed, in the
+// final bit count's resolution, plus the base of that bit count. The last limits
+// (0xFFFF) are never reached, since only the top 12 bits count.
+struct CodeFamily {
   std::uint32_t Start;
   std::array<std::uint32_t, 11> Limits;  // 0 ends the list early
   std::array<std::uint32_t, 13> Bases;   // by final bit count
 };
 
-constexpr std::array<FamilySpec, VERSION15_FAMILIES> FAMILIES = {{
+constexpr std::array<CodeFamily, VERSION15_FAMILIES> FAMILIES = {{
     {2,
      {0x8000, 0xA000, 0xC000, 0xD000, 0xE000, 0xEA00, 0xEE00, 0xF000, 0xF200, 0xF200, 0xFFFF},
      {0, 0, 0, 2, 3, 5, 7, 11, 16, 20, 24, 32, 32}},
@@ -38,16 +38,16 @@ constexpr std::array<FamilySpec, VERSION15_FAMILIES> FAMILIES = {{
     {8, {0xFF00, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 255, 0, 0, 0}},
 }};
 
-Version15Number DecodeBySpec(const FamilySpec& spec, std::uint32_t peek) {
+Version15Number DecodeByFamilyTable(const CodeFamily& family, std::uint32_t peek) {
   const std::uint32_t w = peek & 0xFFF0;
-  std::uint32_t bits = spec.Start;
+  std::uint32_t bits = family.Start;
   std::uint32_t previous = 0;
-  for (std::uint32_t limit : spec.Limits) {
+  for (std::uint32_t limit : family.Limits) {
     if (limit == 0 || w < limit) break;
     previous = limit;
     ++bits;
   }
-  return {((w - previous) >> (16 - bits)) + spec.Bases[bits], bits};
+  return {((w - previous) >> (16 - bits)) + family.Bases[bits], bits};
 }
 
 // Entries pack a value (9 bits) and a length (4 bits).
@@ -57,7 +57,7 @@ std::array<NumberTable, VERSION15_FAMILIES> BuildNumberTables() {
   std::array<NumberTable, VERSION15_FAMILIES> tables{};
   for (int family = 0; family < VERSION15_FAMILIES; ++family)
     for (std::uint32_t top = 0; top < 4096; ++top) {
-      const Version15Number number = DecodeBySpec(FAMILIES[family], top << 4);
+      const Version15Number number = DecodeByFamilyTable(FAMILIES[family], top << 4);
       tables[family][top] = static_cast<std::uint16_t>(number.Value | number.Bits << 9);
     }
   return tables;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 namespace qob::test {
@@ -79,6 +80,19 @@ constexpr std::array<std::array<int, 15>, 2> SHORT_LENGTHS = {
 constexpr std::array<std::array<std::uint32_t, 15>, 2> SHORT_PATTERNS = {
     {{0x00, 0xA0, 0xD0, 0xE0, 0xF0, 0xF8, 0xFC, 0xFE, 0xFF, 0xC0, 0x80, 0x90, 0x98, 0x9C, 0xB0},
      {0x00, 0x40, 0x60, 0xA0, 0xD0, 0xE0, 0xF0, 0xF8, 0xFC, 0xC0, 0x80, 0x90, 0x98, 0x9C, 0xB0}}};
+
+NumberCode ShortCodeOf(bool secondSet, std::uint32_t toggle, std::uint32_t code) {
+  const int set = secondSet ? 1 : 0;
+  int length = SHORT_LENGTHS[set][code];
+  if (length == 0) length = static_cast<int>(toggle) + 3;
+  return {SHORT_PATTERNS[set][code] >> (8 - length), length};
+}
+
+std::string AsBitText(NumberCode code) {
+  std::string text;
+  for (int bit = code.Bits - 1; bit >= 0; --bit) text.push_back((code.Code >> bit & 1) != 0 ? '1' : '0');
+  return text;
+}
 
 constexpr std::uint32_t CODE_REPEAT = 9;
 constexpr std::uint32_t CODE_HISTORY = 10;
@@ -200,11 +214,9 @@ void Version15Encoder::PutNumber(int family, std::uint32_t value) {
 }
 
 void Version15Encoder::PutShortCode(std::uint32_t code) {
-  const int set = ShortLengthAverage > 36 ? 1 : 0;
-  int length = SHORT_LENGTHS[set][code];
-  if (length == 0) length = static_cast<int>(Buffer60) + 3;
   Require(code != CODE_FAR || Buffer60 == 1, "code 14 needs the buffer-60 toggle");
-  PutBits(SHORT_PATTERNS[set][code] >> (8 - length), length);
+  const NumberCode bits = ShortCodeOf(ShortLengthAverage > 36, Buffer60, code);
+  PutBits(bits.Code, bits.Bits);
 }
 
 void Version15Encoder::OpenFlagGroup() {
@@ -544,6 +556,16 @@ void Version15Encoder::Encode(std::span<const std::uint8_t> data) {
     for (std::size_t i = 0; i < produced; ++i) insert(at + i);
     at += produced;
   }
+}
+
+std::string Version15NumberCodeBits(int family, std::uint32_t number) {
+  Require(family >= 0 && family < FAMILY_COUNT && number <= 256, "no such family or number");
+  return AsBitText(NumberCodes()[family][number]);
+}
+
+std::string Version15ShortCodeBits(bool secondSet, std::uint32_t toggle, std::uint32_t code) {
+  Require(toggle <= 1 && code <= CODE_FAR, "no such toggle or short code");
+  return AsBitText(ShortCodeOf(secondSet, toggle, code));
 }
 
 std::vector<std::uint8_t> EncodeVersion15(std::span<const std::uint8_t> data) {

@@ -7,14 +7,16 @@
 // reaches every kind of command; the aim is streams that cover every path, not small
 // ones.
 //
-// Needs nothing from the codec: its tables are typed in again here, so that a mistake
-// in the decoder's tables cannot hide behind the same mistake in the encoder.
+// Needs nothing from the codec: its tables are typed in again here. A constant copied
+// wrong into both would still pass every round trip, so both tables are also checked
+// against codes worked out by hand (tests/codec/unpack/unpack15_codes_test.cpp).
 // Misuse (a command the stream cannot express here) throws std::invalid_argument.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace qob::test {
@@ -133,5 +135,11 @@ class Version15Encoder {
 
 // One non-solid file.
 std::vector<std::uint8_t> EncodeVersion15(std::span<const std::uint8_t> data);
+
+// The codes the encoder writes, as text ("0" and "1", first bit first), so that its
+// typed-in tables can be checked against codes worked out by hand. family: 0 = L1,
+// 1 = L2, 2..6 = H0..H4; an empty text is a number the family cannot code.
+std::string Version15NumberCodeBits(int family, std::uint32_t number);
+std::string Version15ShortCodeBits(bool secondSet, std::uint32_t toggle, std::uint32_t code);
 
 }  // namespace qob::test

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <random>
 #include <vector>
 
+#include "codec/common/audio_predictor.h"
 #include "codec/unpack/unpack.h"
 #include "tests/codec/unpack/memory_io.h"
 #include "tests/codec/unpack/random_stream.h"
@@ -47,6 +49,33 @@ TEST(UnpackAudioTest, InterleavedChannelsDecodeLikeTheReferencePredictor) {
     }
     EXPECT_EQ(DecodeFile(writer.Bytes(), static_cast<std::int64_t>(expected.size())), expected)
         << channels << " channels";
+  }
+}
+
+TEST(UnpackAudioTest, CompressorSideCodesBytesToDeltasTheReferenceTurnsBack) {
+  // The compressor runs the same predictor from the byte's end. Its state must follow the
+  // decoder's exactly, down to the last byte kept as a signed value (which a decoder hands
+  // to the compressor when a solid archive grows), and over a run long enough for the
+  // weights to move many times.
+  std::mt19937 random(5);
+  std::array<AudioChannel, 4> channels{};
+  std::int32_t channelDelta = 0;
+  ReferenceAudio reference;
+  int level = 128;
+  for (int i = 0; i < 200000; ++i) {
+    const int channel = i % 3;
+    level = (level + RandomDelta(random)) & 0xFF;
+    const auto byte = static_cast<std::uint8_t>(level);
+    const std::uint8_t delta = EncodeAudioByte(channels[channel], channelDelta, byte);
+    ASSERT_EQ(reference.Next(channel, delta), byte) << "byte " << i;
+    ASSERT_EQ(channels[channel].LastByte, reference.Channels[channel].LastByte) << "byte " << i;
+  }
+  for (int c = 0; c < 3; ++c) {
+    const AudioChannel& ours = channels[c];
+    const ReferenceChannel& theirs = reference.Channels[c];
+    EXPECT_EQ((std::array<std::int64_t, 5>{ours.K1, ours.K2, ours.K3, ours.K4, ours.K5}),
+              (std::array<std::int64_t, 5>{theirs.K[0], theirs.K[1], theirs.K[2], theirs.K[3], theirs.K[4]}))
+        << "channel " << c;
   }
 }
 
