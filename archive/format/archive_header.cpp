@@ -7,6 +7,20 @@
 
 namespace qob {
 
+bool ReadArchiveHeaderFields(std::span<const std::uint8_t> bytes, ArchiveHeader& out) {
+  ByteReader reader(bytes);
+  ArchiveHeader header;
+  header.HeadCRC = reader.U16();
+  reader.Skip(1);  // the type
+  header.Flags = reader.U16();
+  header.HeadSize = reader.U16();
+  header.AuthPosHigh = reader.U16();
+  header.AuthPosLow = reader.U32();
+  if (!reader.Ok()) return false;
+  out = header;
+  return true;
+}
+
 HeaderResult DecodeArchiveHeader(std::span<const std::uint8_t> bytes, ArchiveHeader& out) {
   BlockHeader prefix;
   HeaderResult result = DecodeBlockPrefix(bytes, prefix);
@@ -14,16 +28,7 @@ HeaderResult DecodeArchiveHeader(std::span<const std::uint8_t> bytes, ArchiveHea
   if (prefix.HeadType != BLOCK_ARCHIVE || prefix.HeadSize < ARCHIVE_HEADER_SIZE) return HEADER_BROKEN;
   if (bytes.size() < prefix.HeadSize) return HEADER_TOO_SHORT;
   if (!HeaderChecksumMatches(bytes, ARCHIVE_HEADER_SIZE)) return HEADER_BAD_CHECKSUM;
-
-  ByteReader reader(bytes.first(ARCHIVE_HEADER_SIZE));
-  reader.Skip(BLOCK_HEADER_SIZE);
-  ArchiveHeader header;
-  header.HeadCRC = prefix.HeadCRC;
-  header.Flags = prefix.Flags;
-  header.HeadSize = prefix.HeadSize;
-  header.AuthPosHigh = reader.U16();
-  header.AuthPosLow = reader.U32();
-  out = header;
+  ReadArchiveHeaderFields(bytes, out);
   return HEADER_OK;
 }
 

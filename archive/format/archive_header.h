@@ -36,6 +36,11 @@ struct ArchiveHeader {
 // checksum covers the 13 fixed bytes. The comment is decoded by DecodeArchiveComment.
 HeaderResult DecodeArchiveHeader(std::span<const std::uint8_t> bytes, ArchiveHeader& out);
 
+// The 13 fixed bytes' fields as they stand, whatever their type, sizes and checksum: for
+// the listing, which shows what it can of a damaged archive, and for a rewrite of a
+// header this program has just written. False when fewer than 13 bytes are given.
+bool ReadArchiveHeaderFields(std::span<const std::uint8_t> bytes, ArchiveHeader& out);
+
 // The comment embedded in a decoded archive header's bytes, with its own checksum.
 HeaderResult DecodeArchiveComment(std::span<const std::uint8_t> bytes, const ArchiveHeader& header,
                                   CommentBlock& out);

@@ -41,6 +41,10 @@ inline constexpr int LHD_DICT_SHIFT = 5;
 inline constexpr std::uint16_t LHD_DIRECTORY = 0xE0;  // dictionary code 7: a folder entry
 inline constexpr std::uint16_t LHD_LARGE = 0x100;     // high halves of both sizes follow the attributes
 
+// Dictionary codes 0 to 4 name 64 KB to 1024 KB; 5 and 6 name no size, 7 marks a folder.
+inline constexpr std::uint32_t SMALLEST_DICTIONARY_KB = 64;
+inline constexpr int LARGEST_DICTIONARY_CODE = 4;
+
 // Host systems; the writers always store HOST_WIN32.
 inline constexpr std::uint8_t HOST_MSDOS = 0;
 inline constexpr std::uint8_t HOST_OS2 = 1;

@@ -1,5 +1,6 @@
 #include "archive/format/block_header.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "archive/format/block_constants.h"
@@ -7,14 +8,23 @@
 
 namespace qob {
 
-HeaderResult DecodeBlockPrefix(std::span<const std::uint8_t> bytes, BlockHeader& out) {
+bool ReadBlockFields(std::span<const std::uint8_t> bytes, BlockHeader& out) {
   ByteReader reader(bytes);
   BlockHeader header;
   header.HeadCRC = reader.U16();
   header.HeadType = reader.U8();
   header.Flags = reader.U16();
   header.HeadSize = reader.U16();
-  if (!reader.Ok()) return HEADER_TOO_SHORT;
+  if (!reader.Ok()) return false;
+  if ((header.Flags & LONG_BLOCK) && reader.Remaining() >= 4) header.DataSize = reader.U32();
+  out = header;
+  return true;
+}
+
+HeaderResult DecodeBlockPrefix(std::span<const std::uint8_t> bytes, BlockHeader& out) {
+  BlockHeader header;
+  if (!ReadBlockFields(bytes.first(std::min(bytes.size(), BLOCK_HEADER_SIZE)), header))
+    return HEADER_TOO_SHORT;
   std::size_t least = (header.Flags & LONG_BLOCK) ? LONG_BLOCK_HEADER_SIZE : BLOCK_HEADER_SIZE;
   if (header.HeadSize < least) return HEADER_BROKEN;
   out = header;

@@ -12,7 +12,9 @@
 #include <span>
 #include <vector>
 
+#include "archive/format/block_constants.h"
 #include "archive/format/header_result.h"
+#include "core/bytes/little_endian.h"
 
 namespace qob {
 
@@ -23,6 +25,23 @@ struct BlockHeader {
   std::uint16_t HeadSize = 0;
   std::uint32_t DataSize = 0;  // 0 unless Flags has LONG_BLOCK
 };
+
+// Where a header's own size stands once its first bytes are read: the reader reads
+// PrefixSize bytes, learns the header size from them, and reads the rest. The current
+// format's common header has it at offset 5; the older layout's two headers have it
+// elsewhere (old_format.h).
+struct HeaderSizeField {
+  std::size_t PrefixSize;
+  std::size_t Offset;
+  // The caller has read at least PrefixSize bytes.
+  std::uint16_t In(std::span<const std::uint8_t> prefix) const { return LoadLE16(prefix.data() + Offset); }
+};
+inline constexpr HeaderSizeField BLOCK_HEAD_SIZE_FIELD{BLOCK_HEADER_SIZE, 5};
+
+// The common header's fields as they stand, with none of DecodeBlockPrefix's checks, and
+// the data size when LONG_BLOCK is set and the bytes hold it (else 0): for readers that
+// make what they can of a damaged archive. False when fewer than 7 bytes are given.
+bool ReadBlockFields(std::span<const std::uint8_t> bytes, BlockHeader& out);
 
 // The first 7 bytes. A header size below 7, or below 11 when LONG_BLOCK promises a data
 // size inside the header, is HEADER_BROKEN. DataSize is left 0.

@@ -7,6 +7,7 @@
 #include "archive/format/block_header.h"
 #include "archive/format/header_checksum.h"
 #include "core/bytes/little_endian.h"
+#include "core/file/file_attributes.h"
 
 namespace qob {
 
@@ -29,6 +30,22 @@ void ReadFileHeaderFields(ByteReader& reader, FileHeaderRecord& header) {
     header.PackSizeHigh = reader.U32();
     header.UnpSizeHigh = reader.U32();
   }
+}
+
+bool ReadFileHeaderFixedPart(std::span<const std::uint8_t> bytes, FileHeaderRecord& out) {
+  BlockHeader prefix;
+  if (!ReadBlockFields(bytes, prefix)) return false;
+  ByteReader reader(bytes);
+  reader.Skip(BLOCK_HEADER_SIZE);
+  FileHeaderRecord header;
+  header.HeadCRC = prefix.HeadCRC;
+  header.HeadType = prefix.HeadType;
+  header.Flags = prefix.Flags;
+  header.HeadSize = prefix.HeadSize;
+  ReadFileHeaderFields(reader, header);
+  if (!reader.Ok()) return false;
+  out = std::move(header);
+  return true;
 }
 
 HeaderResult DecodeFileHeader(std::span<const std::uint8_t> bytes, FileHeaderRecord& out) {
@@ -125,13 +142,39 @@ bool IsFolderEntry(std::uint16_t flags) {
 
 std::uint32_t DictionarySizeKB(std::uint16_t flags) {
   int code = DictionaryCode(flags);
-  return code <= 4 ? 64u << code : 0;
+  return code <= LARGEST_DICTIONARY_CODE ? SMALLEST_DICTIONARY_KB << code : 0;
+}
+
+std::uint32_t ListedDictionaryKB(std::uint16_t flags) {
+  const std::uint32_t kb = DictionarySizeKB(flags);
+  return kb != 0 ? kb : SMALLEST_DICTIONARY_KB;
+}
+
+std::uint16_t WithDictionaryBits(std::uint16_t flags, std::uint16_t dictionaryBits) {
+  return static_cast<std::uint16_t>((flags & ~LHD_DICT_MASK) | (dictionaryBits & LHD_DICT_MASK));
 }
 
 std::string_view HostSystemText(std::uint8_t host) {
-  static constexpr std::array<std::string_view, 6> NAMES = {"MS DOS", "OS/2",  "Windows",
-                                                            "Unix",   "MacOS", "BeOS"};
+  static constexpr std::array<std::string_view, 6> NAMES = {"DOS",  "OS/2",  "Windows",
+                                                            "Unix", "MacOS", "BeOS"};
   return host < NAMES.size() ? NAMES[host] : std::string_view();
+}
+
+AttributeKind AttributeKindOf(std::uint8_t host) {
+  if (host <= HOST_WIN32) return AttributeKind::Windows;
+  return host == HOST_UNIX ? AttributeKind::UnixMode : AttributeKind::Foreign;
+}
+
+std::uint32_t StandInAttributes(std::uint16_t flags) {
+  return IsFolderEntry(flags) ? FILE_ATTR_FOLDER : FILE_ATTR_ARCHIVE;
+}
+
+std::uint32_t WindowsAttributesOf(std::uint8_t host, std::uint16_t flags, std::uint32_t stored) {
+  return AttributeKindOf(host) == AttributeKind::Windows ? stored : StandInAttributes(flags);
+}
+
+std::uint32_t UsableAttributesOf(std::uint8_t host, std::uint16_t flags, std::uint32_t stored) {
+  return AttributeKindOf(host) == AttributeKind::Foreign ? StandInAttributes(flags) : stored;
 }
 
 std::string WorkingNameOf(std::string_view storedName) {

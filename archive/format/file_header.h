@@ -32,6 +32,12 @@ std::size_t FileHeaderFixedSize(std::uint16_t flags);
 // all there.
 void ReadFileHeaderFields(ByteReader& reader, FileHeaderRecord& header);
 
+// The fixed part's fields as they stand (the common header and ReadFileHeaderFields),
+// with no check of type, sizes or checksum: for readers that make what they can of
+// damaged headers (the listing, the reconstruction). The joined sizes and the name are
+// left to the caller. False when the bytes end before the fixed part does.
+bool ReadFileHeaderFixedPart(std::span<const std::uint8_t> bytes, FileHeaderRecord& out);
+
 // Decodes the whole file header (HeadSize bytes). Sizes whose joined 64-bit value would
 // be negative are HEADER_BROKEN: the record's sizes are signed.
 HeaderResult DecodeFileHeader(std::span<const std::uint8_t> bytes, FileHeaderRecord& out);
@@ -57,10 +63,31 @@ inline int DictionaryCode(std::uint16_t flags) {
 bool IsFolderEntry(std::uint16_t flags);
 // The dictionary size in KB for codes 0 to 4; 0 for the codes that name no size.
 std::uint32_t DictionarySizeKB(std::uint16_t flags);
+// The dictionary size as listings show it: the codes that name no size (a folder
+// entry's among them) show the smallest dictionary, which is also what entries of the
+// older layout use.
+std::uint32_t ListedDictionaryKB(std::uint16_t flags);
+// The flags with their dictionary bits replaced by dictionaryBits (within LHD_DICT_MASK).
+std::uint16_t WithDictionaryBits(std::uint16_t flags, std::uint16_t dictionaryBits);
 
-// The host system as listings show it ("MS DOS", "Windows", ...); empty for a value
-// that names no system.
+// The host system as listings show it ("DOS", "Windows", ...); empty for a value that
+// names no system. Entries of the older layout are HOST_MSDOS entries.
 std::string_view HostSystemText(std::uint8_t host);
+
+// What an entry's attributes field means here, by the host that stored it: Windows
+// attribute bits (hosts up to HOST_WIN32), the file's whole st_mode (HOST_UNIX), or
+// nothing at all (every other host).
+enum class AttributeKind { Windows, UnixMode, Foreign };
+AttributeKind AttributeKindOf(std::uint8_t host);
+// What stands in for attributes that are no Windows bits: the folder bit for a folder
+// entry, the archive bit for a file.
+std::uint32_t StandInAttributes(std::uint16_t flags);
+// The attributes as Windows attribute bits, for lists and for matching by attribute:
+// the stored ones when they are such bits, else the stand-in.
+std::uint32_t WindowsAttributesOf(std::uint8_t host, std::uint16_t flags, std::uint32_t stored);
+// The attributes an operation keeps: the stored field when it means something here (a
+// Unix mode gives the permissions and tells a link), else the stand-in.
+std::uint32_t UsableAttributesOf(std::uint8_t host, std::uint16_t flags, std::uint32_t stored);
 
 // A stored name with every "/" turned into "\".
 std::string WorkingNameOf(std::string_view storedName);

@@ -17,7 +17,7 @@ bool HeaderChecksumMatches(std::span<const std::uint8_t> header, std::size_t cov
   return LoadLE16(header.data()) == ComputeHeaderChecksum(header, coveredEnd);
 }
 
-std::uint16_t StoreHeaderChecksum(std::vector<std::uint8_t>& header, std::size_t coveredEnd) {
+std::uint16_t StoreHeaderChecksum(std::span<std::uint8_t> header, std::size_t coveredEnd) {
   std::uint16_t checksum = ComputeHeaderChecksum(header, coveredEnd);
   StoreLE16(header.data(), checksum);
   return checksum;

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
-#include <vector>
 
 namespace qob {
 
@@ -26,6 +25,6 @@ std::uint16_t ComputeHeaderChecksum(std::span<const std::uint8_t> header, std::s
 bool HeaderChecksumMatches(std::span<const std::uint8_t> header, std::size_t coveredEnd);
 
 // Puts the checksum of header[2, coveredEnd) into header[0, 2); returns the value.
-std::uint16_t StoreHeaderChecksum(std::vector<std::uint8_t>& header, std::size_t coveredEnd);
+std::uint16_t StoreHeaderChecksum(std::span<std::uint8_t> header, std::size_t coveredEnd);
 
 }  // namespace qob

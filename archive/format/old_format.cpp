@@ -23,14 +23,22 @@ bool IsValidOldFileHeader(const OldFileHeader& header) {
 
 }  // namespace
 
-HeaderResult DecodeOldArchiveHeader(std::span<const std::uint8_t> bytes, OldArchiveHeader& out) {
-  if (bytes.size() < OLD_ARCHIVE_HEADER_SIZE) return HEADER_TOO_SHORT;
-  if (!IsOldSignature(bytes)) return HEADER_BROKEN;
+bool ReadOldArchiveHeaderFields(std::span<const std::uint8_t> bytes, OldArchiveHeader& out) {
   ByteReader reader(bytes);
   reader.Skip(OLD_SIGNATURE.size());
   OldArchiveHeader header;
   header.HeadSize = reader.U16();
-  header.Flags = reader.U8() & OLD_MHD_KEPT_FLAGS;
+  header.Flags = reader.U8();
+  if (!reader.Ok()) return false;
+  out = std::move(header);
+  return true;
+}
+
+HeaderResult DecodeOldArchiveHeader(std::span<const std::uint8_t> bytes, OldArchiveHeader& out) {
+  OldArchiveHeader header;
+  if (!ReadOldArchiveHeaderFields(bytes, header)) return HEADER_TOO_SHORT;
+  if (!IsOldSignature(bytes)) return HEADER_BROKEN;
+  header.Flags &= OLD_MHD_KEPT_FLAGS;
   if (header.HeadSize < OLD_ARCHIVE_HEADER_SIZE) return HEADER_BROKEN;
   if (bytes.size() < header.HeadSize) {
     out = header;
@@ -48,7 +56,7 @@ HeaderResult DecodeOldArchiveHeader(std::span<const std::uint8_t> bytes, OldArch
   return HEADER_OK;
 }
 
-HeaderResult DecodeOldFileHeader(std::span<const std::uint8_t> bytes, OldFileHeader& out) {
+bool ReadOldFileHeaderFields(std::span<const std::uint8_t> bytes, OldFileHeader& out) {
   ByteReader reader(bytes);
   OldFileHeader header;
   header.PackSize = reader.U32();
@@ -61,12 +69,21 @@ HeaderResult DecodeOldFileHeader(std::span<const std::uint8_t> bytes, OldFileHea
   header.UnpVer = reader.U8();
   header.NameSize = reader.U8();
   header.Method = reader.U8();
-  if (!reader.Ok()) return HEADER_TOO_SHORT;
+  if (!reader.Ok()) return false;
+  out = header;
+  return true;
+}
+
+HeaderResult DecodeOldFileHeader(std::span<const std::uint8_t> bytes, OldFileHeader& out) {
+  OldFileHeader header;
+  if (!ReadOldFileHeaderFields(bytes, header)) return HEADER_TOO_SHORT;
   if (!IsValidOldFileHeader(header)) return HEADER_BROKEN;
   if (bytes.size() < header.HeadSize) {
     out = header;
     return HEADER_TOO_SHORT;
   }
+  ByteReader reader(bytes.first(header.HeadSize));
+  reader.Skip(OLD_FILE_HEADER_SIZE);
   header.Name = reader.Text(header.NameSize);
   auto comment = reader.Take(header.HeadSize - OLD_FILE_HEADER_SIZE - header.NameSize);
   header.Comment.assign(comment.begin(), comment.end());

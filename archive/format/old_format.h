@@ -15,10 +15,17 @@
 #include <string>
 #include <vector>
 
+#include "archive/format/block_constants.h"
+#include "archive/format/block_header.h"
 #include "archive/format/header_result.h"
 #include "core/operation/file_header_record.h"
 
 namespace qob {
+
+// Where the two headers keep their own size (after the signature; after the sizes and
+// the checksum).
+inline constexpr HeaderSizeField OLD_ARCHIVE_HEAD_SIZE_FIELD{OLD_ARCHIVE_HEADER_SIZE, 4};
+inline constexpr HeaderSizeField OLD_FILE_HEAD_SIZE_FIELD{OLD_FILE_HEADER_SIZE, 10};
 
 struct OldArchiveHeader {
   std::uint16_t HeadSize = 0;
@@ -43,9 +50,17 @@ struct OldFileHeader {
   std::vector<std::uint8_t> Comment;  // the bytes between the name and the header's end
 };
 
+// The 7 fixed bytes' fields as they stand: no signature or size check, and the flags as
+// stored (unmasked). For the listing; false when fewer than 7 bytes are given.
+bool ReadOldArchiveHeaderFields(std::span<const std::uint8_t> bytes, OldArchiveHeader& out);
+
 // The signature is checked; a header size below 7 is broken. Flags keep bits 0x01-0x20.
 // With MHD_COMMENT, a comment length that runs past the header size is broken.
 HeaderResult DecodeOldArchiveHeader(std::span<const std::uint8_t> bytes, OldArchiveHeader& out);
+
+// The 21 fixed bytes' fields as they stand, without the validity rules below: for the
+// listing, which shows what it can of a damaged archive. False when fewer are given.
+bool ReadOldFileHeaderFields(std::span<const std::uint8_t> bytes, OldFileHeader& out);
 
 // The validity rules: a method above 7, a name length of 0 or above 80, a version of 0
 // or above 20, a header size below 22, or flags below 0x08 (no comment) with a header

@@ -8,6 +8,7 @@
 #include "archive/format/comment_block.h"
 #include "archive/format/file_header.h"
 #include "archive/format/header_checksum.h"
+#include "archive/format/header_patch.h"
 #include "archive/format/header_result.h"
 #include "archive/format/marker_block.h"
 #include "archive/format/old_format.h"

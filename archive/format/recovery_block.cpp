@@ -12,6 +12,18 @@ std::uint64_t RecoveryDataSize(std::uint32_t dataBlocks, std::uint16_t recSector
   return std::uint64_t{2} * dataBlocks + std::uint64_t{recSectors} * RECOVERY_SECTOR_SIZE;
 }
 
+namespace {
+
+constexpr std::size_t TYPE_OFFSET = 2;
+constexpr std::size_t MARK_OFFSET = RECOVERY_HEADER_SIZE - RECOVERY_MARK.size();
+
+}  // namespace
+
+bool MayBeRecoveryBlock(std::span<const std::uint8_t> bytes) {
+  return bytes.size() >= RECOVERY_HEADER_SIZE && bytes[TYPE_OFFSET] == BLOCK_RECOVERY &&
+         std::equal(RECOVERY_MARK.begin(), RECOVERY_MARK.end(), bytes.begin() + MARK_OFFSET);
+}
+
 HeaderResult DecodeRecoveryBlock(std::span<const std::uint8_t> bytes, RecoveryBlock& out) {
   BlockHeader prefix;
   HeaderResult result = DecodeBlockPrefix(bytes, prefix);

@@ -30,6 +30,10 @@ struct RecoveryBlock {
 // The data size the counts call for; above 32 bits when no record can hold them.
 std::uint64_t RecoveryDataSize(std::uint32_t dataBlocks, std::uint16_t recSectors);
 
+// A quick test of the type byte and the mark, for a search that tries every position of
+// a file before decoding the few that pass. The bytes hold at least the 26 header bytes.
+bool MayBeRecoveryBlock(std::span<const std::uint8_t> bytes);
+
 // Decodes the whole header. A missing mark, or a data size other than the counts call
 // for, is HEADER_BROKEN: the recovery data would not be where the counts say.
 HeaderResult DecodeRecoveryBlock(std::span<const std::uint8_t> bytes, RecoveryBlock& out);

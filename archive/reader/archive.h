@@ -188,7 +188,7 @@ class Archive : public File {
  private:
   bool FindSignature();
   bool ReadArchiveHeader(bool acceptBrokenHeader);
-  std::size_t ReadHeaderBytes(std::size_t prefixSize, std::size_t sizeOffset);
+  std::size_t ReadHeaderBytes(HeaderSizeField sizeField);
   bool DecodeFileHeaderBytes(FileHeaderRecord& record);
   void FinishFileHeader(FileHeaderRecord record);
   void ReportUnexpectedEnd();

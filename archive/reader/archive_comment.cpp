@@ -15,7 +15,7 @@ namespace qob {
 
 namespace {
 
-constexpr std::int64_t OLD_COMMENT_OFFSET = 7;  // behind the old archive header's fixed part
+constexpr std::int64_t OLD_COMMENT_OFFSET = OLD_ARCHIVE_HEADER_SIZE;  // behind the old header's fixed part
 constexpr std::int64_t COMMENT_OFFSET = MARKER_SIZE + ARCHIVE_HEADER_SIZE;  // 20
 
 std::uint16_t LowChecksum(std::uint32_t crc) {
@@ -72,8 +72,9 @@ std::string Archive::ReadArchiveComment(std::size_t limit) {
     }
   } else {
     Seek(SfxSize + COMMENT_OFFSET, SEEK_FROM_START);
-    std::size_t got = ReadBlockHeader(BLOCK_COMMENT);
-    if (got < BLOCK_HEADER_SIZE || HeaderBytes[2] != BLOCK_COMMENT) return {};
+    ReadBlockHeader(BLOCK_COMMENT);
+    BlockHeader found;
+    if (!ReadBlockFields(HeaderBytes, found) || found.HeadType != BLOCK_COMMENT) return {};
     if (!HeaderChecksumOk) {
       ReportAboutArchive(LoadText(TXT_COMMENT_HEADER_BROKEN));
       return {};

@@ -6,25 +6,13 @@
 
 #include "archive/reader/archive.h"
 #include "core/bytes/little_endian.h"
+#include "core/file/file_attributes.h"
 #include "core/resources/text_ids.h"
 #include "core/resources/texts.h"
 
 namespace qob {
 
 namespace {
-
-// Where the header size sits in the bytes read first: the common header of the current
-// format, and the two old-format headers, which have no common header.
-constexpr std::size_t SIZE_OFFSET = 5;
-constexpr std::size_t OLD_ARCHIVE_SIZE_OFFSET = 4;
-constexpr std::size_t OLD_FILE_SIZE_OFFSET = 10;
-
-// Offsets in a file header of the fields needed to recompute a checksum.
-constexpr std::size_t FLAGS_OFFSET = 3;
-constexpr std::size_t NAME_SIZE_OFFSET = 26;
-
-constexpr std::uint32_t FOLDER_ATTRIBUTE = 0x10;
-constexpr std::uint32_t FILE_ATTRIBUTE = 0x20;
 
 // Decodes a header whose layout holds but whose checksum does not match, as if the
 // checksum matched, and then puts the stored checksum back: a broken archive header can
@@ -151,14 +139,15 @@ void Archive::OpenChecked(const std::string& name) {
   OperationRef.StopOperation(EXIT_FATAL);
 }
 
-std::size_t Archive::ReadHeaderBytes(std::size_t prefixSize, std::size_t sizeOffset) {
+std::size_t Archive::ReadHeaderBytes(HeaderSizeField sizeField) {
+  const std::size_t prefixSize = sizeField.PrefixSize;
   HeaderBytes.assign(prefixSize, 0);
   std::size_t got = Read(HeaderBytes.data(), prefixSize);
   if (got < prefixSize) {
     HeaderBytes.resize(got);
     return got;
   }
-  std::size_t size = LoadLE16(HeaderBytes.data() + sizeOffset);
+  std::size_t size = sizeField.In(HeaderBytes);
   if (size > prefixSize) {
     HeaderBytes.resize(size);
     got += Read(HeaderBytes.data() + prefixSize, size - prefixSize);
@@ -172,9 +161,8 @@ bool Archive::DecodeFileHeaderBytes(FileHeaderRecord& record) {
   HeaderChecksumOk = result != HEADER_BAD_CHECKSUM;
   if (result == HEADER_BAD_CHECKSUM) {
     // The decoder reports a wrong checksum only after it found the covered part inside
-    // the header, so both fields are there.
-    std::size_t covered = FileHeaderFixedSize(LoadLE16(HeaderBytes.data() + FLAGS_OFFSET)) +
-                          LoadLE16(HeaderBytes.data() + NAME_SIZE_OFFSET);
+    // the header.
+    std::size_t covered = FileHeaderCoveredEnd(HeaderBytes);
     result = DecodeDespiteChecksum(HeaderBytes, covered, record,
                                    [](std::span<const std::uint8_t> bytes, FileHeaderRecord& out) {
                                      return DecodeFileHeader(bytes, out);
@@ -190,14 +178,14 @@ std::size_t Archive::ReadBlockHeader(int type) {
   HeaderResult result = HEADER_BROKEN;
 
   if (OldFormat && type == BLOCK_ARCHIVE) {
-    got = ReadHeaderBytes(OLD_ARCHIVE_HEADER_SIZE, OLD_ARCHIVE_SIZE_OFFSET);
+    got = ReadHeaderBytes(OLD_ARCHIVE_HEAD_SIZE_FIELD);
     result = DecodeOldArchiveHeader(HeaderBytes, OldMainHeader);
     // A comment cut short by the end of the file still leaves a usable header.
     HeaderDecoded = result == HEADER_OK || (result == HEADER_TOO_SHORT && got >= OLD_ARCHIVE_HEADER_SIZE);
     return got;
   }
   if (OldFormat && type == BLOCK_FILE) {
-    got = ReadHeaderBytes(OLD_FILE_HEADER_SIZE, OLD_FILE_SIZE_OFFSET);
+    got = ReadHeaderBytes(OLD_FILE_HEAD_SIZE_FIELD);
     FileHeaderRecord record;
     HeaderDecoded = DecodeOldFileHeader(HeaderBytes, record) == HEADER_OK;
     if (HeaderDecoded) {
@@ -207,7 +195,7 @@ std::size_t Archive::ReadBlockHeader(int type) {
     return got;
   }
 
-  got = ReadHeaderBytes(BLOCK_HEADER_SIZE, SIZE_OFFSET);
+  got = ReadHeaderBytes(BLOCK_HEAD_SIZE_FIELD);
   switch (type) {
     case 0:
       result = DecodeBlockHeader(HeaderBytes, CurrentBlock);
@@ -216,8 +204,8 @@ std::size_t Archive::ReadBlockHeader(int type) {
       // Only the 13 fixed bytes are needed to go on: an embedded comment cut short by the
       // end of the file is left to the comment reader.
       std::vector<std::uint8_t> bytes = HeaderBytes;
-      if (bytes.size() >= ARCHIVE_HEADER_SIZE && bytes.size() < LoadLE16(bytes.data() + SIZE_OFFSET))
-        bytes.resize(LoadLE16(bytes.data() + SIZE_OFFSET), 0);
+      if (bytes.size() >= ARCHIVE_HEADER_SIZE && bytes.size() < BLOCK_HEAD_SIZE_FIELD.In(bytes))
+        bytes.resize(BLOCK_HEAD_SIZE_FIELD.In(bytes), 0);
       result = DecodeArchiveHeader(bytes, MainHeader);
       if (result == HEADER_BAD_CHECKSUM) {
         HeaderChecksumOk = false;
@@ -274,8 +262,8 @@ std::size_t Archive::NextBlock(int type) {
   bool withSubblocks = type & WITH_SUBBLOCKS;
   for (;;) {
     CurrentBlockPos = Tell();
-    std::size_t got = OldFormat ? ReadHeaderBytes(OLD_FILE_HEADER_SIZE, OLD_FILE_SIZE_OFFSET)
-                                : ReadHeaderBytes(BLOCK_HEADER_SIZE, SIZE_OFFSET);
+    std::size_t got =
+        OldFormat ? ReadHeaderBytes(OLD_FILE_HEAD_SIZE_FIELD) : ReadHeaderBytes(BLOCK_HEAD_SIZE_FIELD);
     if (got == 0) {
       // Nothing more to read: a clean end when the block before ended with the file.
       if (Length() < NextBlockPos) ReportUnexpectedEnd();
@@ -350,9 +338,8 @@ void Archive::FinishFileHeader(FileHeaderRecord record) {
       DecodeFileComment(HeaderBytes, record, comment) == HEADER_OK)
     FileComment = std::move(comment);
 
-  if (record.UnpVer < UNPACK_VERSION && (record.FileAttr & FOLDER_ATTRIBUTE)) record.Flags |= LHD_DIRECTORY;
-  if (record.HostOS > HOST_BEOS)
-    record.FileAttr = IsFolderEntry(record.Flags) ? FOLDER_ATTRIBUTE : FILE_ATTRIBUTE;
+  if (record.UnpVer < UNPACK_VERSION && (record.FileAttr & FILE_ATTR_FOLDER)) record.Flags |= LHD_DIRECTORY;
+  record.FileAttr = UsableAttributesOf(record.HostOS, record.Flags, record.FileAttr);
   record.WorkingName = OperationRef.Cmd.NameInCase(WorkingNameOf(record.StoredName));
   OperationRef.CurrentFileHeader = std::move(record);
   if (!LookingAhead) NoteNewestTime();

@@ -14,9 +14,6 @@ namespace qob {
 
 namespace {
 
-constexpr std::uint32_t FOLDER_ATTRIBUTE = 0x10;
-constexpr std::uint32_t FILE_ATTRIBUTE = 0x20;
-
 // Extraction and test compare the checksum of each part; other readers pass parts on.
 bool ChecksPartChecksums(const std::string& command) {
   return command == "E" || command == "T" || command == "X";
@@ -54,10 +51,8 @@ bool VolumeSwitcher::ContinueInNextVolume(CodecIO& io) {
     Op.Warn(Text(TXT_FILE_HEADER_BROKEN, {entryName}));
     return false;
   }
+  // The reader has made the attributes what they mean here (a Unix mode stays one).
   FileHeaderRecord& header = Op.CurrentFileHeader;
-  if (header.HostOS >= HOST_UNIX)
-    header.FileAttr = IsFolderEntry(header.Flags) ? FOLDER_ATTRIBUTE : FILE_ATTRIBUTE;
-
   io.VolumeReading = header.Flags & LHD_SPLIT_AFTER;
   Volume.Seek(Volume.NextBlockPos - header.PackSize, SEEK_FROM_START);
   io.SetPackedSize(header.PackSize);

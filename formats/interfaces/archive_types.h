@@ -53,7 +53,7 @@ struct ListItem {
 // What a reader knows about an entry beyond its ListItem. The shell starts every read
 // with a fresh record.
 struct ItemDetails {
-  std::string Host;           // the system that made the entry ("Windows", "MS DOS", ...); empty when unnamed
+  std::string Host;           // the system that made the entry ("Windows", "DOS", ...); empty when unnamed
   bool SolidArchive = false;  // QOB: the archive is solid
   bool HasComment = false;
   bool Encrypted = false;

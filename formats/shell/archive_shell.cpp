@@ -75,20 +75,40 @@ ArchiveShell::ArchiveShell(CommandHost& host) : ArchiveShell(host, MakeFormatSlo
 
 ArchiveShell::ArchiveShell(CommandHost& host, FormatSlots slots) : Host(host), Slots(std::move(slots)) {}
 
-int ArchiveShell::ChooseReader(const std::string& fileName, std::span<const std::uint8_t> firstBytes) {
-  // The extension is a hint only: a .zip file that holds a QOB archive is still found.
+std::vector<int> ArchiveShell::Bidders(const std::string& fileName,
+                                       std::span<const std::uint8_t> firstBytes) const {
+  struct Offer {
+    int Index;
+    FormatBid Bid;
+    bool NamedByExtension;
+  };
+  // The extension is a hint only: it settles equal bids, and a .zip file that holds a QOB
+  // archive is still found.
   const std::string_view extension = Extension(fileName);
-  if (!extension.empty()) {
-    for (int index = 0; index < FORMAT_COUNT; ++index) {
-      ArcFormat* reader = Slots[index].Reader.get();
-      if (reader && CompareNoCase(reader->GetTypeName(), extension) == 0 &&
-          reader->Open(fileName, firstBytes))
-        return index;
-    }
-  }
+  std::vector<Offer> offers;
   for (int index = 0; index < FORMAT_COUNT; ++index) {
-    ArcFormat* reader = Slots[index].Reader.get();
-    if (reader && reader->Open(fileName, firstBytes)) return index;
+    const ArcFormat* reader = Slots[index].Reader.get();
+    if (!reader) continue;
+    const FormatBid bid = reader->Bid(firstBytes);
+    if (bid == BID_NONE) continue;
+    const bool named = !extension.empty() && CompareNoCase(reader->GetTypeName(), extension) == 0;
+    offers.push_back({index, bid, named});
+  }
+  // Stable: what the bid and the extension leave equal stays in the table's order.
+  std::stable_sort(offers.begin(), offers.end(), [](const Offer& a, const Offer& b) {
+    if (a.Bid != b.Bid) return a.Bid > b.Bid;
+    return a.NamedByExtension && !b.NamedByExtension;
+  });
+  std::vector<int> order;
+  order.reserve(offers.size());
+  for (const Offer& offer : offers) order.push_back(offer.Index);
+  return order;
+}
+
+int ArchiveShell::ChooseReader(const std::string& fileName, std::span<const std::uint8_t> firstBytes) {
+  // A bidder whose Open fails after all (its header cut off) leaves the file to the next.
+  for (const int index : Bidders(fileName, firstBytes)) {
+    if (Slots[index].Reader->Open(fileName, firstBytes)) return index;
   }
   return FMT_NONE;
 }

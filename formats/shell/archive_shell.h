@@ -40,8 +40,10 @@ class ArchiveShell {
 
   // --- The current archive ---
 
-  // Recognises the file (readers whose type name equals the file's extension first,
-  // then every reader in index order) and makes it the current archive. Unless
+  // Recognises the file and makes it the current archive: every reader bids on the
+  // first bytes, and the file is opened by the best bidder (among equal bids the reader
+  // whose type name is the file's extension, then the table's order); when that reader
+  // cannot open it after all, by the next. Unless
   // headerOnly, reads its item list; the header-only form keeps the previous list.
   // Nothing changes when the file is not recognised.
   OpenResult OpenArchive(const std::string& fileName, bool headerOnly);
@@ -102,7 +104,9 @@ class ArchiveShell {
   void CompleteProtectRequest(MaintainRequest& request) const;
 
  private:
-  // The index of the reader that accepted the bytes; that reader stays open.
+  // The indexes of the readers that bid on the bytes, best first.
+  std::vector<int> Bidders(const std::string& fileName, std::span<const std::uint8_t> firstBytes) const;
+  // The index of the first bidder that opened the file; that reader stays open.
   int ChooseReader(const std::string& fileName, std::span<const std::uint8_t> firstBytes);
   void ReadItemList(ArcFormat& reader);
   // The command object of the format, or nothing after "not supported" was reported.

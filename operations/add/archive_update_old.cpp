@@ -93,7 +93,7 @@ bool ArchiveUpdate::MatchOldEntry(std::int64_t position) {
     state = Cmd.Synchronize ? ITEM_DROP : ITEM_COPY;
     AddFileItem& item = List.Items[AppendOldItem(header.WorkingName, state, position)];
     item.Size = header.UnpSize;
-    item.Attributes = ListAttributesOf(header);
+    item.Attributes = WindowsAttributesOf(header.HostOS, header.Flags, header.FileAttr);
     item.ModTime = header.FileTime;
   }
   if (header.UnpVer == UNPACK_VERSION_15 || state != ITEM_COPY) NeedsRepack = true;

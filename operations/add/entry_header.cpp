@@ -74,9 +74,4 @@ bool IsDataless(std::uint32_t attributes) {
   return (attributes & (FILE_ATTR_FOLDER | FILE_ATTR_VOLUME_LABEL)) != 0;
 }
 
-std::uint32_t ListAttributesOf(const FileHeaderRecord& header) {
-  if (header.HostOS <= HOST_WIN32) return header.FileAttr;
-  return IsFolderEntry(header.Flags) ? FILE_ATTR_FOLDER : FILE_ATTR_ARCHIVE;
-}
-
 }  // namespace qob

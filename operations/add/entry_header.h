@@ -49,8 +49,4 @@ FileHeaderRecord NewEntryHeader(const AddFileItem& item, const std::string& arch
 // Folders and volume labels have no data: they are never opened, compressed or stored.
 bool IsDataless(std::uint32_t attributes);
 
-// The FileAttribute bits of an archive entry as the work list keeps them: an entry made
-// on Unix holds a mode, of which only the folder counts here.
-std::uint32_t ListAttributesOf(const FileHeaderRecord& header);
-
 }  // namespace qob

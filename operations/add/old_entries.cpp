@@ -7,7 +7,6 @@
 
 #include "archive/format/qob_format.h"
 #include "archive/reader/archive.h"
-#include "core/bytes/little_endian.h"
 #include "core/resources/text_ids.h"
 #include "core/resources/texts.h"
 #include "operations/add/rewrite_codec.h"
@@ -16,7 +15,6 @@ namespace qob {
 
 namespace {
 
-constexpr std::size_t FLAGS_OFFSET = 3;
 constexpr std::size_t COPY_STEP = 65536;
 
 // The walk of the old archive read every block before anything is copied, so a block
@@ -46,9 +44,8 @@ void CopyRaw(RewriteCodec& codec, Archive& old, std::optional<std::uint16_t> rai
   old.Seek(old.CurrentBlockPos, SEEK_FROM_START);
   if (old.Read(bytes.data(), bytes.size()) != bytes.size()) StopOnReadFailure(op);
   if (RaisesDictionary(header, raise)) {
-    const auto flags = static_cast<std::uint16_t>((header.Flags & ~LHD_DICT_MASK) | *raise);
-    StoreLE16(bytes.data() + FLAGS_OFFSET, flags);
-    StoreHeaderChecksum(bytes, FileHeaderFixedSize(flags) + header.NameSize);
+    PatchBlockFlags(bytes, WithDictionaryBits(header.Flags, *raise));
+    PatchFileHeaderChecksum(bytes);
   }
   codec.Target.Write(bytes.data(), bytes.size());
   CopyExactly(op, old, codec.Target, old.NextBlockPos - old.CurrentBlockPos - header.HeadSize);
@@ -58,7 +55,7 @@ void CopyRaw(RewriteCodec& codec, Archive& old, std::optional<std::uint16_t> rai
 void CopyThroughVolumes(RewriteCodec& codec, Archive& old, std::optional<std::uint16_t> raise) {
   Operation& op = codec.Op;
   FileHeaderRecord header = op.CurrentFileHeader;
-  if (RaisesDictionary(header, raise)) header.Flags = (header.Flags & ~LHD_DICT_MASK) | *raise;
+  if (RaisesDictionary(header, raise)) header.Flags = WithDictionaryBits(header.Flags, *raise);
   const std::int64_t packed = header.PackSize;
   header.PackSize = 0;
   header.Flags &= ~(LHD_SPLIT_BEFORE | LHD_SPLIT_AFTER);

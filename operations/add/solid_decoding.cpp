@@ -23,7 +23,8 @@ constexpr std::uint8_t MAX_DECODED_VERSION = 26;
 
 bool HasNoStreamData(const FileHeaderRecord& header) {
   // Only Windows attributes have a volume-label bit; a Unix mode has group execute there.
-  const bool label = header.HostOS <= HOST_WIN32 && (header.FileAttr & FILE_ATTR_VOLUME_LABEL);
+  const bool label =
+      AttributeKindOf(header.HostOS) == AttributeKind::Windows && (header.FileAttr & FILE_ATTR_VOLUME_LABEL);
   return IsFolderEntry(header.Flags) || label || header.Method == METHOD_STORE;
 }
 

@@ -147,12 +147,12 @@ void Extraction::ReportSkippedForPassword(const ArchiveRun& run) const {
 bool Extraction::PrepareHeader() {
   FileHeaderRecord& header = Op.CurrentFileHeader;
   header.WorkingName = SafeEntryName(OemToAnsi(header.WorkingName));
-  if (header.HostOS <= HOST_WIN32 && (header.FileAttr & FILE_ATTR_VOLUME_LABEL)) return false;
+  if (AttributeKindOf(header.HostOS) == AttributeKind::Windows && (header.FileAttr & FILE_ATTR_VOLUME_LABEL))
+    return false;
   // Other systems' attribute bits mean nothing here; an entry stored on Unix keeps its
   // mode, which gives its permissions and tells a symbolic link.
   static_assert(HOST_UNIX == UNIX_ENTRY_HOST);
-  if (header.HostOS > HOST_UNIX)
-    header.FileAttr = IsFolderEntry(header.Flags) ? FILE_ATTR_FOLDER : FILE_ATTR_ARCHIVE;
+  header.FileAttr = UsableAttributesOf(header.HostOS, header.Flags, header.FileAttr);
   return true;
 }
 

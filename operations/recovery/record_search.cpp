@@ -17,9 +17,6 @@ constexpr std::size_t SEARCH_PIECE = 16384;
 constexpr std::int64_t SEARCH_OVERLAP = RECOVERY_HEADER_SIZE - 1;
 static_assert(SEARCH_PIECE > RECOVERY_HEADER_SIZE);
 
-constexpr std::size_t TYPE_OFFSET = 2;
-constexpr std::size_t MARK_OFFSET = 18;
-
 std::optional<RecoveryRecordHeader> RecordAt(std::span<const std::uint8_t> bytes, std::int64_t position,
                                              std::int64_t fileLength) {
   auto header = DecodeRecoveryRecordHeader(bytes);
@@ -51,12 +48,10 @@ std::optional<FoundRecoveryRecord> SearchWholeFile(Archive& damaged, std::int64_
     damaged.Seek(base, SEEK_FROM_START);
     if (damaged.Read(piece.data(), size) != size) return std::nullopt;  // the file shrank under us
     for (std::size_t j = size - RECOVERY_HEADER_SIZE + 1; j-- > 0;) {
-      if (piece[j + TYPE_OFFSET] != BLOCK_RECOVERY ||
-          !std::equal(RECOVERY_MARK.begin(), RECOVERY_MARK.end(),
-                      piece.begin() + static_cast<std::ptrdiff_t>(j + MARK_OFFSET)))
-        continue;
+      const auto candidate = std::span<const std::uint8_t>(piece).subspan(j, RECOVERY_HEADER_SIZE);
+      if (!MayBeRecoveryBlock(candidate)) continue;
       std::int64_t position = base + static_cast<std::int64_t>(j);
-      if (auto header = RecordAt(std::span(piece).subspan(j, RECOVERY_HEADER_SIZE), position, fileLength))
+      if (auto header = RecordAt(candidate, position, fileLength))
         return FoundRecoveryRecord{position, *header};
     }
     if (base == 0) break;

@@ -16,29 +16,25 @@ namespace qob {
 
 namespace {
 
-constexpr std::size_t FLAGS_OFFSET = 3;
-
 // Sets the recovery flag in the archive header in place. Only the 13 fixed bytes are
 // rewritten: an embedded archive comment stays as it is, and the header checksum does
 // not cover it.
 void MarkArchiveProtected(Operation& op, Archive& archive) {
   std::array<std::uint8_t, MARKER_SIZE + ARCHIVE_HEADER_SIZE> head{};
   ReadExactlyAt(archive, archive.SfxSize, head.data(), head.size());
-  std::span<const std::uint8_t> marker(head.data(), MARKER_SIZE);
-  if (!IsMarkerBlock(marker) || head[MARKER_SIZE + 2] != BLOCK_ARCHIVE) {
+  const std::span<const std::uint8_t> bytes(head);
+  BlockHeader block;
+  ArchiveHeader onDisk;
+  if (!IsMarkerBlock(bytes) || !ReadBlockFields(bytes.subspan(MARKER_SIZE), block) ||
+      block.HeadType != BLOCK_ARCHIVE || !ReadArchiveHeaderFields(bytes.subspan(MARKER_SIZE), onDisk)) {
     // The writer hands over archives it has just written; anything else here would be
     // overwritten blindly.
     op.ReportForArchive(LoadText(TXT_UNKNOWN_FORMAT));
     op.StopOperation(EXIT_FATAL);
   }
   // The header as it stands on the disk, with the recovery flag added.
-  ByteReader reader(std::span<const std::uint8_t>(head).subspan(MARKER_SIZE));
-  ArchiveHeader& main = archive.MainHeader;
-  reader.Skip(FLAGS_OFFSET);
-  main.Flags = reader.U16() | MHD_PROTECT;
-  main.HeadSize = reader.U16();
-  main.AuthPosHigh = reader.U16();
-  main.AuthPosLow = reader.U32();
+  onDisk.Flags |= MHD_PROTECT;
+  archive.MainHeader = onDisk;
   archive.RewriteArchiveHeader();
   archive.HasRecoveryRecord = true;
 }

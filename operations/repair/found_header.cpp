@@ -3,15 +3,10 @@
 #include "archive/format/block_constants.h"
 #include "archive/format/file_header.h"
 #include "archive/format/header_checksum.h"
-#include "core/bytes/little_endian.h"
 
 namespace qob {
 
 namespace {
-
-constexpr std::size_t TYPE_OFFSET = 2;
-constexpr std::size_t FLAGS_OFFSET = 3;
-constexpr std::size_t NAME_SIZE_OFFSET = 26;
 
 constexpr std::uint8_t MIN_FOUND_VERSION = 15;
 constexpr std::uint8_t MAX_FOUND_VERSION = 40;
@@ -21,22 +16,13 @@ constexpr std::uint8_t MAX_FOUND_HOST = 32;
 }  // namespace
 
 std::optional<FoundHeader> ReadFoundHeader(std::span<const std::uint8_t> bytes) {
-  if (bytes.size() < FILE_HEADER_SIZE || bytes[TYPE_OFFSET] != BLOCK_FILE) return std::nullopt;
-  std::uint16_t nameSize = LoadLE16(bytes.data() + NAME_SIZE_OFFSET);
-  if (nameSize < 1 || nameSize > MAX_FOUND_NAME) return std::nullopt;
-  std::size_t fixedSize = FileHeaderFixedSize(LoadLE16(bytes.data() + FLAGS_OFFSET));
-  if (bytes.size() < fixedSize + nameSize) return std::nullopt;
-
-  ByteReader reader(bytes.first(fixedSize + nameSize));
   FoundHeader found;
   FileHeaderRecord& header = found.Record;
-  header.HeadCRC = reader.U16();
-  header.HeadType = reader.U8();
-  header.Flags = reader.U16();
-  header.HeadSize = reader.U16();
-  ReadFileHeaderFields(reader, header);
-  header.StoredName = reader.Text(nameSize);
-  if (!reader.Ok()) return std::nullopt;
+  if (!ReadFileHeaderFixedPart(bytes, header) || header.HeadType != BLOCK_FILE) return std::nullopt;
+  if (header.NameSize < 1 || header.NameSize > MAX_FOUND_NAME) return std::nullopt;
+  std::size_t fixedSize = FileHeaderFixedSize(header.Flags);
+  if (bytes.size() < fixedSize + header.NameSize) return std::nullopt;
+  header.StoredName = std::string(reinterpret_cast<const char*>(bytes.data() + fixedSize), header.NameSize);
   header.WorkingName = WorkingNameOf(header.StoredName);
 
   found.PackSize = static_cast<std::uint64_t>(header.PackSizeHigh) << 32 | header.PackSizeLow;
@@ -44,7 +30,7 @@ std::optional<FoundHeader> ReadFoundHeader(std::span<const std::uint8_t> bytes) 
   header.UnpSize = static_cast<std::int64_t>(
       (static_cast<std::uint64_t>(header.UnpSizeHigh) << 32 | header.UnpSizeLow) & INT64_MAX);
   found.FixedSize = fixedSize;
-  found.ChecksumOk = ComputeHeaderChecksum(bytes, fixedSize + nameSize) == header.HeadCRC;
+  found.ChecksumOk = ComputeHeaderChecksum(bytes, fixedSize + header.NameSize) == header.HeadCRC;
   return found;
 }
 

@@ -4,7 +4,6 @@
 
 #include "archive/format/qob_format.h"
 #include "archive/reader/archive.h"
-#include "core/bytes/little_endian.h"
 #include "core/prompts/prompts.h"
 #include "core/resources/text_ids.h"
 #include "core/resources/texts.h"
@@ -24,11 +23,6 @@ constexpr std::size_t SCAN_STEP = 30000;
 static_assert(SCAN_STEP - 1 + FILE_HEADER_LARGE_SIZE + MAX_FOUND_NAME <= WINDOW_SIZE,
               "the largest candidate header at the last tested position must fit the window");
 
-constexpr std::size_t FLAGS_OFFSET = 3;
-constexpr std::size_t HEAD_SIZE_OFFSET = 5;
-constexpr std::size_t PACK_SIZE_OFFSET = 7;
-constexpr std::size_t PACK_SIZE_HIGH_OFFSET = 32;
-
 // The archive header of the reconstructed archive: the damaged one's flags and header
 // size, its authenticity position zeroed, and the bytes behind its 13 fixed bytes (an
 // embedded comment) carried over unchanged.
@@ -38,15 +32,10 @@ struct RebuiltHead {
 
   std::vector<std::uint8_t> Encode() const {
     std::vector<std::uint8_t> bytes(MARKER_BLOCK.begin(), MARKER_BLOCK.end());
-    std::vector<std::uint8_t> header;
-    ByteWriter writer(header);
-    writer.U16(0);  // the checksum, filled in below
-    writer.U8(BLOCK_ARCHIVE);
-    writer.U16(Flags);
-    writer.U16(static_cast<std::uint16_t>(ARCHIVE_HEADER_SIZE + Tail.size()));
-    writer.U16(0);  // authenticity position, high and low
-    writer.U32(0);
-    StoreHeaderChecksum(header, ARCHIVE_HEADER_SIZE);
+    ArchiveHeader fixedPart;
+    fixedPart.Flags = Flags;
+    fixedPart.HeadSize = static_cast<std::uint16_t>(ARCHIVE_HEADER_SIZE + Tail.size());
+    const std::vector<std::uint8_t> header = EncodeArchiveHeaderFixedPart(fixedPart);
     bytes.insert(bytes.end(), header.begin(), header.end());
     bytes.insert(bytes.end(), Tail.begin(), Tail.end());
     return bytes;
@@ -177,7 +166,8 @@ std::optional<std::vector<std::uint8_t>> Reconstruction::CommentOf(const FoundHe
   std::vector<std::uint8_t> comment(commentSize);
   Damaged.Seek(position + static_cast<std::int64_t>(commentStart), SEEK_FROM_START);
   if (Damaged.Read(comment.data(), comment.size()) != comment.size()) return std::nullopt;
-  if (LoadLE16(comment.data() + HEAD_SIZE_OFFSET) != commentSize) return std::nullopt;
+  BlockHeader commentBlock;
+  if (!ReadBlockFields(comment, commentBlock) || commentBlock.HeadSize != commentSize) return std::nullopt;
   return comment;
 }
 
@@ -192,11 +182,9 @@ void Reconstruction::CopyEntry(std::span<const std::uint8_t> bytes, FoundHeader 
   std::uint64_t packSize = std::min(found.PackSize, available);
 
   std::vector<std::uint8_t> headerBytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(covered));
-  StoreLE16(headerBytes.data() + FLAGS_OFFSET, header.Flags | LONG_BLOCK);
-  StoreLE32(headerBytes.data() + PACK_SIZE_OFFSET, static_cast<std::uint32_t>(packSize));
-  if (header.Flags & LHD_LARGE)
-    StoreLE32(headerBytes.data() + PACK_SIZE_HIGH_OFFSET, static_cast<std::uint32_t>(packSize >> 32));
-  StoreHeaderChecksum(headerBytes, covered);
+  PatchBlockFlags(headerBytes, header.Flags | LONG_BLOCK);
+  PatchFilePackSize(headerBytes, packSize);
+  PatchFileHeaderChecksum(headerBytes);
 
   Op.Ui().ShowOperationText(Text(TXT_FOUND_ENTRY, {OemToAnsi(header.WorkingName)}));
   ++EntriesFound;

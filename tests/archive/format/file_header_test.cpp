@@ -215,10 +215,39 @@ TEST(FileHeaderTest, OnlyDictionaryCodeSevenIsAFolder) {
   EXPECT_EQ(DictionarySizeKB(0), 64u);
   EXPECT_EQ(DictionarySizeKB(4 << 5), 1024u);
   EXPECT_EQ(DictionarySizeKB(LHD_DIRECTORY), 0u);
+  // Lists show the smallest dictionary for the codes that name none.
+  EXPECT_EQ(ListedDictionaryKB(3 << 5), 512u);
+  EXPECT_EQ(ListedDictionaryKB(5 << 5), 64u);
+  EXPECT_EQ(ListedDictionaryKB(LHD_DIRECTORY), 64u);
+  EXPECT_EQ(WithDictionaryBits(LONG_BLOCK | LHD_PASSWORD | (1 << 5), 4 << 5),
+            LONG_BLOCK | LHD_PASSWORD | (4 << 5));
+}
+
+// Whether an entry's attributes mean something here is one rule: Windows bits up to
+// host 2, a Unix mode for host 3, nothing for the rest.
+TEST(FileHeaderTest, AttributesMeanWhatTheirHostMakesThem) {
+  struct Case {
+    std::uint8_t Host;
+    std::uint16_t Flags;
+    std::uint32_t Stored;
+    std::uint32_t Windows;  // as lists show them
+    std::uint32_t Usable;   // as operations keep them
+  };
+  const std::vector<Case> cases = {
+      {HOST_MSDOS, 0, 0x21, 0x21, 0x21},      {HOST_WIN32, LHD_DIRECTORY, 0x10, 0x10, 0x10},
+      {HOST_UNIX, 0, 0100750, 0x20, 0100750}, {HOST_UNIX, LHD_DIRECTORY, 040755, 0x10, 040755},
+      {HOST_MACOS, 0, 0x01, 0x20, 0x20},      {HOST_BEOS, LHD_DIRECTORY, 0x01, 0x10, 0x10},
+      {200, 0, 0xFFFFFFFF, 0x20, 0x20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.Host));
+    EXPECT_EQ(WindowsAttributesOf(c.Host, c.Flags, c.Stored), c.Windows);
+    EXPECT_EQ(UsableAttributesOf(c.Host, c.Flags, c.Stored), c.Usable);
+  }
 }
 
 TEST(FileHeaderTest, HostSystemTexts) {
-  const char* expected[] = {"MS DOS", "OS/2", "Windows", "Unix", "MacOS", "BeOS"};
+  const char* expected[] = {"DOS", "OS/2", "Windows", "Unix", "MacOS", "BeOS"};
   for (std::uint8_t host = 0; host < 6; ++host) EXPECT_EQ(HostSystemText(host), expected[host]);
   EXPECT_EQ(HostSystemText(6), "");
   EXPECT_EQ(HostSystemText(255), "");

@@ -193,6 +193,21 @@ TEST(ConsoleSelection, EntriesKeepTheirUnixModes) {
   EXPECT_TRUE(Contains(ListedLine(dir, "y.qob", "d/shared.txt"), "-rw-rw-r--"));
 }
 
+TEST(ConsoleSelection, AModeSurvivesAFileSplitAcrossVolumes) {
+  TempDir dir;
+  // Stored data that fills three volumes; the last part's header gives the mode.
+  std::string data(300000, '\0');
+  std::uint32_t state = 1;
+  for (char& c : data) c = static_cast<char>((state = state * 1103515245u + 12345u) >> 24);
+  chmod(dir.Write("big.bin", data).c_str(), 0750);
+  ASSERT_EQ(RunQob(dir, {"a", "-m0", "-v100k", "v.qob", "big.bin"}).ExitCode, 0);
+  ASSERT_TRUE(fs::exists(dir / "v.q01"));
+  ASSERT_EQ(RunQob(dir, {"x", "-y", "v.qob", "out/"}).ExitCode, 0);
+  struct stat st {};
+  ASSERT_EQ(stat((dir / "out/big.bin").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0750u);
+}
+
 TEST(ConsoleSelection, UnixModesAreShownAsLsShowsThem) {
   struct Case {
     std::uint32_t Mode;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "archive/format/archive_header.h"
+#include "archive/format/marker_block.h"
 #include "core/file/dos_time.h"
 #include "tests/formats/raw_qob_archive.h"
 #include "tests/support/temp_dir.h"
@@ -215,6 +217,40 @@ TEST(QobListingTest, FindsTheArchiveBehindAModuleWithinTheFirstBytes) {
   EXPECT_FALSE(ListBytes(RawMarkerAndMain().substr(0, 12)).Opened);
 }
 
+// The marker and a main header whose checksum is right, as the writers make them.
+std::string CheckedMarkerAndMain() {
+  ArchiveHeader header;
+  return std::string(MARKER_BLOCK.begin(), MARKER_BLOCK.end()) + RawBytes(*EncodeArchiveHeader(header));
+}
+
+TEST(QobListingTest, BidsByTheSignatureAndTheHeaderBehindIt) {
+  const std::string module(3000, 'M');
+  const std::string old = RawOldArchive({{.Name = "A", .Data = "1"}});
+  struct Case {
+    std::string Name;
+    std::string Bytes;
+    FormatBid Bid;
+  };
+  const std::vector<Case> cases = {
+      {"checked header", CheckedMarkerAndMain(), BID_CHECKED_HEADER},
+      {"checked header behind a module", module + CheckedMarkerAndMain(), BID_CHECKED_HEADER},
+      {"header that fails its checksum", RawQobArchive({{.Name = "n"}}), BID_SIGNATURE},
+      {"marker with its header cut off", RawMarkerAndMain().substr(0, 12), BID_SIGNATURE},
+      {"older layout", old, BID_SIGNATURE},
+      {"older layout behind a module", module + old, BID_WEAK},
+      {"marker with nothing behind it", RawMarkerAndMain().substr(0, 7), BID_NONE},
+      {"marker beyond the first bytes", std::string(FORMAT_DETECT_BYTES, 'M') + CheckedMarkerAndMain(),
+       BID_NONE},
+      {"text", "not an archive at all", BID_NONE},
+      {"nothing", "", BID_NONE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const auto* data = reinterpret_cast<const std::uint8_t*>(c.Bytes.data());
+    EXPECT_EQ(QobFormat().Bid({data, std::min(c.Bytes.size(), FORMAT_DETECT_BYTES)}), c.Bid);
+  }
+}
+
 TEST(QobListingTest, ListsTheOlderLayout) {
   const Listing listing = ListBytes(
       RawOldArchive({{.Name = "OLD.TXT", .Data = "12345", .Flags = LHD_PASSWORD, .Attributes = 0x21},
@@ -227,7 +263,7 @@ TEST(QobListingTest, ListsTheOlderLayout) {
   EXPECT_EQ(listing.Items[0].PackedSize, 5u);
   EXPECT_EQ(listing.Items[0].Attributes, 0x21u);
   EXPECT_EQ(listing.Items[0].Modified, FromDosTime(RAW_TIME));
-  EXPECT_EQ(listing.Details[0].Host, "MS DOS");
+  EXPECT_EQ(listing.Details[0].Host, "DOS");
   EXPECT_EQ(listing.Details[0].Version, 259);
   EXPECT_EQ(listing.Details[0].Dictionary, 64);
   EXPECT_TRUE(listing.Details[0].Encrypted);

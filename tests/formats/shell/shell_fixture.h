@@ -18,22 +18,33 @@
 
 namespace qob::test {
 
-// A reader that accepts files starting with its signature and lists nothing.
+// A reader that bids on files starting with its signature and lists nothing. One made
+// to fail opens nothing whatever it bid, as a reader does whose header is cut off.
 class SignatureReader : public ArcFormat {
  public:
-  SignatureReader(std::string typeName, std::string signature)
-      : TypeName(std::move(typeName)), Signature(std::move(signature)) {}
+  SignatureReader(std::string typeName, std::string signature, FormatBid bid = BID_SIGNATURE,
+                  bool opens = true)
+      : TypeName(std::move(typeName)), Signature(std::move(signature)), Offer(bid), Opens(opens) {}
+  FormatBid Bid(std::span<const std::uint8_t> firstBytes) const override {
+    return Matches(firstBytes) ? Offer : BID_NONE;
+  }
   bool Open(const std::string&, std::span<const std::uint8_t> firstBytes) override {
-    return firstBytes.size() >= Signature.size() &&
-           std::memcmp(firstBytes.data(), Signature.data(), Signature.size()) == 0;
+    return Opens && Matches(firstBytes);
   }
   void Close(ArchiveInfo& info) override { info.TypeName = TypeName; }
   ReadResult ReadItem(ListItem&, ItemDetails&) override { return READ_END; }
   std::string_view GetTypeName() const override { return TypeName; }
 
  private:
+  bool Matches(std::span<const std::uint8_t> firstBytes) const {
+    return firstBytes.size() >= Signature.size() &&
+           std::memcmp(firstBytes.data(), Signature.data(), Signature.size()) == 0;
+  }
+
   std::string TypeName;
   std::string Signature;
+  FormatBid Offer;
+  bool Opens;
 };
 
 // A command object that keeps the requests it is handed.

@@ -43,6 +43,53 @@ TEST_F(ShellTest, TheExtensionChoosesFirstThenTheIndexOrder) {
   }
 }
 
+// Stand-in readers for types not built yet, bidding as each case needs.
+TEST_F(ShellTest, TheBestBidOpensTiesGoByTheTableAndAFailedOpenFallsBack) {
+  const std::string qob = RawQobArchive({{.Name = "a.txt", .Data = "x"}});  // bids BID_SIGNATURE
+  struct Case {
+    std::string Name;
+    FormatBid CabBid;
+    bool CabOpens;
+    FormatBid LzhBid;
+    bool LzhOpens;
+    std::string FileName;
+    int Format;
+  };
+  const std::vector<Case> cases = {
+      {"a higher bid wins over the table's order", BID_WEAK, true, BID_CHECKED_HEADER, true, "x", FMT_LZH},
+      {"equal bids go by the table", BID_CHECKED_HEADER, true, BID_CHECKED_HEADER, true, "x", FMT_CAB},
+      {"equal bids go to the extension's type first", BID_CHECKED_HEADER, true, BID_CHECKED_HEADER, true,
+       "x.lzh", FMT_LZH},
+      {"the extension does not outweigh a better bid", BID_CHECKED_HEADER, true, BID_SIGNATURE, true, "x.lzh",
+       FMT_CAB},
+      {"a weak bid loses to the QOB marker", BID_WEAK, true, BID_WEAK, true, "x.cab", FMT_QOB},
+      {"the best bidder fails, the next opens", BID_CHECKED_HEADER, false, BID_CHECKED_HEADER, true, "x",
+       FMT_LZH},
+      {"every better bidder fails, QOB opens", BID_CHECKED_HEADER, false, BID_CHECKED_HEADER, false, "x",
+       FMT_QOB},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    FormatSlots slots = RecordingSlots();
+    // Both bid on any file (an empty signature), as readers of weak signatures may.
+    slots[FMT_CAB].Reader = std::make_unique<SignatureReader>("CAB", "", c.CabBid, c.CabOpens);
+    slots[FMT_LZH].Reader = std::make_unique<SignatureReader>("LZH", "", c.LzhBid, c.LzhOpens);
+    ArchiveShell shell(Host, std::move(slots));
+    const std::string path = Dir.Write(c.FileName, qob);
+    EXPECT_EQ(shell.DetectFormat(path), c.Format);
+    ASSERT_EQ(shell.OpenArchive(path, false), OPEN_DONE);
+    EXPECT_EQ(shell.GetFormat(), c.Format);
+    EXPECT_EQ(shell.Items().size(), c.Format == FMT_QOB ? 1u : 0u);
+  }
+
+  // No bidder that can open the file: it is of no known type.
+  FormatSlots slots;
+  slots[FMT_CAB].Reader = std::make_unique<SignatureReader>("CAB", "", BID_CHECKED_HEADER, false);
+  ArchiveShell shell(Host, std::move(slots));
+  EXPECT_EQ(shell.OpenArchive(Dir.Write("y", "bytes"), false), OPEN_UNKNOWN_TYPE);
+  EXPECT_EQ(shell.DetectFormat(Dir / "y"), FMT_NONE);
+}
+
 TEST_F(ShellTest, OpeningMakesTheArchiveCurrentAndAFailureChangesNothing) {
   ArchiveShell shell(Host);
   const std::string first = Dir.Write(
