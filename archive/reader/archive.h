@@ -197,7 +197,6 @@ class Archive : public File {
   void ReportAboutArchive(const std::string& text);
   std::optional<CommentBlock> SourceComment(Archive& source);
   void WriteBytes(const std::optional<std::vector<std::uint8_t>>& bytes);
-  std::string DecodePackedComment(const CommentBlock& comment);
 
   // The bytes of the header read last.
   std::vector<std::uint8_t> HeaderBytes;

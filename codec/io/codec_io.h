@@ -118,8 +118,6 @@ class CodecIO final : public UnpackIO, public PackIO {
   // output is whole 16-byte blocks, zero-padded) and splitting them over volumes.
   void WritePacked(const std::uint8_t* buffer, std::size_t count) override;
 
-  std::int64_t PackedRemaining() const { return PackedLeft; }
-
   // --- State the caller and the owner read and set directly ---
 
   bool VolumeWriting = false;         // packed output is split over volumes (needs an owner)

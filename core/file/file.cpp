@@ -300,10 +300,6 @@ std::uint8_t File::ReadByte() {
   return value;
 }
 
-void File::WriteByte(std::uint8_t value) {
-  Write(&value, 1);
-}
-
 bool File::Truncate() {
   off_t position = lseek(Handle, 0, SEEK_CUR);
   return position >= 0 && ftruncate(Handle, position) == 0;

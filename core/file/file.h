@@ -81,7 +81,6 @@ class File : public CreatedOutput {
   std::int64_t Tell();
   std::int64_t Length();
   std::uint8_t ReadByte();  // 0 when nothing could be read
-  void WriteByte(std::uint8_t value);
   bool Truncate();  // ends the file at the current position
   bool Flush();     // fsync: the data is on the disk when this returns true
 
