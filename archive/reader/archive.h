@@ -60,11 +60,11 @@ class Archive : public File {
   // comment in FileComment, and the file is positioned at the start of its packed data.
   // Any other block is left in CurrentBlock with the file positioned at the block's
   // start, so that the caller can read it with its own layout (ReadBlockHeader);
-  // FileHeader is then left as it was. Returns the size
-  // of the header read; 0 at the end of the archive or where it is broken. A walk that
-  // ends before the end of the file (a header that cannot be read, or one cut short) is
-  // reported once per archive and raises the exit code to EXIT_CRC: the blocks after it
-  // are lost, so the archive is damaged.
+  // FileHeader is then left as it was. Returns the size of the header read; 0 at the end
+  // of the archive or where it is broken. A walk that ends before the end of the file (a
+  // header that cannot be read, or one cut short) is reported once per archive and
+  // raises the exit code to EXIT_CRC: the blocks after it are lost, so the archive is
+  // damaged.
   std::size_t NextBlock(int type);
   // True once a walk of this archive has ended before its end (a header that cannot be
   // read, or one cut short): the blocks behind it were not read. A walk that reaches the
