@@ -20,6 +20,7 @@
 #include "archive/format/qob_format.h"
 #include "core/file/dos_time.h"
 #include "core/file/file.h"
+#include "core/operation/file_header_record.h"
 
 namespace qob {
 
@@ -55,15 +56,15 @@ class Archive : public File {
 
   // Reads the next block whose type is `type` (0 for any block), passing over others.
   // With WITH_SUBBLOCKS added, the subblocks that follow a block of the type asked for
-  // are returned as well. A file header asked for is left in the operation's
-  // CurrentFileHeader, its embedded comment in FileComment, and the file is positioned
-  // at the start of its packed data. Any other block is left in CurrentBlock with the
-  // file positioned at the block's start, so that the caller can read it with its own
-  // layout (ReadBlockHeader); CurrentFileHeader is then left as it was. Returns the size
-  // of the header read; 0 at the end of the archive or where it is broken. A walk that
-  // ends before the end of the file (a header that cannot be read, or one cut short) is
-  // reported once per archive and raises the exit code to EXIT_CRC: the blocks after it
-  // are lost, so the archive is damaged.
+  // are returned as well. A file header asked for is left in FileHeader, its embedded
+  // comment in FileComment, and the file is positioned at the start of its packed data.
+  // Any other block is left in CurrentBlock with the file positioned at the block's
+  // start, so that the caller can read it with its own layout (ReadBlockHeader);
+  // FileHeader is then left as it was. Returns the size of the header read; 0 at the end
+  // of the archive or where it is broken. A walk that ends before the end of the file (a
+  // header that cannot be read, or one cut short) is reported once per archive and
+  // raises the exit code to EXIT_CRC: the blocks after it are lost, so the archive is
+  // damaged.
   std::size_t NextBlock(int type);
   // True once a walk of this archive has ended before its end (a header that cannot be
   // read, or one cut short): the blocks behind it were not read. A walk that reaches the
@@ -72,17 +73,21 @@ class Archive : public File {
 
   // Reads the whole header of a block of the given type at the current position into
   // the matching field: 0 the common header (CurrentBlock), 0x73 the archive header,
-  // 0x74 the file header (CurrentFileHeader), 0x75 CommentHeader, 0x76 AuthOldHeader,
+  // 0x74 the file header (FileHeader), 0x75 CommentHeader, 0x76 AuthOldHeader,
   // 0x77 SubHeader, 0x78 RecoveryHeader, 0x79 AuthHeader. Returns the bytes read; the
   // field is set only when the header decodes, and HeaderChecksumOk tells whether its
   // checksum matched.
   std::size_t ReadBlockHeader(int type);
 
-  // Writes the marker block (0x72) or the header of the given type from its field. The
-  // archive header and a file header take their embedded comment block, when there is
-  // one, from `comment`: the encoders derive the header size from what they write. A
-  // file header is written with the working name (the case option applied).
+  // Writes the marker block (0x72) or the header of the given type from its field; a
+  // file header is written with WriteFileHeader. The archive header takes its embedded
+  // comment block, when there is one, from `comment`: the encoder derives the header
+  // size from what it writes.
   void WriteBlockHeader(int type, const CommentBlock* comment = nullptr);
+  // Writes the header of the entry the caller writes, with its working name (the case
+  // option applied) and its embedded comment, when there is one, from `comment`, and
+  // takes its time as the newest (NoteNewestTime).
+  void WriteFileHeader(const FileHeaderRecord& header, const CommentBlock* comment = nullptr);
 
   // From the end of the fixed archive header to the end of the whole archive header,
   // past an embedded comment.
@@ -110,13 +115,13 @@ class Archive : public File {
   // else the source's. The source may be null for a new archive; its position is kept.
   void CopyHead(Archive* source, const CommentBlock* newComment = nullptr);
   // Copies the source's blocks up to its next file header, which is read and left in
-  // CurrentFileHeader (and the source's FileComment). A subblock is copied only while
+  // the source's FileHeader (and FileComment). A subblock is copied only while
   // keepSubblocks holds (it follows a block that was copied); unknown blocks marked to be
   // dropped are dropped. flushCompressor, when given, runs before each copied block so
   // that the compressor's pending output lands in front of it. False at the source's end.
   bool CopyUntilFile(Archive& source, bool keepSubblocks, const std::function<void()>& flushCompressor = {});
-  // Copies the packed data of the source's current file. The file header, with its
-  // comment, is written with WriteBlockHeader(0x74, source.FileComment) before it.
+  // Copies the packed data of the source's current file. Its header, with its comment,
+  // is written with WriteFileHeader(source.FileHeader, source.FileComment) before it.
   void CopyEntryData(Archive& source);
   // Copies every remaining block and file of the source; true when at least one file
   // was copied.
@@ -142,9 +147,9 @@ class Archive : public File {
   void RewriteArchiveHeader();
   // Finishes a volume: the archive time with the latest-time option, then closes.
   void CloseVolume();
-  // Takes the current file header's time as the newest time when it is later and the
-  // entry is not a folder.
-  void NoteNewestTime();
+  // Takes the entry's time as the newest time when it is later and the entry is not a
+  // folder.
+  void NoteNewestTime(const FileHeaderRecord& header);
 
   // --- State ---
 
@@ -156,7 +161,11 @@ class Archive : public File {
   AuthOldBlock AuthOldHeader;
   AuthBlock AuthHeader;
   SubBlock SubHeader;
-  std::optional<CommentBlock> FileComment;  // of the file header read last
+  // The file header read last, and its embedded comment: the entry in hand of the walk,
+  // which belongs to this archive so that two archives of one operation are read side
+  // by side.
+  FileHeaderRecord FileHeader;
+  std::optional<CommentBlock> FileComment;
   bool HeaderChecksumOk = true;             // of the header read last
 
   // A new archive or volume written under a work name: the name it takes when complete
@@ -190,14 +199,14 @@ class Archive : public File {
   bool ReadArchiveHeader(bool acceptBrokenHeader);
   std::size_t ReadHeaderBytes(HeaderSizeField sizeField);
   bool DecodeFileHeaderBytes(FileHeaderRecord& record);
-  void FinishFileHeader(FileHeaderRecord record);
+  std::size_t WalkTo(int type, FileHeaderRecord& fileHeader);
+  void FinishFileHeader(FileHeaderRecord record, FileHeaderRecord& fileHeader);
   void ReportUnexpectedEnd();
   void ReportBrokenHeader();
   void ReportWalkEnd(const std::string& text);
   void ReportAboutArchive(const std::string& text);
   std::optional<CommentBlock> SourceComment(Archive& source);
   void WriteBytes(const std::optional<std::vector<std::uint8_t>>& bytes);
-  std::string DecodePackedComment(const CommentBlock& comment);
 
   // The bytes of the header read last.
   std::vector<std::uint8_t> HeaderBytes;

@@ -82,18 +82,18 @@ bool Archive::CheckFormat(bool acceptBrokenHeader) {
   HasAuthData = MainHeader.HasAuthInfo();
 
   if (Volume) {
-    // Whether this is the first volume is told by its first file header.
+    // Whether this is the first volume is told by its first file header, read into a
+    // record of its own: the walk's position is put back, FileHeader is not touched.
     SaveFilePos savedPosition(*this);
-    FileHeaderRecord savedRecord = OperationRef.CurrentFileHeader;
     auto savedState = std::make_tuple(CurrentBlock, FileComment, CurrentBlockPos, NextBlockPos, LastAskedType,
                                       NewestTime, BrokenFileHeader);
     LookingAhead = true;
     SkipArchiveHeader();
-    if (NextBlock(BLOCK_FILE) > 0) NotFirstVolume = OperationRef.CurrentFileHeader.Flags & LHD_SPLIT_BEFORE;
+    FileHeaderRecord first;
+    if (WalkTo(BLOCK_FILE, first) > 0) NotFirstVolume = first.Flags & LHD_SPLIT_BEFORE;
     LookingAhead = false;
     std::tie(CurrentBlock, FileComment, CurrentBlockPos, NextBlockPos, LastAskedType, NewestTime,
              BrokenFileHeader) = savedState;
-    OperationRef.CurrentFileHeader = std::move(savedRecord);
   }
   return true;
 }
@@ -189,8 +189,8 @@ std::size_t Archive::ReadBlockHeader(int type) {
     FileHeaderRecord record;
     HeaderDecoded = DecodeOldFileHeader(HeaderBytes, record) == HEADER_OK;
     if (HeaderDecoded) {
-      OperationRef.CurrentFileHeader = std::move(record);
-      NoteNewestTime();
+      FileHeader = std::move(record);
+      NoteNewestTime(FileHeader);
     }
     return got;
   }
@@ -217,8 +217,8 @@ std::size_t Archive::ReadBlockHeader(int type) {
       FileHeaderRecord record;
       if (DecodeFileHeaderBytes(record)) {
         result = HEADER_OK;
-        OperationRef.CurrentFileHeader = std::move(record);
-        NoteNewestTime();
+        FileHeader = std::move(record);
+        NoteNewestTime(FileHeader);
       }
       break;
     }
@@ -258,6 +258,10 @@ void Archive::SkipBlock() {
 }
 
 std::size_t Archive::NextBlock(int type) {
+  return WalkTo(type, FileHeader);
+}
+
+std::size_t Archive::WalkTo(int type, FileHeaderRecord& fileHeader) {
   int asked = type & 0xFF;
   bool withSubblocks = type & WITH_SUBBLOCKS;
   for (;;) {
@@ -312,7 +316,7 @@ std::size_t Archive::NextBlock(int type) {
     }
     CurrentBlock = block;
     if (asked == BLOCK_FILE && block.HeadType == BLOCK_FILE) {
-      FinishFileHeader(std::move(record));
+      FinishFileHeader(std::move(record), fileHeader);
       return got;
     }
     // The caller reads this block with its own layout.
@@ -321,7 +325,7 @@ std::size_t Archive::NextBlock(int type) {
   }
 }
 
-void Archive::FinishFileHeader(FileHeaderRecord record) {
+void Archive::FinishFileHeader(FileHeaderRecord record, FileHeaderRecord& fileHeader) {
   bool nameCut = record.NameSize > MAX_STORED_NAME;
   if (!OldFormat && (!HeaderChecksumOk || nameCut)) {
     BrokenFileHeader = true;
@@ -341,12 +345,11 @@ void Archive::FinishFileHeader(FileHeaderRecord record) {
   if (record.UnpVer < UNPACK_VERSION && (record.FileAttr & FILE_ATTR_FOLDER)) record.Flags |= LHD_DIRECTORY;
   record.FileAttr = UsableAttributesOf(record.HostOS, record.Flags, record.FileAttr);
   record.WorkingName = OperationRef.Cmd.NameInCase(WorkingNameOf(record.StoredName));
-  OperationRef.CurrentFileHeader = std::move(record);
-  if (!LookingAhead) NoteNewestTime();
+  fileHeader = std::move(record);
+  if (!LookingAhead) NoteNewestTime(fileHeader);
 }
 
-void Archive::NoteNewestTime() {
-  const FileHeaderRecord& header = OperationRef.CurrentFileHeader;
+void Archive::NoteNewestTime(const FileHeaderRecord& header) {
   // The flags, not the attributes: a Unix mode has group write where folders have 0x10.
   if (IsFolderEntry(header.Flags)) return;
   if (header.FileTime > NewestTime) NewestTime = header.FileTime;

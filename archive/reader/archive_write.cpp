@@ -28,16 +28,6 @@ void Archive::WriteBlockHeader(int type, const CommentBlock* comment) {
     case BLOCK_ARCHIVE:
       WriteBytes(EncodeArchiveHeader(MainHeader, comment));
       break;
-    case BLOCK_FILE: {
-      FileHeaderRecord& current = OperationRef.CurrentFileHeader;
-      FileHeaderRecord written = current;
-      written.StoredName = OperationRef.Cmd.NameInCase(current.WorkingName);
-      WriteBytes(EncodeFileHeader(written, comment));
-      written.WorkingName = std::move(current.WorkingName);
-      current = std::move(written);
-      NoteNewestTime();
-      break;
-    }
     case BLOCK_COMMENT:
       WriteBytes(EncodeCommentBlock(CommentHeader));
       break;
@@ -58,6 +48,13 @@ void Archive::WriteBlockHeader(int type, const CommentBlock* comment) {
     default:
       break;
   }
+}
+
+void Archive::WriteFileHeader(const FileHeaderRecord& header, const CommentBlock* comment) {
+  FileHeaderRecord written = header;
+  written.StoredName = OperationRef.Cmd.NameInCase(header.WorkingName);
+  WriteBytes(EncodeFileHeader(written, comment));
+  NoteNewestTime(header);
 }
 
 bool Archive::CheckWritable() {
@@ -131,7 +128,7 @@ bool Archive::CopyUntilFile(Archive& source, bool keepSubblocks,
 }
 
 void Archive::CopyEntryData(Archive& source) {
-  const FileHeaderRecord& header = OperationRef.CurrentFileHeader;
+  const FileHeaderRecord& header = source.FileHeader;
   source.Seek(source.NextBlockPos - header.PackSize, SEEK_FROM_START);
   CopyData(source, *this, header.PackSize);
   source.SkipBlock();
@@ -140,7 +137,7 @@ void Archive::CopyEntryData(Archive& source) {
 bool Archive::CopyAllRemaining(Archive& source) {
   bool copied = false;
   while (CopyUntilFile(source, true)) {
-    WriteBlockHeader(BLOCK_FILE, source.FileComment ? &*source.FileComment : nullptr);
+    WriteFileHeader(source.FileHeader, source.FileComment ? &*source.FileComment : nullptr);
     CopyEntryData(source);
     copied = true;
   }

@@ -46,13 +46,14 @@ bool VolumeSwitcher::ContinueInNextVolume(CodecIO& io) {
   Volume.SkipArchiveHeader();
   // The header is taken as the continuation whatever its name: a set whose parts were
   // renamed still reads. Without one the entry's data ends here.
-  std::string entryName = Op.CurrentFileHeader.WorkingName;
+  std::string entryName = Volume.FileHeader.WorkingName;
   if (Volume.NextBlock(BLOCK_FILE) == 0) {
     Op.Warn(Text(TXT_FILE_HEADER_BROKEN, {entryName}));
     return false;
   }
   // The reader has made the attributes what they mean here (a Unix mode stays one).
-  FileHeaderRecord& header = Op.CurrentFileHeader;
+  FileHeaderRecord& header = Volume.FileHeader;
+  io.SetEntry(CodecFactsOf(header));
   io.VolumeReading = header.Flags & LHD_SPLIT_AFTER;
   Volume.Seek(Volume.NextBlockPos - header.PackSize, SEEK_FROM_START);
   io.SetPackedSize(header.PackSize);
@@ -64,7 +65,7 @@ bool VolumeSwitcher::ContinueInNextVolume(CodecIO& io) {
 // A part that continues in the next volume carries the CRC-32 of its packed bytes
 // (0xFFFFFFFF when none was recorded, and never in entries before version 20).
 void VolumeSwitcher::CheckFinishedPart(const CodecIO& io) {
-  const FileHeaderRecord& header = Op.CurrentFileHeader;
+  const FileHeaderRecord& header = Volume.FileHeader;
   if (!ChecksPartChecksums(Op.Cmd.Command)) return;
   if (header.UnpVer < UNPACK_VERSION || header.FileCRC == CRC32_START) return;
   if (~header.FileCRC == io.PackedChecksum) return;

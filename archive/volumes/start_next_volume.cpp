@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <stdexcept>
-#include <utility>
 
 #include "archive/format/qob_format.h"
 #include "archive/reader/archive.h"
@@ -33,9 +32,6 @@ constexpr std::int64_t CONTINUATION_HEADER_POSITION = MARKER_SIZE + ARCHIVE_HEAD
 void VolumeSwitcher::StartNextVolume(CodecIO& io) {
   QueuedFileHeader* entry = Queue != nullptr ? Queue->CurrentEntry() : nullptr;
   if (entry == nullptr) throw std::logic_error("a volume is full but no file header is being written");
-
-  // The record belongs to whoever called the codec; it gets it back unchanged.
-  FileHeaderRecord saved = Op.CurrentFileHeader;
 
   FinishPart(io, *entry);
   FinishVolume(Volume);
@@ -83,8 +79,6 @@ void VolumeSwitcher::StartNextVolume(CodecIO& io) {
   entry->HeaderPosition = CONTINUATION_HEADER_POSITION;
   Volume.Seek(CONTINUATION_HEADER_POSITION + headerSize, SEEK_FROM_START);
   io.SetFiles(nullptr, &Volume);
-
-  Op.CurrentFileHeader = std::move(saved);
 }
 
 // The header of the part in this volume: its packed size and checksum, flag 0x02 (and
@@ -122,10 +116,8 @@ void VolumeSwitcher::RewriteFileHeader(QueuedFileHeader& entry) {
     errno = EOVERFLOW;
     Op.RaiseError(ErrorKind::Write, EXIT_WRITE);
   }
-  Op.CurrentFileHeader = entry.Header;
   Volume.Seek(entry.HeaderPosition, SEEK_FROM_START);
-  Volume.WriteBlockHeader(BLOCK_FILE, comment);
-  entry.Header = Op.CurrentFileHeader;
+  Volume.WriteFileHeader(entry.Header, comment);
 }
 
 // Later volumes carry no comment, and their recovery record and authenticity block are

@@ -64,12 +64,14 @@ class VolumeSwitcher : public CodecOwner {
   VolumeSwitcher(const VolumeSwitcher&) = delete;
   VolumeSwitcher& operator=(const VolumeSwitcher&) = delete;
 
-  // Reading: closes the finished volume, reports a part whose packed data does not match
-  // its checksum ("Packed data CRC failed in %s. Volume is broken"; reading goes on),
-  // opens the next volume (asking for its disk on a removable drive) and sets io to read
-  // the continuation's packed data. False, after "The required volume is absent", when
-  // the next volume is not there on a fixed drive, and when it holds no file header.
-  // A next volume that is not an archive stops the operation (2).
+  // Reading: the entry continued is the archive's FileHeader (the part read last).
+  // Closes the finished volume, reports a part whose packed data does not match its
+  // checksum ("Packed data CRC failed in %s. Volume is broken"; reading goes on), opens
+  // the next volume (asking for its disk on a removable drive), reads the continuation's
+  // header into the archive's FileHeader and sets io to read its packed data, with its
+  // facts. False, after "The required volume is absent", when the next volume is not
+  // there on a fixed drive, and when it holds no file header. A next volume that is not
+  // an archive stops the operation (2).
   bool ContinueInNextVolume(CodecIO& io) override;
 
   // Writing: finishes the full volume and starts the next one (see the top of this

@@ -6,6 +6,7 @@
 
 #include "codec/checksum/checksum16.h"
 #include "core/file/file.h"
+#include "core/operation/file_header_record.h"
 #include "core/operation/operation.h"
 #include "core/resources/text_ids.h"
 #include "core/resources/texts.h"
@@ -23,7 +24,15 @@ std::size_t RoundUpToBlock(std::size_t count) {
   return (count + CIPHER_BLOCK_SIZE - 1) / CIPHER_BLOCK_SIZE * CIPHER_BLOCK_SIZE;
 }
 
+// Entries of version 15 and below were packed with the older method.
+constexpr std::uint8_t LAST_OLDER_METHOD_VERSION = 15;
+
 }  // namespace
+
+EntryCodecFacts CodecFactsOf(const FileHeaderRecord& header) {
+  return {(header.Flags & FLAG_CONTINUES_IN_NEXT_VOLUME) != 0, header.UnpVer > LAST_OLDER_METHOD_VERSION,
+          header.UnpSize};
+}
 
 CodecIO::CodecIO(Operation& op, CodecOwner* owner) : Op(op), Owner(owner) {}
 
@@ -106,8 +115,7 @@ int CodecIO::ReadPacked(std::uint8_t* buffer, int count) {
       break;
     }
     std::size_t got = n > 0 ? Source->Read(buffer + total, n) : 0;
-    if (Op.CurrentFileHeader.Flags & FLAG_CONTINUES_IN_NEXT_VOLUME)
-      PackedChecksum = Crc32Update(PackedChecksum, buffer + total, got);
+    if (Entry.ContinuesInNextVolume) PackedChecksum = Crc32Update(PackedChecksum, buffer + total, got);
     PackedRead += static_cast<std::int64_t>(got);
     total += got;
     PackedLeft -= static_cast<std::int64_t>(got);
@@ -167,7 +175,7 @@ void CodecIO::WriteUnpacked(const std::uint8_t* buffer, std::size_t count) {
   if (!SkipUnpackedChecksum)
     UnpackedChecksum = UpdateChecksum(UnpackedChecksum, OldFormatSource, buffer, count);
 
-  if (ShowProgress && !PullDecoder) Op.Ui().ShowProgress(UnpackedWritten, Op.CurrentFileHeader.UnpSize);
+  if (ShowProgress && !PullDecoder) Op.Ui().ShowProgress(UnpackedWritten, Entry.UnpackedSize);
   Op.CheckUserBreak();
 }
 
@@ -190,7 +198,7 @@ std::uint32_t CodecIO::PullFromDecoder(std::uint8_t* buffer, std::uint32_t count
     ChunkCount = 0;
     SkipUnpackedChecksum = true;
     bool solid = Owner != nullptr && Owner->RepackSolid();
-    PullDecoder->Decode(Op.CurrentFileHeader.UnpVer > 15, solid);
+    PullDecoder->Decode(Entry.CurrentFormat, solid);
     // A decoder that returns without output and without finishing (its input failed)
     // would be resumed forever; its data ends here instead.
     if (ChunkCount == 0) return 0;

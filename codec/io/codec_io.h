@@ -6,8 +6,8 @@
 // compressor (from a file, from memory, or pulled out of a decoder when a solid archive is
 // repacked) and writes the packed bytes to the archive (encrypted, split over volumes).
 // Every transfer keeps the checksums, byte counters and progress, and checks for a user
-// break. One CodecIO serves a whole command; the caller resets the checksums and the
-// packed size before each entry.
+// break. One CodecIO serves a whole command; the caller tells it the entry in hand
+// (SetEntry) and resets the checksums and the packed size before each entry.
 
 #include <array>
 #include <cstddef>
@@ -27,11 +27,23 @@ namespace qob {
 
 class File;
 class Operation;
+struct FileHeaderRecord;
 
 inline constexpr std::uint32_t NO_SOURCE_LIMIT = 0xFFFFFFFF;
 // File header flag: the entry's data continues in the next volume. Its packed bytes then
 // carry a checksum of their own.
 inline constexpr std::uint16_t FLAG_CONTINUES_IN_NEXT_VOLUME = 0x02;
+
+// What the data path needs to know of the entry whose data it moves. It is told per
+// entry, and again for each part of an entry split over volumes, rather than read from a
+// record it shares: two entries in flight each have a CodecIO of their own.
+struct EntryCodecFacts {
+  bool ContinuesInNextVolume = false;  // the part's packed bytes carry a checksum of their own
+  bool CurrentFormat = false;          // a decoder in pull mode decodes the current method
+  std::int64_t UnpackedSize = 0;       // what decoding progress is shown against
+};
+// The facts of a QOB file header: flag 0x02, a version above 15, the unpacked size.
+EntryCodecFacts CodecFactsOf(const FileHeaderRecord& header);
 
 class CodecIO final : public UnpackIO, public PackIO {
  public:
@@ -43,6 +55,9 @@ class CodecIO final : public UnpackIO, public PackIO {
   CodecIO& operator=(const CodecIO&) = delete;
 
   // --- Set-up ---
+
+  // The entry whose data is moved next; for a split entry, the part being read.
+  void SetEntry(const EntryCodecFacts& entry) { Entry = entry; }
 
   // Sets each file that is not null. When decoding, the source is the archive and the
   // destination the output file; when encoding, the source is the file being added and
@@ -118,8 +133,6 @@ class CodecIO final : public UnpackIO, public PackIO {
   // output is whole 16-byte blocks, zero-padded) and splitting them over volumes.
   void WritePacked(const std::uint8_t* buffer, std::size_t count) override;
 
-  std::int64_t PackedRemaining() const { return PackedLeft; }
-
   // --- State the caller and the owner read and set directly ---
 
   bool VolumeWriting = false;         // packed output is split over volumes (needs an owner)
@@ -149,6 +162,7 @@ class CodecIO final : public UnpackIO, public PackIO {
 
   Operation& Op;
   CodecOwner* Owner;
+  EntryCodecFacts Entry;
 
   std::unique_ptr<SourceDecoder> PullDecoder;
   std::array<std::span<const std::uint8_t>, 2> Chunks{};

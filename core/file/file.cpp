@@ -300,10 +300,6 @@ std::uint8_t File::ReadByte() {
   return value;
 }
 
-void File::WriteByte(std::uint8_t value) {
-  Write(&value, 1);
-}
-
 bool File::Truncate() {
   off_t position = lseek(Handle, 0, SEEK_CUR);
   return position >= 0 && ftruncate(Handle, position) == 0;
@@ -333,16 +329,11 @@ DosTime File::GetModTime() {
   return ToDosTime(st.st_mtime);
 }
 
-void File::ApplyEntryTime() {
-  SetModTime(OperationRef.CurrentFileHeader.FileTime);
-}
-
-void File::ApplyEntryAttributes() {
-  const FileHeaderRecord& header = OperationRef.CurrentFileHeader;
+void File::ApplyEntryAttributes(std::uint8_t hostOS, std::uint32_t attributes) {
   struct stat st;
   const bool open = Handle >= 0;
   if ((open ? fstat(Handle, &st) : stat(FileName.c_str(), &st)) != 0 || S_ISDIR(st.st_mode)) return;
-  const mode_t wanted = EntryPermissions(header.HostOS, header.FileAttr, st.st_mode, false);
+  const mode_t wanted = EntryPermissions(hostOS, attributes, st.st_mode, false);
   if (wanted == (st.st_mode & 07777)) return;
   if (open)
     fchmod(Handle, wanted);

@@ -81,7 +81,6 @@ class File : public CreatedOutput {
   std::int64_t Tell();
   std::int64_t Length();
   std::uint8_t ReadByte();  // 0 when nothing could be read
-  void WriteByte(std::uint8_t value);
   bool Truncate();  // ends the file at the current position
   bool Flush();     // fsync: the data is on the disk when this returns true
 
@@ -91,12 +90,10 @@ class File : public CreatedOutput {
   // The modification time as a DOS time in local time; the access time is left alone.
   void SetModTime(DosTime time);
   DosTime GetModTime();
-  // SetModTime with the time of the operation's current file header.
-  void ApplyEntryTime();
-  // Sets the permissions of the file from the current file header (see
+  // Sets the permissions of the file from an entry's host system and attributes (see
   // EntryPermissions): on the descriptor while it is open, so that no link put in the
   // name's place can redirect the change; by name once it is closed.
-  void ApplyEntryAttributes();
+  void ApplyEntryAttributes(std::uint8_t hostOS, std::uint32_t attributes);
 
   // Takes over the other object's descriptor, name and flags; the other object then
   // never closes or deletes it.

@@ -1,7 +1,7 @@
 #pragma once
-// The file header read or written last: the record through which the reader, the
-// codec, extraction and the writers share the entry in hand. Its layout on disk and
-// its encoding live with the archive format; this is the in-memory form.
+// A file header in memory: the entry in hand, which the reader keeps as the header it
+// read last (Archive::FileHeader) and passes on, and from which the writers write an
+// entry's header. Its layout on disk and its encoding live with the archive format.
 
 #include <cstdint>
 #include <string>
@@ -32,8 +32,8 @@ struct FileHeaderRecord {
   bool NameCut = false;
 
   // The name the operations use: "/" turned into "\" on reading and converted in case
-  // when a case option is set. It is not part of a saved-and-restored copy of the
-  // header, so it is kept beside the stored part.
+  // when a case option is set. A header is written from it (the case option applied
+  // again), not from StoredName.
   std::string WorkingName;
 };
 

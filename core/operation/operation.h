@@ -1,9 +1,8 @@
 #pragma once
 // The context of one running archive operation: what the design treats as process-wide
-// state (the command data, the current file header, the exit code, the error count, the
-// current archive name, the user-break flag) lives here, one object per operation, passed
-// by reference. Tests run operations side by side and the window program's worker threads
-// cannot disturb one.
+// state (the command data, the exit code, the error count, the current archive name, the
+// user-break flag) lives here, one object per operation, passed by reference. Tests run
+// operations side by side and the window program's worker threads cannot disturb one.
 
 #include <array>
 #include <atomic>
@@ -12,7 +11,6 @@
 
 #include "core/operation/command_data.h"
 #include "core/operation/exit_code.h"
-#include "core/operation/file_header_record.h"
 #include "core/operation/operation_stopped.h"
 #include "core/operation/user_interface.h"
 
@@ -81,7 +79,6 @@ public:
   void DeleteCreatedFiles();
 
   CommandData Cmd;
-  FileHeaderRecord CurrentFileHeader;
   std::string CurrentArchiveName;  // messages about the archive carry it
   std::string CommandText;         // the running command, a copy of Cmd.Command
   int ExitCode = EXIT_SUCCESS_CODE;

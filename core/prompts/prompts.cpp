@@ -165,8 +165,8 @@ void AskNextVolume(Operation& op, const std::string& volumeName) {
   if (!op.Ui().ShowInsertNextVolume(volumeName)) op.StopOperation(EXIT_USER_BREAK);
 }
 
-SuspiciousAnswer AskSuspiciousEntry(Operation& op) {
-  switch (op.Ui().ShowSuspiciousEntryDialog("\"" + op.CurrentFileHeader.WorkingName + "\"")) {
+SuspiciousAnswer AskSuspiciousEntry(Operation& op, const std::string& entryName) {
+  switch (op.Ui().ShowSuspiciousEntryDialog("\"" + entryName + "\"")) {
     case SuspiciousButton::Yes:
       return SuspiciousAnswer::Yes;
     case SuspiciousButton::All:

@@ -56,7 +56,8 @@ CreateVolumeAnswer AskCreateVolume(Operation& op, const std::string& volumeName)
 void AskNextVolume(Operation& op, const std::string& volumeName);
 
 enum class SuspiciousAnswer { Yes, No, All };
-SuspiciousAnswer AskSuspiciousEntry(Operation& op);
+// Asks whether the entry, whose header does not pass its checksum, is taken as found.
+SuspiciousAnswer AskSuspiciousEntry(Operation& op, const std::string& entryName);
 
 // Command-window reports.
 void ShowArchiveAction(Operation& op, const std::string& archiveName, bool updating);

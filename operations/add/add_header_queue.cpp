@@ -16,7 +16,7 @@ namespace qob {
 
 namespace {
 
-// The size of the header as Archive::WriteBlockHeader will write it.
+// The size of the header as Archive::WriteFileHeader will write it.
 std::uint16_t EncodedSize(const Operation& op, const FileHeaderRecord& header, const CommentBlock* comment) {
   FileHeaderRecord probe = header;
   probe.StoredName = op.Cmd.NameInCase(probe.WorkingName);
@@ -127,11 +127,8 @@ void AddHeaderQueue::WriteHeader(PendingEntry& entry) {
     Op.RaiseError(ErrorKind::Write, EXIT_WRITE);
   }
   const std::int64_t end = Target.Tell();
-  // The record belongs to whoever runs the codec (a decoder in pull mode reads it).
-  FileHeaderRecord saved = std::exchange(Op.CurrentFileHeader, entry.Header);
   Target.Seek(entry.HeaderPosition, SEEK_FROM_START);
-  Target.WriteBlockHeader(BLOCK_FILE, comment);
-  entry.Header = std::exchange(Op.CurrentFileHeader, std::move(saved));
+  Target.WriteFileHeader(entry.Header, comment);
   Target.Seek(end, SEEK_FROM_START);
 }
 

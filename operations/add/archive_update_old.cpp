@@ -80,7 +80,7 @@ void ArchiveUpdate::ReadOld() {
 // Matches the entry just read with the files found, by the name the archive stores.
 // Returns whether the entry is kept as it is.
 bool ArchiveUpdate::MatchOldEntry(std::int64_t position) {
-  const FileHeaderRecord& header = Op.CurrentFileHeader;
+  const FileHeaderRecord& header = Old.FileHeader;
   std::uint16_t state = ITEM_COPY;
   auto found = NewItemsByName.find(header.WorkingName);
   if (found != NewItemsByName.end()) {

@@ -161,9 +161,8 @@ void ArchiveUpdate::AddFromDisk(AddFileItem& item) {
 
 void ArchiveUpdate::AddDataless(const AddFileItem& item, const std::string& archiveName) {
   Codec->Flush();
-  Op.CurrentFileHeader = NewEntryHeader(item, archiveName, EntryOptions());
   const std::int64_t start = New.Tell();
-  New.WriteBlockHeader(BLOCK_FILE);
+  New.WriteFileHeader(NewEntryHeader(item, archiveName, EntryOptions()));
   if (Codec->Io.VolumeWriting)
     Codec->Owner.Room = std::max<std::int64_t>(Codec->Owner.Room - (New.Tell() - start), 0);
 }

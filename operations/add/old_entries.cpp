@@ -39,7 +39,7 @@ bool RaisesDictionary(const FileHeaderRecord& header, std::optional<std::uint16_
 
 void CopyRaw(RewriteCodec& codec, Archive& old, std::optional<std::uint16_t> raise) {
   Operation& op = codec.Op;
-  const FileHeaderRecord& header = op.CurrentFileHeader;
+  const FileHeaderRecord& header = old.FileHeader;
   std::vector<std::uint8_t> bytes(header.HeadSize);
   old.Seek(old.CurrentBlockPos, SEEK_FROM_START);
   if (old.Read(bytes.data(), bytes.size()) != bytes.size()) StopOnReadFailure(op);
@@ -49,12 +49,12 @@ void CopyRaw(RewriteCodec& codec, Archive& old, std::optional<std::uint16_t> rai
   }
   codec.Target.Write(bytes.data(), bytes.size());
   CopyExactly(op, old, codec.Target, old.NextBlockPos - old.CurrentBlockPos - header.HeadSize);
-  codec.Target.NoteNewestTime();
+  codec.Target.NoteNewestTime(header);
 }
 
 void CopyThroughVolumes(RewriteCodec& codec, Archive& old, std::optional<std::uint16_t> raise) {
   Operation& op = codec.Op;
-  FileHeaderRecord header = op.CurrentFileHeader;
+  FileHeaderRecord header = old.FileHeader;
   if (RaisesDictionary(header, raise)) header.Flags = WithDictionaryBits(header.Flags, *raise);
   const std::int64_t packed = header.PackSize;
   header.PackSize = 0;

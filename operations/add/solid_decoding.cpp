@@ -83,7 +83,7 @@ void SolidDecoding::DecodeThrough(std::int64_t target) {
     }
     Old.Seek(blockStart, SEEK_FROM_START);
     if (Old.NextBlock(BLOCK_FILE) == 0) break;
-    const FileHeaderRecord& header = op.CurrentFileHeader;
+    const FileHeaderRecord& header = Old.FileHeader;
     ShowAnalyzing(header.WorkingName);
     if (HasNoStreamData(header)) {
       Old.SkipBlock();
@@ -92,6 +92,7 @@ void SolidDecoding::DecodeThrough(std::int64_t target) {
     CheckEntryForDecoding(op, header);
 
     io.AttachSourceDecoder(nullptr);
+    io.SetEntry(CodecFactsOf(header));
     io.SetTestMode(true);
     io.SetSkipUnpackedChecksum(false);
     io.UnpackedWritten = 0;
@@ -118,9 +119,9 @@ void SolidDecoding::RepackEntry(std::int64_t position) {
   DecodeThrough(position);
   if (Old.NextBlock(BLOCK_FILE) == 0 || Old.CurrentBlockPos != position) {
     // The walk of the old archive found an entry here.
-    StopOnBrokenEntry(op, op.CurrentFileHeader.WorkingName);
+    StopOnBrokenEntry(op, Old.FileHeader.WorkingName);
   }
-  const FileHeaderRecord old = op.CurrentFileHeader;
+  const FileHeaderRecord old = Old.FileHeader;
   const std::int64_t next = Old.NextBlockPos;
   ShowFileAction(op, old.WorkingName, false, true, false);
   CheckEntryForDecoding(op, old);
@@ -144,6 +145,8 @@ void SolidDecoding::RepackEntry(std::int64_t position) {
   // Pull mode: the compressor reads its source out of the decoder, which decodes the old
   // packed data as the compressor asks for it.
   Codec.Owner.SolidContinuation = ContinuesStream(old);
+  // The decoder in pull mode decodes the old entry while the new one is written.
+  io.SetEntry(CodecFactsOf(old));
   io.SetEncryption(CIPHER_NONE, {});
   io.SetTestMode(false);
   io.SetShowProgress(true);

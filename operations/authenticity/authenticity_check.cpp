@@ -23,17 +23,16 @@ constexpr std::size_t CRC_PIECE = 4096;
 // The archive's reading state as the caller left it: the test reads blocks of its own.
 class KeepReadingState {
  public:
-  KeepReadingState(Operation& op, Archive& archive)
-      : Op(op),
-        Arc(archive),
+  explicit KeepReadingState(Archive& archive)
+      : Arc(archive),
         Position(archive),
-        Header(op.CurrentFileHeader),
+        Header(archive.FileHeader),
         Block(archive.CurrentBlock),
         CurrentBlockPos(archive.CurrentBlockPos),
         NextBlockPos(archive.NextBlockPos),
         ChecksumOk(archive.HeaderChecksumOk) {}
   ~KeepReadingState() {
-    Op.CurrentFileHeader = std::move(Header);
+    Arc.FileHeader = std::move(Header);
     Arc.CurrentBlock = Block;
     Arc.CurrentBlockPos = CurrentBlockPos;
     Arc.NextBlockPos = NextBlockPos;
@@ -43,7 +42,6 @@ class KeepReadingState {
   KeepReadingState& operator=(const KeepReadingState&) = delete;
 
  private:
-  Operation& Op;
   Archive& Arc;
   SaveFilePos Position;
   FileHeaderRecord Header;
@@ -180,7 +178,7 @@ void TestFirstForm(Operation& op, Archive& archive, bool report, AuthenticityRep
 
 void TestAuthenticityBlock(Operation& op, Archive& archive, bool report, AuthenticityReport* out) {
   if (archive.OldFormat || op.Cmd.SkipAuthenticityTest || !archive.MainHeader.HasAuthInfo()) return;
-  KeepReadingState keep(op, archive);
+  KeepReadingState keep(archive);
   if (archive.MainHeader.Flags & MHD_AUTH)
     TestFirstForm(op, archive, report, out);
   else

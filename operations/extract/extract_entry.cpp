@@ -37,7 +37,7 @@ bool IsLinkEntry(const FileHeaderRecord& header) {
 
 Extraction::Step Extraction::ExtractEntry(ArchiveRun& run) {
   Archive& archive = run.Arc;
-  FileHeaderRecord& header = Op.CurrentFileHeader;
+  const FileHeaderRecord& header = archive.FileHeader;
   const char command = CommandLetter(Op.Cmd);
   const bool testing = command == 'T';
 
@@ -66,7 +66,7 @@ Extraction::Step Extraction::ExtractEntry(ArchiveRun& run) {
   const std::string outputRelative = DiskPathOf(std::string(), outputEntry);
   std::string outputName = DiskPathOf(Op.Cmd.DestinationFolder, outputEntry);
   bool extract = !skipSolid && !outputEntry.empty();
-  if (!testing && !PassesUpdateRules(outputName)) extract = false;
+  if (!testing && !PassesUpdateRules(outputName, header.FileTime)) extract = false;
   if (header.UnpVer < MIN_EXTRACT_VERSION || header.UnpVer > MAX_EXTRACT_VERSION) {
     Op.Warn(Text(TXT_UNKNOWN_METHOD, {header.WorkingName}));
     extract = false;
@@ -76,7 +76,7 @@ Extraction::Step Extraction::ExtractEntry(ArchiveRun& run) {
     // "E" puts every file straight into the destination: folders are not made.
     if (extract && command != 'E') {
       ++Extracted;
-      if (!testing) MakeFolder(outputRelative);
+      if (!testing) MakeFolder(outputRelative, header);
     }
     archive.SkipBlock();  // a folder has no data
     return AfterEntry(run, matched, true);
@@ -94,8 +94,8 @@ Extraction::Step Extraction::ExtractEntry(ArchiveRun& run) {
   DecodeEntry(run, output, testMode, skipSolid);
   if (!skipSolid) {
     const bool broken = !DecodedIntact(archive);
-    if (broken) ReportBroken();
-    if (!testMode) FinishOutput(output, broken, link);
+    if (broken) ReportBroken(header);
+    if (!testMode) FinishOutput(output, header, broken, link);
   }
   // A broken output that is not kept is still open here and is deleted with `output`.
   return AfterEntry(run, matched, true);
@@ -106,7 +106,7 @@ Extraction::Step Extraction::ExtractEntry(ArchiveRun& run) {
 bool Extraction::HasPassword(ArchiveRun& run) {
   if (!run.Password.empty()) return true;
   if (run.PasswordRefused) return false;
-  if (AskPassword(Op, run.Password, Op.CurrentFileHeader.WorkingName)) return true;
+  if (AskPassword(Op, run.Password, run.Arc.FileHeader.WorkingName)) return true;
   run.PasswordRefused = true;
   return false;
 }
@@ -114,15 +114,15 @@ bool Extraction::HasPassword(ArchiveRun& run) {
 // Update and freshen: an existing output is replaced only by a newer entry; freshen
 // also leaves out entries whose output does not exist. (A lookup by name, not by mask:
 // Linux names may hold "*" and "?".)
-bool Extraction::PassesUpdateRules(const std::string& outputName) const {
+bool Extraction::PassesUpdateRules(const std::string& outputName, DosTime entryTime) const {
   if (!Op.Cmd.UpdateOnly && !Op.Cmd.FreshenOnly) return true;
   struct stat st;
   if (stat(outputName.c_str(), &st) != 0) return !Op.Cmd.FreshenOnly;
-  return ToDosTime(st.st_mtime) < Op.CurrentFileHeader.FileTime;
+  return ToDosTime(st.st_mtime) < entryTime;
 }
 
 bool Extraction::CreateOutput(ArchiveRun& run, File& output, const std::string& relative, bool link) {
-  const FileHeaderRecord& header = Op.CurrentFileHeader;
+  const FileHeaderRecord& header = run.Arc.FileHeader;
   // The current volume, which a volume switch may have opened since the archive's start.
   std::vector<FileIdentity> reading = run.ArchiveFiles;
   struct stat st;
@@ -140,7 +140,7 @@ bool Extraction::CreateOutput(ArchiveRun& run, File& output, const std::string& 
     case Claim::Cancelled:
       return false;
     case Claim::LinkInPath:
-      ReportLinkInPath(linkMet);
+      ReportLinkInPath(header.WorkingName, linkMet);
       return false;
     case Claim::ArchiveItself:
       // As repair refuses an output that is the archive it reads.
@@ -163,8 +163,8 @@ bool Extraction::CreateOutput(ArchiveRun& run, File& output, const std::string& 
   return true;
 }
 
-void Extraction::ReportLinkInPath(const std::string& link) {
-  Op.Warn(Text(TXT_LINK_IN_OUTPUT_PATH, {Op.CurrentFileHeader.WorkingName, link}));
+void Extraction::ReportLinkInPath(const std::string& entryName, const std::string& link) {
+  Op.Warn(Text(TXT_LINK_IN_OUTPUT_PATH, {entryName, link}));
 }
 
 void Extraction::ReportCannotCreate(const std::string& name, int error) {
@@ -174,7 +174,7 @@ void Extraction::ReportCannotCreate(const std::string& name, int error) {
 
 void Extraction::DecodeEntry(ArchiveRun& run, File& output, bool testMode, bool skipSolid) {
   Archive& archive = run.Arc;
-  const FileHeaderRecord& header = Op.CurrentFileHeader;
+  const FileHeaderRecord& header = archive.FileHeader;
   if (!skipSolid) {
     if (!testMode && !IsRegularOutput(output)) {
       errno = 0;  // nothing failed in the system: the output is simply no file
@@ -184,6 +184,7 @@ void Extraction::DecodeEntry(ArchiveRun& run, File& output, bool testMode, bool 
   }
   ++run.FileCount;
 
+  Io.SetEntry(CodecFactsOf(header));
   Io.UnpackedWritten = 0;
   Io.PackedRead = 0;
   Io.UnpackedChecksum = CodecIO::ChecksumStart(archive.OldFormat);
@@ -212,14 +213,13 @@ void Extraction::DecodeEntry(ArchiveRun& run, File& output, bool testMode, bool 
 // for an entry split over volumes). Output of another size than the header's is broken
 // too, whatever its checksum.
 bool Extraction::DecodedIntact(const Archive& archive) const {
-  const FileHeaderRecord& header = Op.CurrentFileHeader;
+  const FileHeaderRecord& header = archive.FileHeader;
   if (Io.UnpackedWritten != header.UnpSize) return false;
   if (archive.OldFormat) return Io.UnpackedChecksum == header.FileCRC;
   return static_cast<std::uint32_t>(~header.FileCRC) == Io.UnpackedChecksum;
 }
 
-void Extraction::ReportBroken() {
-  const FileHeaderRecord& header = Op.CurrentFileHeader;
+void Extraction::ReportBroken(const FileHeaderRecord& header) {
   const int text = (header.Flags & LHD_PASSWORD) ? TXT_CRC_FAILED_ENCRYPTED : TXT_CRC_FAILED;
   const std::string message = Text(text, {header.WorkingName});
   // A part that continues from an earlier volume is named without the volume.
@@ -231,21 +231,21 @@ void Extraction::ReportBroken() {
   Op.Ui().Sound(1);
 }
 
-void Extraction::FinishOutput(File& output, bool broken, bool link) {
-  FileHeaderRecord& header = Op.CurrentFileHeader;
+void Extraction::FinishOutput(File& output, const FileHeaderRecord& header, bool broken, bool link) {
+  std::uint32_t attributes = header.FileAttr;
   // A Unix mode has no archive bit (the same bit is group execute there).
   if (Op.Cmd.ResetArchiveAttribute && header.HostOS != HOST_UNIX)
-    header.FileAttr &= ~static_cast<std::uint32_t>(FILE_ATTR_ARCHIVE);
+    attributes &= ~static_cast<std::uint32_t>(FILE_ATTR_ARCHIVE);
   if (broken && !Op.Cmd.KeepBrokenFiles) return;
-  if (link) return FinishLink(output);
-  output.ApplyEntryTime();
-  output.ApplyEntryAttributes();
+  if (link) return FinishLink(output, header.FileTime);
+  output.SetModTime(header.FileTime);
+  output.ApplyEntryAttributes(header.HostOS, attributes);
   output.Close();
 }
 
 // The link's target was decoded into memory: the link is made from it, with the entry's
 // time. A broken link is not made even with -kb: a target cut short names anything.
-void Extraction::FinishLink(File& target) {
+void Extraction::FinishLink(File& target, DosTime entryTime) {
   std::string text(static_cast<std::size_t>(Io.UnpackedWritten), '\0');
   target.Seek(0, SEEK_FROM_START);
   text.resize(target.Read(text.data(), text.size()));
@@ -257,7 +257,7 @@ void Extraction::FinishLink(File& target) {
   struct timespec times[2];
   times[0].tv_sec = 0;
   times[0].tv_nsec = UTIME_OMIT;
-  times[1].tv_sec = FromDosTime(Op.CurrentFileHeader.FileTime);
+  times[1].tv_sec = FromDosTime(entryTime);
   times[1].tv_nsec = 0;
   utimensat(Place.Folder.Get(), Place.Leaf.c_str(), times, AT_SYMLINK_NOFOLLOW);
 }

@@ -17,11 +17,10 @@ namespace qob {
 
 // The folder and those on its way are made beneath the destination, never through a
 // link; its time and permissions wait until its files are in it (FinishFolders).
-void Extraction::MakeFolder(const std::string& relative) {
-  const FileHeaderRecord& header = Op.CurrentFileHeader;
+void Extraction::MakeFolder(const std::string& relative, const FileHeaderRecord& header) {
   const std::string& destination = Op.Cmd.DestinationFolder;
   BeneathFolder folder = OpenFolderBeneath(destination, relative, true);
-  if (!folder.LinkMet.empty()) return ReportLinkInPath(folder.LinkMet);
+  if (!folder.LinkMet.empty()) return ReportLinkInPath(header.WorkingName, folder.LinkMet);
   if (folder.Descriptor.Get() < 0) {
     Op.Warn(Text(TXT_CANNOT_CREATE_FOLDER, {PathBeneath(destination, relative)}));
     Op.ReportSystemError(folder.Error);

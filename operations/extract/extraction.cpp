@@ -84,7 +84,9 @@ int Extraction::ExtractArchive(std::string& archiveName) {
 
 int Extraction::ReadEntries(ArchiveRun& run, std::string& archiveName) {
   Archive& archive = run.Arc;
-  FileHeaderRecord& header = Op.CurrentFileHeader;
+  // The entry in hand is the archive's last header read; a volume switch in the middle
+  // of its data puts the continuation's header there.
+  FileHeaderRecord& header = archive.FileHeader;
   for (;;) {
     const bool read = archive.NextBlock(BLOCK_FILE | WITH_SUBBLOCKS) > 0;
     if (!read && !Io.VolumeReading) return ARCHIVE_DONE;
@@ -93,7 +95,7 @@ int Extraction::ReadEntries(ArchiveRun& run, std::string& archiveName) {
         archive.SkipBlock();
         continue;
       }
-      if (!PrepareHeader()) {
+      if (!PrepareHeader(header)) {
         archive.SkipBlock();
         continue;
       }
@@ -101,7 +103,7 @@ int Extraction::ReadEntries(ArchiveRun& run, std::string& archiveName) {
       if ((header.Flags & LHD_SPLIT_BEFORE) && archive.Solid && run.FirstEntry &&
           FindFirstVolume(archiveName))
         return RESTART_AT_FIRST_VOLUME;
-      if ((header.Flags & LHD_SPLIT_BEFORE) && run.FirstEntry) ReportEarlierVolumeStart();
+      if ((header.Flags & LHD_SPLIT_BEFORE) && run.FirstEntry) ReportEarlierVolumeStart(header);
     }
     run.FirstEntry = false;
 
@@ -114,7 +116,7 @@ int Extraction::ReadEntries(ArchiveRun& run, std::string& archiveName) {
         Op.RaiseExitCode(EXIT_WARNING);  // the switch has reported why
         return ARCHIVE_DONE;
       }
-      PrepareHeader();
+      PrepareHeader(header);
     }
 
     Io.VolumeReading = header.Flags & LHD_SPLIT_AFTER;
@@ -126,8 +128,7 @@ int Extraction::ReadEntries(ArchiveRun& run, std::string& archiveName) {
 // The walk began in a later volume: the first entry's beginning lies in a volume not
 // read, so it cannot be extracted. When it was asked for, that is said, and it counts
 // as data that could not be read.
-void Extraction::ReportEarlierVolumeStart() {
-  const FileHeaderRecord& header = Op.CurrentFileHeader;
+void Extraction::ReportEarlierVolumeStart(const FileHeaderRecord& header) {
   if (!IsSelected(Op.Cmd, header.WorkingName)) return;
   ++Skipped;
   Op.ReportForArchive(Text(TXT_BEGINS_IN_EARLIER_VOLUME, {header.WorkingName}));
@@ -142,10 +143,9 @@ void Extraction::ReportSkippedForPassword(const ArchiveRun& run) const {
   Op.RaiseExitCode(EXIT_CRC);
 }
 
-// Makes the current header's name safe and its attributes meaningful here. False for
-// an entry that is no file at all (a volume label).
-bool Extraction::PrepareHeader() {
-  FileHeaderRecord& header = Op.CurrentFileHeader;
+// Makes the header's name safe and its attributes meaningful here. False for an entry
+// that is no file at all (a volume label).
+bool Extraction::PrepareHeader(FileHeaderRecord& header) {
   header.WorkingName = SafeEntryName(OemToAnsi(header.WorkingName));
   if (AttributeKindOf(header.HostOS) == AttributeKind::Windows && (header.FileAttr & FILE_ATTR_VOLUME_LABEL))
     return false;

@@ -79,24 +79,24 @@ class Extraction {
   };
 
   int ReadEntries(ArchiveRun& run, std::string& archiveName);
-  bool PrepareHeader();
+  static bool PrepareHeader(FileHeaderRecord& header);
   bool FindFirstVolume(std::string& archiveName) const;
   Step ExtractEntry(ArchiveRun& run);
   bool HasPassword(ArchiveRun& run);
-  void ReportEarlierVolumeStart();
+  void ReportEarlierVolumeStart(const FileHeaderRecord& header);
   void ReportSkippedForPassword(const ArchiveRun& run) const;
-  bool PassesUpdateRules(const std::string& outputName) const;
+  bool PassesUpdateRules(const std::string& outputName, DosTime entryTime) const;
   void NoteArchiveFiles(ArchiveRun& run, const std::string& archiveName) const;
-  void MakeFolder(const std::string& relative);
+  void MakeFolder(const std::string& relative, const FileHeaderRecord& header);
   void FinishFolders();
   bool CreateOutput(ArchiveRun& run, File& output, const std::string& relative, bool link);
-  void ReportLinkInPath(const std::string& link);
+  void ReportLinkInPath(const std::string& entryName, const std::string& link);
   void ReportCannotCreate(const std::string& name, int error);
   void DecodeEntry(ArchiveRun& run, File& output, bool testMode, bool skipSolid);
   bool DecodedIntact(const Archive& archive) const;
-  void ReportBroken();
-  void FinishOutput(File& output, bool broken, bool link);
-  void FinishLink(File& target);
+  void ReportBroken(const FileHeaderRecord& header);
+  void FinishOutput(File& output, const FileHeaderRecord& header, bool broken, bool link);
+  void FinishLink(File& target, DosTime entryTime);
   Step AfterEntry(ArchiveRun& run, bool matched, bool atNextBlock);
 
   Operation& Op;

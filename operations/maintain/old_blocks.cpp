@@ -23,7 +23,7 @@ std::vector<OldBlock> ListOldBlocks(Operation& op, Archive& old) {
       old.Seek(position, SEEK_FROM_START);
       // A header whose checksum fails has been reported by the reader.
       if (old.NextBlock(BLOCK_FILE) == 0 || old.BrokenFileHeader) op.StopOperation(EXIT_CRC);
-      block.Header = op.CurrentFileHeader;
+      block.Header = old.FileHeader;
     } else if (block.Type == BLOCK_RECOVERY) {
       // The walk reads the common header only; the parity count is in the record's own.
       // The field is set only when the header decodes.
@@ -67,10 +67,7 @@ void CopyBlockAsItIs(Operation& op, Archive& old, Archive& target, const OldBloc
     errno = EIO;
     op.RaiseError(ErrorKind::Read, EXIT_FATAL);
   }
-  if (block.Type == BLOCK_FILE) {
-    op.CurrentFileHeader = block.Header;
-    target.NoteNewestTime();
-  }
+  if (block.Type == BLOCK_FILE) target.NoteNewestTime(block.Header);
 }
 
 }  // namespace qob

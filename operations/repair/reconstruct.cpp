@@ -143,8 +143,7 @@ void Reconstruction::TryCandidate(std::span<const std::uint8_t> bytes, std::int6
 
 bool Reconstruction::Accepted(const FoundHeader& found) {
   if (found.ChecksumOk || AcceptAll) return true;
-  Op.CurrentFileHeader = found.Record;
-  switch (AskSuspiciousEntry(Op)) {
+  switch (AskSuspiciousEntry(Op, found.Record.WorkingName)) {
     case SuspiciousAnswer::Yes:
       return true;
     case SuspiciousAnswer::All:

@@ -43,7 +43,7 @@ class ArchiveReadTest : public ::testing::Test {
     std::vector<Entry> entries;
     archive.SkipArchiveHeader();
     while (archive.NextBlock(BLOCK_FILE) > 0) {
-      const FileHeaderRecord& header = Op.CurrentFileHeader;
+      const FileHeaderRecord& header = archive.FileHeader;
       std::string data(static_cast<std::size_t>(header.PackSize), '\0');
       std::int64_t position = archive.Tell();
       data.resize(archive.Read(data.data(), data.size()));
@@ -173,18 +173,47 @@ TEST_F(ArchiveReadTest, SubblocksComeWithTheFileOnlyWhenAskedFor) {
 
   archive->SkipArchiveHeader();
   ASSERT_GT(archive->NextBlock(WITH_SUBBLOCKS | BLOCK_FILE), 0u);
-  EXPECT_EQ(Op.CurrentFileHeader.WorkingName, "a");
+  EXPECT_EQ(archive->FileHeader.WorkingName, "a");
   archive->SkipBlock();
   ASSERT_GT(archive->NextBlock(WITH_SUBBLOCKS | BLOCK_FILE), 0u);
   EXPECT_EQ(archive->CurrentBlock.HeadType, BLOCK_SUBBLOCK);
-  EXPECT_EQ(Op.CurrentFileHeader.WorkingName, "a") << "a subblock must leave the file header alone";
+  EXPECT_EQ(archive->FileHeader.WorkingName, "a") << "a subblock must leave the file header alone";
   EXPECT_EQ(archive->Tell(), archive->CurrentBlockPos) << "a subblock is left at its start";
   ASSERT_GT(archive->ReadBlockHeader(BLOCK_SUBBLOCK), 0u);
   EXPECT_EQ(archive->SubHeader.SubType, SUBBLOCK_MAC_INFO);
   archive->SkipBlock();
   ASSERT_GT(archive->NextBlock(WITH_SUBBLOCKS | BLOCK_FILE), 0u);
-  EXPECT_EQ(Op.CurrentFileHeader.WorkingName, "b") << "the recovery record is passed over";
+  EXPECT_EQ(archive->FileHeader.WorkingName, "b") << "the recovery record is passed over";
   EXPECT_TRUE(Ui.Rows.empty());
+}
+
+// A rewrite walks the old archive while it writes the new one, and a listing may read
+// beside an extraction: each archive of one operation holds its own entry in hand, and
+// a volume's look-ahead at its first file header leaves that entry alone.
+TEST_F(ArchiveReadTest, ArchivesOfOneOperationKeepTheirOwnEntryInHand) {
+  ArchiveBuilder plain;
+  plain.Start().File("one", "1111").File("two", "22");
+  ArchiveBuilder laterVolume;
+  laterVolume.Start(MHD_VOLUME).File("part", "xyz", LHD_SPLIT_BEFORE);
+  auto first = Open(plain.Str(), "plain.qob");
+  auto second = Open(laterVolume.Str(), "volume.q00");
+
+  ASSERT_TRUE(first->CheckFormat(false));
+  first->SkipArchiveHeader();
+  ASSERT_GT(first->NextBlock(BLOCK_FILE), 0u);
+  ASSERT_TRUE(second->CheckFormat(false));
+  EXPECT_TRUE(second->NotFirstVolume);
+  EXPECT_TRUE(second->FileHeader.WorkingName.empty()) << "the look-ahead read into the entry in hand";
+  second->SkipArchiveHeader();
+  ASSERT_GT(second->NextBlock(BLOCK_FILE), 0u);
+
+  EXPECT_EQ(first->FileHeader.WorkingName, "one");
+  EXPECT_EQ(first->FileHeader.PackSize, 4);
+  EXPECT_EQ(second->FileHeader.WorkingName, "part");
+  first->SkipBlock();
+  ASSERT_GT(first->NextBlock(BLOCK_FILE), 0u);
+  EXPECT_EQ(first->FileHeader.WorkingName, "two");
+  EXPECT_EQ(second->FileHeader.WorkingName, "part");
 }
 
 TEST_F(ArchiveReadTest, BrokenFileHeadersAreReportedAndStillReturned) {
@@ -231,13 +260,13 @@ TEST_F(ArchiveReadTest, EntriesAreNormalisedForTheOperations) {
   ASSERT_TRUE(archive->CheckFormat(false));
   archive->SkipArchiveHeader();
   ASSERT_GT(archive->NextBlock(BLOCK_FILE), 0u);
-  EXPECT_EQ(Op.CurrentFileHeader.WorkingName, "DIR\\SUB");
-  EXPECT_EQ(Op.CurrentFileHeader.StoredName, "Dir/Sub");
-  EXPECT_TRUE(IsFolderEntry(Op.CurrentFileHeader.Flags));
+  EXPECT_EQ(archive->FileHeader.WorkingName, "DIR\\SUB");
+  EXPECT_EQ(archive->FileHeader.StoredName, "Dir/Sub");
+  EXPECT_TRUE(IsFolderEntry(archive->FileHeader.Flags));
   archive->SkipBlock();
   ASSERT_GT(archive->NextBlock(BLOCK_FILE), 0u);
-  EXPECT_EQ(Op.CurrentFileHeader.WorkingName, "DIR\\SUB\\ÜNÏCODE.TXT");
-  EXPECT_EQ(Op.CurrentFileHeader.FileAttr, 0x20u);
+  EXPECT_EQ(archive->FileHeader.WorkingName, "DIR\\SUB\\ÜNÏCODE.TXT");
+  EXPECT_EQ(archive->FileHeader.FileAttr, 0x20u);
 }
 
 TEST_F(ArchiveReadTest, OldFormatArchivesAreReadAndNeverChanged) {
@@ -263,8 +292,8 @@ TEST_F(ArchiveReadTest, OldFormatArchivesAreReadAndNeverChanged) {
   EXPECT_EQ(entries[0].Name, "OLD.TXT");
   EXPECT_EQ(entries[0].Data, "old data");
   EXPECT_EQ(entries[1].Data, "22");
-  EXPECT_EQ(Op.CurrentFileHeader.UnpVer, 13);
-  EXPECT_EQ(Op.CurrentFileHeader.Method, METHOD_STORE);
+  EXPECT_EQ(archive->FileHeader.UnpVer, 13);
+  EXPECT_EQ(archive->FileHeader.Method, METHOD_STORE);
   EXPECT_TRUE(Ui.Rows.empty());
 
   EXPECT_TRUE(archive->RefusesChange(ALLOW_LOCKED | ALLOW_ANY_VOLUME));

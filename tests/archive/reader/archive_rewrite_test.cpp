@@ -47,9 +47,9 @@ class ArchiveRewriteTest : public ::testing::Test {
       std::string text = std::to_string(type);
       if (type == BLOCK_FILE) {
         archive.NextBlock(BLOCK_FILE);
-        std::string data(static_cast<std::size_t>(Op.CurrentFileHeader.PackSize), '\0');
+        std::string data(static_cast<std::size_t>(archive.FileHeader.PackSize), '\0');
         archive.Read(data.data(), data.size());
-        text += ":" + Op.CurrentFileHeader.WorkingName + "=" + data;
+        text += ":" + archive.FileHeader.WorkingName + "=" + data;
         if (archive.FileComment)
           text += "#" + std::string(archive.FileComment->Data.begin(), archive.FileComment->Data.end());
       }

@@ -161,9 +161,8 @@ class VolumeSwitchTest : public ::testing::Test {
     if (last.Flags & LHD_SPLIT_AFTER) last.Flags = (last.Flags & ~LHD_SPLIT_AFTER) | LHD_SPLIT_BEFORE;
     last.FileCRC = StoredCrc(Data);
     last.PackSize = io.PackedWritten;
-    Op.CurrentFileHeader = last;
     archive.Seek(queue.Entry.HeaderPosition, SEEK_FROM_START);
-    archive.WriteBlockHeader(BLOCK_FILE);
+    archive.WriteFileHeader(last);
     archive.CloseVolume();
   }
 
@@ -176,7 +175,7 @@ class VolumeSwitchTest : public ::testing::Test {
     part.Comment = archive.ReadArchiveComment(100);
     archive.SkipArchiveHeader();
     EXPECT_GT(archive.NextBlock(BLOCK_FILE), 0u) << name;
-    part.Header = Op.CurrentFileHeader;
+    part.Header = archive.FileHeader;
     part.Data.resize(static_cast<std::size_t>(part.Header.PackSize));
     archive.Seek(archive.NextBlockPos - part.Header.PackSize, SEEK_FROM_START);
     part.Data.resize(archive.Read(part.Data.data(), part.Data.size()));
@@ -185,8 +184,9 @@ class VolumeSwitchTest : public ::testing::Test {
   }
 
   // Reads the entry of "set.qob" through CodecIO, following it across the volumes.
-  // False when a read failed (the data then holds what came before it).
-  bool ReadEntry(const VolumeDisk& disk, Bytes& out) {
+  // False when a read failed (the data then holds what came before it). lastPart gets
+  // the header the reader holds at the end.
+  bool ReadEntry(const VolumeDisk& disk, Bytes& out, FileHeaderRecord* lastPart = nullptr) {
     Op.CurrentArchiveName = Volume("qob");
     Archive archive(Op);
     EXPECT_TRUE(archive.Open(Volume("qob")));
@@ -197,15 +197,18 @@ class VolumeSwitchTest : public ::testing::Test {
     switcher.SetDisk(disk);
     CodecIO io(Op, &switcher);
     io.SetFiles(&archive, nullptr);
-    io.SetPackedSize(Op.CurrentFileHeader.PackSize);
-    io.VolumeReading = Op.CurrentFileHeader.Flags & LHD_SPLIT_AFTER;
+    io.SetEntry(CodecFactsOf(archive.FileHeader));
+    io.SetPackedSize(archive.FileHeader.PackSize);
+    io.VolumeReading = archive.FileHeader.Flags & LHD_SPLIT_AFTER;
     io.PackedChecksum = CRC32_START;
     out.clear();
     std::uint8_t buffer[256];
     for (;;) {
       int got = io.ReadPacked(buffer, sizeof buffer);
-      if (got < 0) return false;
-      if (got == 0) return true;
+      if (got <= 0) {
+        if (lastPart != nullptr) *lastPart = archive.FileHeader;
+        return got == 0;
+      }
       out.insert(out.end(), buffer, buffer + got);
     }
   }
@@ -269,10 +272,6 @@ TEST_F(VolumeSwitchTest, EachVolumeHoldsItsPartWithFlagsAndPartChecksum) {
 }
 
 TEST_F(VolumeSwitchTest, AFullVolumeIsFinishedAndTheNextKeepsAPlaceForTheHeader) {
-  FileHeaderRecord callers = EntryHeader(5);
-  callers.WorkingName = callers.StoredName = "the caller's entry";
-  Op.CurrentFileHeader = callers;
-
   Archive archive(Op);
   ASSERT_TRUE(archive.Create(Dir / "again.qob"));
   archive.WriteBlockHeader(BLOCK_MARKER);
@@ -296,9 +295,6 @@ TEST_F(VolumeSwitchTest, AFullVolumeIsFinishedAndTheNextKeepsAPlaceForTheHeader)
   EXPECT_EQ(switcher.Room, VOLUME_SIZE - 20 - ENTRY_HEADER_SIZE - 20);
   EXPECT_EQ(queue.Entry.Header.FileCRC, CRC32_START);
   EXPECT_EQ(Op.CurrentArchiveName, Dir / "again.q00");
-  // The caller's header record is current again.
-  EXPECT_EQ(Op.CurrentFileHeader.WorkingName, "the caller's entry");
-  EXPECT_EQ(Op.CurrentFileHeader.UnpSize, 5);
 
   VolumePart first = ReadPart(Dir / "again.qob");
   EXPECT_EQ(first.Header.Flags & (LHD_SPLIT_BEFORE | LHD_SPLIT_AFTER), LHD_SPLIT_AFTER);
@@ -312,13 +308,15 @@ TEST_F(VolumeSwitchTest, ReadingFollowsTheEntryAcrossTheVolumes) {
   Op.Cmd.Command = "T";
 
   Bytes read;
-  EXPECT_TRUE(ReadEntry(FixedDisk, read));
+  FileHeaderRecord last;
+  EXPECT_TRUE(ReadEntry(FixedDisk, read, &last));
   EXPECT_EQ(read, Data);
   EXPECT_TRUE(Ui.Rows.empty());
   EXPECT_EQ(Op.ExitCode, EXIT_SUCCESS_CODE);
-  // The last part's header is current: extraction compares the file's checksum with it.
-  EXPECT_EQ(Op.CurrentFileHeader.Flags & (LHD_SPLIT_BEFORE | LHD_SPLIT_AFTER), LHD_SPLIT_BEFORE);
-  EXPECT_EQ(Op.CurrentFileHeader.FileCRC, StoredCrc(Data));
+  // The reader holds the last part's header: extraction compares the file's checksum
+  // with it.
+  EXPECT_EQ(last.Flags & (LHD_SPLIT_BEFORE | LHD_SPLIT_AFTER), LHD_SPLIT_BEFORE);
+  EXPECT_EQ(last.FileCRC, StoredCrc(Data));
   EXPECT_EQ(Ui.OperationTexts, (std::vector<std::string>{"Testing set.q00", "Testing set.q01"}));
 }
 

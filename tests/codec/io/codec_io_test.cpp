@@ -137,7 +137,7 @@ TEST_F(CodecIOTest, ReadPackedStopsAtThePackedSizeAndContinuesInTheNextVolume) {
   io.SetFiles(archive.get(), nullptr);
   io.SetPackedSize(6);
   io.VolumeReading = true;
-  Op.CurrentFileHeader.Flags = FLAG_CONTINUES_IN_NEXT_VOLUME;
+  io.SetEntry({.ContinuesInNextVolume = true});
 
   Bytes buffer(64);
   ASSERT_EQ(io.ReadPacked(buffer.data(), 64), 12);
@@ -146,18 +146,27 @@ TEST_F(CodecIOTest, ReadPackedStopsAtThePackedSizeAndContinuesInTheNextVolume) {
   EXPECT_EQ(io.ReadPacked(buffer.data(), 64), 0);
 }
 
+// Two entries in flight in one operation, each read through a data path of its own:
+// only the part that continues in the next volume is checksummed.
 TEST_F(CodecIOTest, ReadPackedChecksumsOnlyPartsThatContinue) {
   std::string path = Dir.Write("arc.qob", "part");
-  for (std::uint16_t flags : {std::uint16_t{0}, FLAG_CONTINUES_IN_NEXT_VOLUME}) {
-    auto archive = OpenFile(path);
-    CodecIO io(Op);
-    io.SetFiles(archive.get(), nullptr);
-    io.SetPackedSize(4);
-    Op.CurrentFileHeader.Flags = flags;
-    Bytes buffer(16);
-    ASSERT_EQ(io.ReadPacked(buffer.data(), 16), 4);
-    EXPECT_EQ(io.PackedChecksum, flags ? Crc32Update(CRC32_START, "part", 4) : CRC32_START);
-  }
+  auto splitArchive = OpenFile(path);
+  auto wholeArchive = OpenFile(path);
+  CodecIO split(Op);
+  CodecIO whole(Op);
+  split.SetFiles(splitArchive.get(), nullptr);
+  whole.SetFiles(wholeArchive.get(), nullptr);
+  split.SetPackedSize(4);
+  whole.SetPackedSize(4);
+  split.SetEntry({.ContinuesInNextVolume = true});
+  whole.SetEntry({.ContinuesInNextVolume = false});
+
+  Bytes buffer(16);
+  ASSERT_EQ(split.ReadPacked(buffer.data(), 2), 2);
+  ASSERT_EQ(whole.ReadPacked(buffer.data(), 16), 4);
+  ASSERT_EQ(split.ReadPacked(buffer.data(), 16), 2);
+  EXPECT_EQ(split.PackedChecksum, Crc32Update(CRC32_START, "part", 4));
+  EXPECT_EQ(whole.PackedChecksum, CRC32_START);
 }
 
 TEST_F(CodecIOTest, ReadPackedFailsWhenTheNextVolumeIsMissingOrTheArchiveIsClosed) {
@@ -416,7 +425,7 @@ TEST_F(CodecIOTest, PullModeReturnsTheDecodersChunksInOrder) {
   CodecIO io(Op, &Owner);  // no destination: decoded bytes must not be written anywhere
   FakeDecoder decoder(io);
   io.AttachSourceDecoder(&decoder);
-  Op.CurrentFileHeader.UnpVer = 20;
+  io.SetEntry({.CurrentFormat = true});
   Owner.Solid = true;
   io.ResetChecksums();
 
@@ -463,7 +472,7 @@ TEST_F(CodecIOTest, PullModeRepacksWhatTheRealDecoderProduces) {
   decoder.AttachWindow(nullptr);
   decoder.SetUnpackedSize(static_cast<std::int64_t>(expected.size()));
   io.AttachSourceDecoder(&decoder);
-  Op.CurrentFileHeader.UnpVer = 20;
+  io.SetEntry({.CurrentFormat = true});
 
   std::string pulled;
   Bytes buffer(65536);

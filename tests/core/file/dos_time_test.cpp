@@ -71,16 +71,5 @@ TEST(DosTimeTest, ModificationTimeOfAFileRoundTripsAndLeavesTheAccessTime) {
   EXPECT_EQ(st.st_atime, 1000000000);
 }
 
-TEST(DosTimeTest, EntryTimeComesFromTheCurrentFileHeader) {
-  test::TempDir dir;
-  test::RecordingUi ui;
-  Operation op(ui);
-  op.CurrentFileHeader.FileTime = DosFields(2003, 4, 5, 6, 7, 8);
-  File f(op);
-  f.CreateOrStop(dir / "entry.txt");
-  f.ApplyEntryTime();
-  EXPECT_EQ(f.GetModTime(), op.CurrentFileHeader.FileTime);
-}
-
 }  // namespace
 }  // namespace qob

@@ -76,11 +76,11 @@ TEST(FileSystemTest, EntryAttributesApplyToAClosedOutput) {
   test::TempDir dir;
   test::RecordingUi ui;
   Operation op(ui);
-  op.CurrentFileHeader.FileAttr = FILE_ATTR_READONLY | FILE_ATTR_ARCHIVE;
   File out(op);
   out.CreateOrStop(dir / "entry.txt");
   out.Close();
-  out.ApplyEntryAttributes();
+  const std::uint8_t dosHost = 0;
+  out.ApplyEntryAttributes(dosHost, FILE_ATTR_READONLY | FILE_ATTR_ARCHIVE);
   EXPECT_EQ(ModeOf(dir / "entry.txt") & 0222, 0u);
 }
 

@@ -68,7 +68,7 @@ ReadArchiveResult ReadArchive(const std::string& path, const std::string& passwo
     }
     archive.Seek(start, SEEK_FROM_START);
     if (archive.NextBlock(BLOCK_FILE) == 0) break;
-    const FileHeaderRecord header = op.CurrentFileHeader;
+    const FileHeaderRecord header = archive.FileHeader;
     ReadEntry entry;
     entry.Name = header.WorkingName;
     entry.Flags = header.Flags;
@@ -89,6 +89,7 @@ ReadArchiveResult ReadArchive(const std::string& path, const std::string& passwo
     io.UnpackedWritten = 0;
     io.UnpackedChecksum = CRC32_START;
     io.PackedChecksum = CRC32_START;
+    io.SetEntry(CodecFactsOf(header));
     io.SetPackedSize(header.PackSize);
     io.SetFiles(&archive, nullptr);
     io.VolumeReading = header.Flags & LHD_SPLIT_AFTER;
@@ -99,8 +100,9 @@ ReadArchiveResult ReadArchive(const std::string& path, const std::string& passwo
       decoder.SetUnpackedSize(header.UnpSize);
       decoder.Decode(true, header.Flags & LHD_SOLID);
     }
-    // After a volume switch the record is the last part's, whose CRC is the file's.
-    const FileHeaderRecord& last = op.CurrentFileHeader;
+    // After a volume switch the archive holds the last part's header, whose CRC is the
+    // file's.
+    const FileHeaderRecord& last = archive.FileHeader;
     entry.Data.assign(output.begin(),
                       output.begin() + std::min<std::int64_t>(io.UnpackedWritten, header.UnpSize));
     entry.Intact = io.UnpackedWritten == header.UnpSize && ~io.UnpackedChecksum == last.FileCRC &&

@@ -118,7 +118,7 @@ std::int64_t AuthenticityTest::FirstPackedData(const std::string& archive) {
   reader.SkipArchiveHeader();
   // Folder entries have no data.
   while (reader.NextBlock(BLOCK_FILE) != 0) {
-    if (Op.CurrentFileHeader.PackSize > 0) return reader.Tell();
+    if (reader.FileHeader.PackSize > 0) return reader.Tell();
     reader.SkipBlock();
   }
   return -1;

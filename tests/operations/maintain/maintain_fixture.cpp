@@ -48,9 +48,9 @@ ArchiveView ViewArchive(const std::string& path) {
     }
     archive.Seek(start, SEEK_FROM_START);
     if (archive.NextBlock(BLOCK_FILE) == 0) break;
-    const std::string& name = op.CurrentFileHeader.WorkingName;
+    const std::string& name = archive.FileHeader.WorkingName;
     view.EntryNames.push_back(name);
-    view.EntryFlags.push_back(op.CurrentFileHeader.Flags);
+    view.EntryFlags.push_back(archive.FileHeader.Flags);
     view.RawEntries[name] = ReadRange(archive, archive.CurrentBlockPos, archive.NextBlockPos);
     archive.SkipBlock();
   }

@@ -62,7 +62,7 @@ TEST(RepairComments, CommentedEntriesCopiedWhenTheirSizesAgree) {
   ASSERT_TRUE(archive.CheckFormat(false));
   archive.SkipArchiveHeader();
   ASSERT_GT(archive.NextBlock(BLOCK_FILE), 0u);
-  EXPECT_EQ(reader.CurrentFileHeader.WorkingName, "a.txt");
+  EXPECT_EQ(archive.FileHeader.WorkingName, "a.txt");
   ASSERT_TRUE(archive.FileComment.has_value());
   EXPECT_EQ(std::string(archive.FileComment->Data.begin(), archive.FileComment->Data.end()), "first note");
   archive.SkipBlock();
