@@ -6,7 +6,6 @@
 #include "archive/volumes/volume_name.h"
 #include "archive/volumes/volume_switcher.h"
 #include "codec/io/codec_io.h"
-#include "core/prompts/prompts.h"
 #include "core/resources/text_ids.h"
 #include "core/resources/texts.h"
 
@@ -16,11 +15,6 @@ namespace {
 
 constexpr std::uint32_t FOLDER_ATTRIBUTE = 0x10;
 constexpr std::uint32_t FILE_ATTRIBUTE = 0x20;
-
-// Extraction and test compare the checksum of each part; other readers pass parts on.
-bool ChecksPartChecksums(const std::string& command) {
-  return command == "E" || command == "T" || command == "X";
-}
 
 }  // namespace
 
@@ -36,14 +30,13 @@ bool VolumeSwitcher::ContinueInNextVolume(CodecIO& io) {
       Op.ReportForArchive(LoadText(TXT_VOLUME_ABSENT));
       return false;
     }
-    AskNextVolume(Op, name);
+    Questions.InsertNextVolume(name);
   }
   if (!Volume.CheckFormat(true)) {
     Op.ReportForArchive(LoadText(TXT_UNKNOWN_FORMAT));
     Op.StopOperation(EXIT_FATAL);
   }
-  Op.Ui().ShowArchiveTitle(
-      Text(Op.Cmd.Command == "T" ? TXT_TESTING : TXT_EXTRACTING_FROM, {FileNamePart(name)}));
+  Op.Ui().ShowArchiveTitle(Text(Testing ? TXT_TESTING : TXT_EXTRACTING_FROM, {FileNamePart(name)}));
 
   BeginVolumeAuthenticityTest(Volume);
   Volume.SkipArchiveHeader();
@@ -70,7 +63,7 @@ bool VolumeSwitcher::ContinueInNextVolume(CodecIO& io) {
 // (0xFFFFFFFF when none was recorded, and never in entries before version 20).
 void VolumeSwitcher::CheckFinishedPart(const CodecIO& io) {
   const FileHeaderRecord& header = Op.CurrentFileHeader;
-  if (!ChecksPartChecksums(Op.Cmd.Command)) return;
+  if (!CheckPartChecksums) return;
   if (header.UnpVer < UNPACK_VERSION || header.FileCRC == CRC32_START) return;
   if (~header.FileCRC == io.PackedChecksum) return;
   // Reading goes on: the file's own checksum at its end decides what is kept, but the

@@ -25,10 +25,10 @@ struct ExtractionRun {
 // With "X" the folder is emptied (created when missing) first. No dialog is answered:
 // a password comes from `password` only. Inline, so that only the test binaries that
 // use it link the extraction module.
-inline ExtractionRun RunExtraction(const std::string& command, const std::string& archive,
+inline ExtractionRun RunExtraction(CommandKind command, const std::string& archive,
                                    const std::string& folder = {}, const std::string& password = {}) {
   namespace fs = std::filesystem;
-  const bool extracting = command == "X";
+  const bool extracting = command == CommandKind::ExtractWithPaths;
   if (extracting) {
     fs::remove_all(folder);
     fs::create_directories(folder);
@@ -36,11 +36,11 @@ inline ExtractionRun RunExtraction(const std::string& command, const std::string
   RecordingUi ui;
   Operation op(ui);
   op.BeginOperation();
-  op.Cmd.Command = command;
-  op.Cmd.ArchiveNames.Add(archive);
-  op.Cmd.FileMasks.Add("*");
-  op.Cmd.DestinationFolder = folder;
-  op.Cmd.Password = password;
+  op.EditCommand().Command = command;
+  op.EditCommand().ArchiveNames.Add(archive);
+  op.EditCommand().FileMasks.Add("*");
+  op.EditCommand().DestinationFolder = folder;
+  op.EditCommand().Password = password;
   try {
     ExtractArchives(op);
   } catch (const OperationStopped&) {
