@@ -19,10 +19,10 @@ namespace qob::test {
 struct ExtractionRun {
   int ExitCode = -1;
   std::vector<Diagnostic> Rows;              // what the operation reported
-  std::map<std::string, std::string> Files;  // "X": the files written, by path under the folder
+  std::map<std::string, std::string> Files;  // extracting: the files written, by path under the folder
 };
 
-// With "X" the folder is emptied (created when missing) first. No dialog is answered:
+// Extracting with paths empties the folder (creating it when missing) first. No dialog is answered:
 // a password comes from `password` only. Inline, so that only the test binaries that
 // use it link the extraction module.
 inline ExtractionRun RunExtraction(CommandKind command, const std::string& archive,
