@@ -51,7 +51,7 @@ AddRequest MakeAddRequest(const CommandLineRecord& record, const CommandData& co
   request.VolumeSize = command.VolumeSizeAuto ? VOLUME_SIZE_AUTO : command.VolumesOn ? command.VolumeSize : 0;
   request.Update = command.UpdateOnly;
   request.Freshen = command.FreshenOnly;
-  request.Move = command.Command == "M";
+  request.Move = command.Command == CommandKind::Move;
   request.SolidFlags = command.SolidFlags;
   request.SolidGroupSize = command.SolidGroupSize;
   request.Authenticity = Authenticity(command);

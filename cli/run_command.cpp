@@ -339,7 +339,7 @@ class CommandRunner {
           File file(op);
           std::string name = target;
           SkipReason skipped = SkipReason::None;
-          if (!CreateNewFile(file, name, op.Cmd.OverwriteMode, &skipped)) {
+          if (!CreateNewFile(file, name, op.OverwriteMode(), &skipped)) {
             if (skipped != SkipReason::None) return;
             const int error = errno;
             op.ReportForArchive(Text(TXT_CANNOT_CREATE, {name}));

@@ -91,16 +91,11 @@ void Archive::ReplaceOldArchive(Archive& old) {
   // Another file system: the copy is made complete under a temporary name beside the old
   // archive, and only then renamed over it.
   File copy(OperationRef);
-  {
-    std::string savedFolder = std::exchange(OperationRef.Cmd.TempFolder, FolderOf(target));
-    try {
-      copy.CreateTemp();  // reports "Cannot create %s" with the cause when it fails
-    } catch (const OperationStopped&) {
-      OperationRef.Cmd.TempFolder = std::move(savedFolder);
-      Delete();
-      OperationRef.StopOperation(EXIT_OPEN);
-    }
-    OperationRef.Cmd.TempFolder = std::move(savedFolder);
+  try {
+    copy.CreateTempIn(FolderOf(target));  // reports "Cannot create %s" with the cause when it fails
+  } catch (const OperationStopped&) {
+    Delete();
+    OperationRef.StopOperation(EXIT_OPEN);
   }
   File source(OperationRef);
   if (!source.Open(work)) fail(Text(TXT_CANNOT_OPEN, {work}), errno);

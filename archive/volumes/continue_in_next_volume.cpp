@@ -6,20 +6,10 @@
 #include "archive/volumes/volume_name.h"
 #include "archive/volumes/volume_switcher.h"
 #include "codec/io/codec_io.h"
-#include "core/prompts/prompts.h"
 #include "core/resources/text_ids.h"
 #include "core/resources/texts.h"
 
 namespace qob {
-
-namespace {
-
-// Extraction and test compare the checksum of each part; other readers pass parts on.
-bool ChecksPartChecksums(const std::string& command) {
-  return command == "E" || command == "T" || command == "X";
-}
-
-}  // namespace
 
 bool VolumeSwitcher::ContinueInNextVolume(CodecIO& io) {
   EndVolumeAuthenticityTest(Volume);
@@ -33,14 +23,13 @@ bool VolumeSwitcher::ContinueInNextVolume(CodecIO& io) {
       Op.ReportForArchive(LoadText(TXT_VOLUME_ABSENT));
       return false;
     }
-    AskNextVolume(Op, name);
+    Questions.InsertNextVolume(name);
   }
   if (!Volume.CheckFormat(true)) {
     Op.ReportForArchive(LoadText(TXT_UNKNOWN_FORMAT));
     Op.StopOperation(EXIT_FATAL);
   }
-  Op.Ui().ShowArchiveTitle(
-      Text(Op.Cmd.Command == "T" ? TXT_TESTING : TXT_EXTRACTING_FROM, {FileNamePart(name)}));
+  Op.Ui().ShowArchiveTitle(Text(Testing ? TXT_TESTING : TXT_EXTRACTING_FROM, {FileNamePart(name)}));
 
   BeginVolumeAuthenticityTest(Volume);
   Volume.SkipArchiveHeader();
@@ -66,7 +55,7 @@ bool VolumeSwitcher::ContinueInNextVolume(CodecIO& io) {
 // (0xFFFFFFFF when none was recorded, and never in entries before version 20).
 void VolumeSwitcher::CheckFinishedPart(const CodecIO& io) {
   const FileHeaderRecord& header = Volume.FileHeader;
-  if (!ChecksPartChecksums(Op.Cmd.Command)) return;
+  if (!CheckPartChecksums) return;
   if (header.UnpVer < UNPACK_VERSION || header.FileCRC == CRC32_START) return;
   if (~header.FileCRC == io.PackedChecksum) return;
   // Reading goes on: the file's own checksum at its end decides what is kept, but the

@@ -15,7 +15,6 @@
 #include "codec/io/codec_io.h"
 #include "core/bytes/little_endian.h"
 #include "core/file/file_system.h"
-#include "core/prompts/prompts.h"
 #include "core/resources/text_ids.h"
 #include "core/resources/texts.h"
 
@@ -59,7 +58,7 @@ void VolumeSwitcher::StartNextVolume(CodecIO& io) {
   if (!CreateAll && Disk->IsRemovable(name)) AskForNewVolume(name);
   if (Op.Cmd.EraseVolumeDisk) Disk->Erase(Op, name);
   if (Disk->IsRemovable(name)) WaitForRoom(name);
-  if (Op.Cmd.VolumeSizeAuto) Op.Cmd.VolumeSize = Disk->FreeSpace(name);
+  if (Op.Cmd.VolumeSizeAuto) VolumeSize = Disk->FreeSpace(name);
   if (workNames) {
     CreateVolumeWorkFile(name);
     fchmod(Volume.Descriptor(), mode);
@@ -132,14 +131,14 @@ void VolumeSwitcher::PrepareNextVolumeHeader() {
 }
 
 void VolumeSwitcher::AskForNewVolume(const std::string& name) {
-  switch (AskCreateVolume(Op, name)) {
-    case CreateVolumeAnswer::Yes:
+  switch (Questions.CreateVolume(name)) {
+    case NewVolumeAnswer::Create:
       return;
-    case CreateVolumeAnswer::CreateAll:
+    case NewVolumeAnswer::CreateAll:
       // Erasing asks for every disk: the user must be able to change it first.
       if (!Op.Cmd.EraseVolumeDisk) CreateAll = true;
       return;
-    case CreateVolumeAnswer::No:
+    case NewVolumeAnswer::Stop:
       break;
   }
   Op.StopOperation(EXIT_USER_BREAK);
@@ -147,17 +146,16 @@ void VolumeSwitcher::AskForNewVolume(const std::string& name) {
 
 void VolumeSwitcher::WaitForRoom(const std::string& name) {
   while (Disk->FreeSpace(name) < MIN_FREE_FOR_VOLUME) {
-    Op.Ui().Sound(0);
-    if (!Op.Ui().ShowDiskFull()) Op.StopOperation(EXIT_USER_BREAK);
+    if (!Questions.RetryFullDisk(name)) Op.StopOperation(EXIT_USER_BREAK);
   }
 }
 
 void VolumeSwitcher::CreateVolumeFile(std::string& name) {
-  SkipReason skipped = SkipReason::None;
-  while (!CreateNewFile(Volume, name, OVERWRITE_ASK, &skipped)) {
+  bool refused = false;
+  while (!Questions.CreateVolumeFile(Volume, name, refused)) {
     // A file the user would not have overwritten failed for no system reason.
-    int error = skipped == SkipReason::None ? errno : 0;
-    if (Op.Ui().ShowCannotCreateRetry(name)) continue;
+    int error = refused ? 0 : errno;
+    if (Questions.RetryCreate(name)) continue;
     // The box has gone; the diagnostic list keeps why the operation ended.
     Op.Report(Text(TXT_CANNOT_CREATE, {name}));
     Op.ReportSystemError(error);
@@ -168,17 +166,17 @@ void VolumeSwitcher::CreateVolumeFile(std::string& name) {
 // The questions about an existing volume are asked now; the file is made under a work
 // name in the volume's folder and takes `name` once finished.
 void VolumeSwitcher::CreateVolumeWorkFile(std::string& name) {
-  SkipReason skipped = SkipReason::None;
+  bool refused = false;
   Volume.FinalName.clear();
   Volume.ReplacesOldArchive = false;
   for (;;) {
-    if (ClaimNewName(Op, name, OVERWRITE_ASK, &skipped)) {
+    if (Questions.ClaimVolumeName(name, refused)) {
       // In the volume's own folder: the part of its path before its file name.
       if (Volume.CreateWorkFileIn(name.substr(0, name.size() - FileNamePart(name).size()))) break;
     }
     // A name the user would not have overwritten failed for no system reason.
-    int error = skipped == SkipReason::None ? errno : 0;
-    if (Op.Ui().ShowCannotCreateRetry(name)) continue;
+    int error = refused ? 0 : errno;
+    if (Questions.RetryCreate(name)) continue;
     Op.Report(Text(TXT_CANNOT_CREATE, {name}));
     Op.ReportSystemError(error);
     Op.StopOperation(EXIT_FATAL);

@@ -7,15 +7,15 @@
 
 namespace qob {
 
-std::int64_t ComputeVolumeRoom(const CommandData& cmd, std::int64_t startSize, std::string_view archiveName,
-                               std::string_view userName) {
-  std::int64_t room = cmd.VolumeSize;
-  if (cmd.RecoverySectors > 0) {
-    room -= static_cast<std::int64_t>(cmd.RecoverySectors) * RECOVERY_SECTOR_SIZE + RECOVERY_HEADER_SIZE;
+std::int64_t ComputeVolumeRoom(const VolumeRoomInputs& inputs, std::int64_t startSize,
+                               std::string_view archiveName, std::string_view userName) {
+  std::int64_t room = inputs.VolumeSize;
+  if (inputs.RecoverySectors > 0) {
+    room -= static_cast<std::int64_t>(inputs.RecoverySectors) * RECOVERY_SECTOR_SIZE + RECOVERY_HEADER_SIZE;
     room -= 2 * (room / 514 + 1);
   }
   room -= startSize;
-  if (cmd.AddAuthenticity && cmd.VolumesOn) {
+  if (inputs.SignedVolumes) {
     room -= static_cast<std::int64_t>(FileNamePart(archiveName).size() + userName.size() + AUTH_HEADER_SIZE +
                                       AUTH_SIGNATURE_SIZE);
   }

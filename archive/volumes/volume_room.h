@@ -5,14 +5,19 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/operation/command_data.h"
-
 namespace qob {
+
+// What the room depends on besides the volume's own contents.
+struct VolumeRoomInputs {
+  std::int64_t VolumeSize = 0;
+  std::int32_t RecoverySectors = 0;  // above 0: each volume gets a record of that many sectors
+  bool SignedVolumes = false;        // each volume gets the signed authenticity block
+};
 
 // A volume never offers less room than this, however small the volume size.
 inline constexpr std::int64_t MIN_VOLUME_ROOM = 512;
 
-// The room of a new volume for the command's volume size, less:
+// The room of a new volume of inputs.VolumeSize, less:
 //   - the recovery record, when RecoverySectors is above 0: its sectors and block header,
 //     then the two-byte checksum it keeps of every 512-byte data sector (so two bytes of
 //     every 514 that remain, and one sector more for a partial one);
@@ -22,7 +27,7 @@ inline constexpr std::int64_t MIN_VOLUME_ROOM = 512;
 //   - the signed authenticity block, when authenticity information is added to volumes:
 //     it holds the archive's file-name part and the user name.
 // At least MIN_VOLUME_ROOM.
-std::int64_t ComputeVolumeRoom(const CommandData& cmd, std::int64_t startSize, std::string_view archiveName,
-                               std::string_view userName);
+std::int64_t ComputeVolumeRoom(const VolumeRoomInputs& inputs, std::int64_t startSize,
+                               std::string_view archiveName, std::string_view userName);
 
 }  // namespace qob

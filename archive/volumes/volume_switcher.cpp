@@ -6,8 +6,15 @@
 
 namespace qob {
 
-VolumeSwitcher::VolumeSwitcher(Operation& op, Archive& archive, VolumeHeaderQueue* queue)
-    : Op(op), Volume(archive), Queue(queue), Disk(&VolumeDisk::System()) {}
+VolumeSwitcher::VolumeSwitcher(Operation& op, Archive& archive, VolumeQuestions& questions,
+                               VolumeHeaderQueue* queue)
+    : VolumeSize(op.Cmd.VolumeSize),
+      RecoverySectors(op.Cmd.RecoverySectors),
+      Op(op),
+      Volume(archive),
+      Questions(questions),
+      Queue(queue),
+      Disk(&VolumeDisk::System()) {}
 
 PendingFileHeader* VolumeSwitcher::CurrentPendingHeader() {
   QueuedFileHeader* entry = Queue != nullptr ? Queue->CurrentEntry() : nullptr;
@@ -17,7 +24,8 @@ PendingFileHeader* VolumeSwitcher::CurrentPendingHeader() {
 void VolumeSwitcher::ComputeVolumeRoom() {
   std::int64_t startSize = static_cast<std::int64_t>(Volume.SfxSize) +
                            static_cast<std::int64_t>(MARKER_SIZE) + Volume.MainHeader.HeadSize;
-  Room = qob::ComputeVolumeRoom(Op.Cmd, startSize, Volume.Name(), UserName);
+  const VolumeRoomInputs inputs{VolumeSize, RecoverySectors, Op.Cmd.VolumesOn && Op.Cmd.AddAuthenticity};
+  Room = qob::ComputeVolumeRoom(inputs, startSize, Volume.Name(), UserName);
 }
 
 }  // namespace qob

@@ -20,6 +20,7 @@
 
 #include "archive/format/comment_block.h"
 #include "archive/volumes/volume_disk.h"
+#include "archive/volumes/volume_questions.h"
 #include "codec/io/codec_owner.h"
 #include "core/file/raw_descriptor.h"
 #include "core/operation/file_header_record.h"
@@ -58,20 +59,22 @@ inline constexpr std::int64_t MIN_FREE_FOR_VOLUME = 1000;
 class VolumeSwitcher : public CodecOwner {
  public:
   // archive: the volume being read or written; it is reused for every volume of the set.
+  // questions: who answers what the switch asks the user; it must outlive this object.
   // queue: the add operation's pending headers (writing only).
-  VolumeSwitcher(Operation& op, Archive& archive, VolumeHeaderQueue* queue = nullptr);
+  VolumeSwitcher(Operation& op, Archive& archive, VolumeQuestions& questions,
+                 VolumeHeaderQueue* queue = nullptr);
   virtual ~VolumeSwitcher() = default;
   VolumeSwitcher(const VolumeSwitcher&) = delete;
   VolumeSwitcher& operator=(const VolumeSwitcher&) = delete;
 
   // Reading: the entry continued is the archive's FileHeader (the part read last).
   // Closes the finished volume, reports a part whose packed data does not match its
-  // checksum ("Packed data CRC failed in %s. Volume is broken"; reading goes on), opens
-  // the next volume (asking for its disk on a removable drive), reads the continuation's
-  // header into the archive's FileHeader and sets io to read its packed data, with its
-  // facts. False, after "The required volume is absent", when the next volume is not
-  // there on a fixed drive, and when it holds no file header. A next volume that is not
-  // an archive stops the operation (2).
+  // checksum when CheckPartChecksums asks ("Packed data CRC failed in %s. Volume is
+  // broken"; reading goes on), opens the next volume (asking for its disk on a removable
+  // drive), reads the continuation's header into the archive's FileHeader and sets io to
+  // read its packed data, with its facts. False, after "The required volume is absent",
+  // when the next volume is not there on a fixed drive, and when it holds no file header.
+  // A next volume that is not an archive stops the operation (2).
   bool ContinueInNextVolume(CodecIO& io) override;
 
   // Writing: finishes the full volume and starts the next one (see the top of this
@@ -91,9 +94,9 @@ class VolumeSwitcher : public CodecOwner {
   bool RepackSolid() const override { return SolidContinuation; }
   PendingFileHeader* CurrentPendingHeader() override;
 
-  // Sets Room for the archive's current volume from the command's volume size: the
-  // archive's self-extracting module, marker and archive header as they stand, its name
-  // and UserName count against it.
+  // Sets Room for the archive's current volume from VolumeSize: the archive's
+  // self-extracting module, marker and archive header as they stand, the recovery record
+  // of RecoverySectors, its name and UserName count against it.
   void ComputeVolumeRoom();
 
   // The disk services; VolumeDisk::System() unless a test gives its own. The disk must
@@ -108,6 +111,16 @@ class VolumeSwitcher : public CodecOwner {
   bool SolidContinuation = false;
   // The user name of the authenticity block added to every volume.
   std::string UserName;
+  // Writing: the size of each volume, the command's until the operation says otherwise
+  // (-v0 takes each disk's free space as the volume is started), and the size of the
+  // recovery record each volume gets (0: none).
+  std::int64_t VolumeSize = 0;
+  std::int32_t RecoverySectors = 0;
+  // Reading: extraction and test compare the checksum of each finished part; other
+  // readers pass parts on as they are.
+  bool CheckPartChecksums = false;
+  // Reading: each volume's title says "Testing" rather than "Extracting from".
+  bool Testing = false;
 
  protected:
   // The authenticity test of each volume read. Nothing is tested yet: these hooks mark
@@ -130,6 +143,7 @@ class VolumeSwitcher : public CodecOwner {
 
   Operation& Op;
   Archive& Volume;
+  VolumeQuestions& Questions;
   VolumeHeaderQueue* Queue;
   const VolumeDisk* Disk;
   // A second descriptor of the update's first volume while it waits, closed, under its

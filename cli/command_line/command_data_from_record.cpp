@@ -10,37 +10,13 @@ namespace qob {
 
 namespace {
 
-// The command letter an operation knows for each command of the line.
-std::string OperationCommand(const CommandInfo& info, bool deleteAfterArchiving) {
-  switch (info.Kind) {
-    case CommandKind::Add:
-    case CommandKind::Freshen:
-    case CommandKind::Update:
-      return deleteAfterArchiving ? "M" : "A";
-    case CommandKind::Move:
-      return "M";
-    case CommandKind::Extract:
-      return "E";
-    case CommandKind::ExtractWithPaths:
-      return "X";
-    case CommandKind::Test:
-      return "T";
-    case CommandKind::Delete:
-      return "D";
-    case CommandKind::Comment:
-      return "C";
-    case CommandKind::WriteComment:
-      return "CW";
-    case CommandKind::Lock:
-      return "K";
-    case CommandKind::Repair:
-      return "R";
-    case CommandKind::RecoveryRecord:
-      return "RR";
-    case CommandKind::Sfx:
-      return "S";
-  }
-  return {};
+// The command an operation runs for each command of the line. Freshen and update are
+// adding with the -f and -u options, which FillCommandData sets; -df makes any adding
+// command a move.
+CommandKind OperationCommand(const CommandInfo& info, bool deleteAfterArchiving) {
+  if (info.Kind == CommandKind::Add || info.Kind == CommandKind::Freshen || info.Kind == CommandKind::Update)
+    return deleteAfterArchiving ? CommandKind::Move : CommandKind::Add;
+  return info.Kind;
 }
 
 // The folder inside the archive as the archive writes names: "\" between folders, and

@@ -5,24 +5,9 @@
 #include <string>
 #include <string_view>
 
-namespace qob {
+#include "core/operation/command_kind.h"
 
-enum class CommandKind {
-  Add,               // A
-  Freshen,           // F: add, replacing only files already in the archive
-  Update,            // U: add new files and newer versions
-  Move,              // M: add, then delete the added files from disk
-  Extract,           // E: without paths
-  ExtractWithPaths,  // X
-  Test,              // T
-  Delete,            // D
-  Comment,           // C: from the -z file, or typed in
-  WriteComment,      // CW: the archive comment into the file named by the first file argument
-  Lock,              // K
-  Repair,            // R
-  RecoveryRecord,    // RR, RR<1..8>
-  Sfx,               // S, S<module>
-};
+namespace qob {
 
 struct CommandInfo {
   CommandKind Kind;

@@ -28,7 +28,7 @@ void CommandData::WipePassword() {
 
 void CommandData::Reset() {
   WipePassword();
-  Command.clear();
+  Command.reset();
   ArchiveName.clear();
   FileMasks.Reset();
   ArchiveNames.Reset();

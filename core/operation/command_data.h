@@ -1,15 +1,19 @@
 #pragma once
 // What an operation is to do: the command, the archive, the names it applies to and
-// every option. The command adapters fill it; the operations only read it. Each option
-// carries its switch name of the command line beside it.
+// every option. The command adapters fill it before the run; the operations only read it
+// (Operation::Cmd is const), and what they work out from it as they run (an archive name
+// by date, a volume size from free space, a recovery record's size) lives in the object
+// that runs them. Each option carries its switch name of the command line beside it.
 //
 // Command data is plain options, used by every layer from the file object up, so it
 // lives at the bottom of the core beside the operation that holds it.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "core/operation/command_kind.h"
 #include "core/text/string_list.h"
 
 namespace qob {
@@ -50,7 +54,7 @@ public:
   // memory after the operation.
   void WipePassword();
 
-  std::string Command;      // "X", "E", "T", "A", "M", "D", ...
+  std::optional<CommandKind> Command;  // none until an adapter names one
   std::string ArchiveName;  // at most 1023 characters
   StringList FileMasks;
   StringList ArchiveNames;

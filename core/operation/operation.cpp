@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <stdexcept>
 
 #include "core/resources/text_ids.h"
 #include "core/resources/texts.h"
@@ -24,21 +25,29 @@ constexpr auto BREAK_CHECK_GRACE = std::chrono::milliseconds(100);
 Operation::Operation(UserInterface& ui) : UserInterfaceRef(ui) {}
 
 Operation::~Operation() {
-  Cmd.WipePassword();
+  Command.WipePassword();
 }
 
 void Operation::BeginOperation() {
-  Cmd.Reset();
+  Command.Reset();
+  CommandLocked = false;
+  OverwriteAllAnswered = false;
   ExitCode = EXIT_SUCCESS_CODE;
-  CommandText.clear();
 }
 
 void Operation::EndOperation() {
-  Cmd.WipePassword();
-  Cmd.FileMasks.Reset();
-  Cmd.ArchiveNames.Reset();
-  Cmd.ExclusionMasks.Reset();
+  Command.WipePassword();
+  Command.FileMasks.Reset();
+  Command.ArchiveNames.Reset();
+  Command.ExclusionMasks.Reset();
   DeleteCreatedFiles();
+}
+
+CommandData& Operation::EditCommand() {
+  // The operation and every layer below it take the command as it was when the run
+  // began; a change in the middle would reach some of them and not others.
+  if (CommandLocked) throw std::logic_error("the command data of a running operation is read-only");
+  return Command;
 }
 
 void Operation::RaiseError(ErrorKind kind, int exitCode) {

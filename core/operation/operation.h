@@ -36,8 +36,8 @@ public:
 
   UserInterface& Ui() { return UserInterfaceRef; }
 
-  // Resets the command data to its defaults, the exit code to 0 and the command text to
-  // empty. Every adapter operation begins with it.
+  // Resets the command data to its defaults (open to EditCommand again) and the exit code
+  // to 0. Every adapter operation begins with it.
   void BeginOperation();
 
   // Wipes the password, frees the lists and deletes every output the operation created
@@ -78,9 +78,22 @@ public:
   void UnregisterCreated(CreatedOutput* output);
   void DeleteCreatedFiles();
 
-  CommandData Cmd;
+  // What the operation is to do; read-only for the operation itself, which keeps what it
+  // works out from it in the objects that run it.
+  const CommandData& Cmd = Command;
+  // The command data to fill before the run: by the adapters, the front ends and tests.
+  // Refused (std::logic_error) once LockCommand has marked the run as begun.
+  CommandData& EditCommand();
+  void LockCommand() { CommandLocked = true; }
+
+  // The overwrite mode in effect: the command's, until the user answers "All" to an
+  // overwrite question, which then holds for the rest of the operation.
+  int OverwriteMode() const {
+    return OverwriteAllAnswered ? static_cast<int>(OVERWRITE_ALL) : Cmd.OverwriteMode;
+  }
+  void AnswerOverwriteAll() { OverwriteAllAnswered = true; }
+
   std::string CurrentArchiveName;  // messages about the archive carry it
-  std::string CommandText;         // the running command, a copy of Cmd.Command
   int ExitCode = EXIT_SUCCESS_CODE;
   unsigned ErrorCount = 0;         // numbered rows reported in this operation
 
@@ -88,6 +101,9 @@ public:
   std::atomic<bool> UserBreak{false};
 
 private:
+  CommandData Command;
+  bool CommandLocked = false;
+  bool OverwriteAllAnswered = false;
   UserInterface& UserInterfaceRef;
   std::array<CreatedOutput*, MAX_CREATED_OUTPUTS> CreatedOutputs{};
 };

@@ -70,7 +70,7 @@ bool SettleExistingName(Operation& op, std::string& name, int mode, SkipReason& 
       return false;
     }
     if (answer == OverwriteAnswer::All) {
-      op.Cmd.OverwriteMode = OVERWRITE_ALL;
+      op.AnswerOverwriteAll();
       mode = OVERWRITE_ALL;
       break;
     }

@@ -15,8 +15,6 @@ public:
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
 
-  bool Held() const { return Locked; }
-
 private:
   int Descriptor;
   bool Locked = false;

@@ -173,10 +173,6 @@ bool IniDocument::HasSubsections(std::string_view section) const {
   });
 }
 
-bool IniDocument::HasNamedSections() const {
-  return Sections.size() > 1;
-}
-
 bool IniDocument::HasSection(std::string_view section) const {
   return FindSection(section) != nullptr || HasSubsections(section);
 }

@@ -29,7 +29,6 @@ public:
   // tree, a section exists when anything below it does.
   bool HasSection(std::string_view section) const;
   bool HasSubsections(std::string_view section) const;
-  bool HasNamedSections() const;
 
   // Sets the value, adding the section and the value line when missing. Names that the
   // file cannot hold (see IsValidSectionName, IsValidValueName) change nothing; the

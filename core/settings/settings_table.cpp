@@ -22,8 +22,4 @@ std::string EditHistorySection(std::string_view historyName) {
   return std::string(EDIT_HISTORY_PREFIX) + std::string(historyName);
 }
 
-std::string SetupExtensionSection(std::string_view extension) {
-  return "Setup/" + std::string(extension);
-}
-
 }  // namespace qob

@@ -90,7 +90,6 @@ inline constexpr std::string_view SETUP_EXTENSION_TYPE = "Type";
 inline constexpr std::string_view SETUP_EXTENSION_CONTENT = "Content";
 
 std::string EditHistorySection(std::string_view historyName);
-std::string SetupExtensionSection(std::string_view extension);
 
 namespace settings_rows {
 

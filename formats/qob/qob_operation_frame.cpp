@@ -14,8 +14,8 @@ int RunQobOperation(CommandHost& host, const FillCommand& fill, const RunCore& r
   CommandHost::RunningOperation running(host, op);
   op.BeginOperation();
   try {
-    fill(op.Cmd);
-    op.CommandText = op.Cmd.Command;
+    fill(op.EditCommand());
+    op.LockCommand();
     op.CurrentArchiveName = op.Cmd.ArchiveName;
     run(op);
   } catch (const OperationStopped& stop) {

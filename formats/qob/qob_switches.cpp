@@ -69,7 +69,9 @@ std::uint32_t QobDictionary(std::uint32_t bytes) {
 }
 
 void SetExtractSwitches(const ExtractRequest& request, CommandData& command) {
-  command.Command = request.Test ? "T" : request.WithPaths ? "X" : "E";
+  command.Command = request.Test        ? CommandKind::Test
+                    : request.WithPaths ? CommandKind::ExtractWithPaths
+                                        : CommandKind::Extract;
   SetArchive(request.Archive, command);
   AddItemMasks(request.Items, true, command.FileMasks);
   SetExclusions(request.ExclusionMasks, command);
@@ -89,7 +91,7 @@ void SetExtractSwitches(const ExtractRequest& request, CommandData& command) {
 }
 
 void SetAddSwitches(const AddRequest& request, CommandData& command) {
-  command.Command = request.Move ? "M" : "A";
+  command.Command = request.Move ? CommandKind::Move : CommandKind::Add;
   SetArchive(request.Archive, command);
   AddItemMasks(request.Items, false, command.FileMasks);
   SetExclusions(request.ExclusionMasks, command);
@@ -135,7 +137,7 @@ void SetAddSwitches(const AddRequest& request, CommandData& command) {
 }
 
 void SetDeleteSwitches(const DeleteRequest& request, CommandData& command) {
-  command.Command = "D";
+  command.Command = CommandKind::Delete;
   SetArchive(request.Archive, command);
   AddItemMasks(request.Items, true, command.FileMasks);
   command.TempFolder = TempFolderSwitch(request.TempFolder);

@@ -65,8 +65,7 @@ CommentBlock PackArchiveComment(std::string_view text) {
   return comment;
 }
 
-std::optional<CommentBlock> CommentFromCommand(Operation& op) {
-  const std::string& commentSwitch = op.Cmd.CommentFile;
+std::optional<CommentBlock> CommentFromSwitch(Operation& op, const std::string& commentSwitch) {
   if (commentSwitch.empty()) return std::nullopt;
   const std::string fileName = commentSwitch.substr(1);
   if (fileName.empty()) return PackArchiveComment({});

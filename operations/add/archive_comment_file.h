@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "archive/format/comment_block.h"
@@ -20,12 +21,12 @@ inline constexpr std::size_t MAX_ARCHIVE_COMMENT = 62000;
 // header writer to leave the comment out.
 CommentBlock PackArchiveComment(std::string_view text);
 
-// The comment Cmd.CommentFile asks for ("z" followed by the file name):
+// The comment a -z switch text asks for (Cmd.CommentFile: "z" followed by the file name):
 //   - nothing when no comment file is named, or when the named file cannot be read
 //     ("Cannot open %s", a warning): the archive keeps the comment it has;
 //   - a block without data when the switch names no file ("z" alone) or the file is
 //     empty: the comment is removed;
 //   - otherwise the file's first MAX_ARCHIVE_COMMENT bytes, packed.
-std::optional<CommentBlock> CommentFromCommand(Operation& op);
+std::optional<CommentBlock> CommentFromSwitch(Operation& op, const std::string& commentSwitch);
 
 }  // namespace qob

@@ -59,13 +59,17 @@ void ArchiveUpdate::Run() {
 }
 
 void ArchiveUpdate::Prepare() {
-  if (Cmd.NameByDate) Cmd.ArchiveName = ApplyDateToName(Cmd.ArchiveName, Cmd.DatePattern);
-  if (Cmd.SfxWanted) Cmd.ArchiveName = ReplaceExtension(Cmd.ArchiveName, "exe");
-  Op.CurrentArchiveName = Cmd.ArchiveName;
+  Finishing = FinishingBlocks::FromCommand(Cmd);
+  VolumeSize = Cmd.VolumeSize;
+  SolidFlags = Cmd.SolidFlags;
+  std::string& archiveName = Finishing.ArchiveName;
+  if (Cmd.NameByDate) archiveName = ApplyDateToName(archiveName, Cmd.DatePattern);
+  if (Cmd.SfxWanted) archiveName = ReplaceExtension(archiveName, "exe");
+  Op.CurrentArchiveName = archiveName;
   Method = std::clamp(Cmd.Method, 0, 5);
   Dictionary = UsableDictionary(Cmd.Dictionary);
   struct stat st;
-  Exists = stat(Cmd.ArchiveName.c_str(), &st) == 0;
+  Exists = stat(Finishing.ArchiveName.c_str(), &st) == 0;
   if (Exists && !S_ISREG(st.st_mode)) {
     // A pipe, a device or a folder cannot be read as the old archive nor replaced by a
     // new one (an open of a pipe would wait for a writer that never comes).
@@ -74,19 +78,19 @@ void ArchiveUpdate::Prepare() {
   }
 
   ScanFiles();
-  NewComment = CommentFromCommand(Op);
+  NewComment = CommentFromSwitch(Op, Cmd.CommentFile);
   if (Cmd.EraseVolumeDisk) EraseTargetDisk();
   if (Cmd.VolumesOn) {
-    if (Cmd.VolumeSizeAuto) Cmd.VolumeSize = FreeDiskSpace(Cmd.ArchiveName);
-    FixRecoveryRecordSizeForVolumes(Op);
+    if (Cmd.VolumeSizeAuto) VolumeSize = FreeDiskSpace(archiveName);
+    Finishing.RecoverySectors = RecoverySectorsForVolumes(Finishing.RecoverySectors, VolumeSize);
   } else {
-    Cmd.SolidFlags &= ~static_cast<std::uint32_t>(SOLID_PER_VOLUME);
+    SolidFlags &= ~static_cast<std::uint32_t>(SOLID_PER_VOLUME);
   }
 }
 
 void ArchiveUpdate::ScanFiles() {
   List.Reset();
-  qob::ScanFiles(Op, List, Cmd.ExclusionMasks);
+  qob::ScanFiles(Op, List, Cmd.ExclusionMasks, Finishing.ArchiveName);
   FinishWorkList(List);
 }
 
@@ -95,7 +99,8 @@ void ArchiveUpdate::ScanFiles() {
 // whose files all come from elsewhere.
 void ArchiveUpdate::EraseTargetDisk() {
   if (Exists) return;
-  const std::string folder(DiskFolderOf(Cmd.ArchiveName).empty() ? "." : DiskFolderOf(Cmd.ArchiveName));
+  const std::string folder(DiskFolderOf(Finishing.ArchiveName).empty() ? "."
+                                                                       : DiskFolderOf(Finishing.ArchiveName));
   struct stat target;
   if (stat(folder.c_str(), &target) != 0) return;
   for (const AddFileItem& item : List.Items) {
@@ -103,7 +108,7 @@ void ArchiveUpdate::EraseTargetDisk() {
     if (item.State != ITEM_SKIP && stat(List.NameOf(item).c_str(), &st) == 0 && st.st_dev == target.st_dev)
       return;
   }
-  VolumeDisk::System().Erase(Op, Cmd.ArchiveName);
+  VolumeDisk::System().Erase(Op, Finishing.ArchiveName);
 }
 
 void ArchiveUpdate::Open() {
@@ -115,9 +120,10 @@ void ArchiveUpdate::Open() {
 }
 
 void ArchiveUpdate::OpenExisting() {
-  const std::string path = ResolvedArchivePath(Cmd.ArchiveName);
+  const std::string path = ResolvedArchivePath(Finishing.ArchiveName);
   Lock.Take(Op, path);
-  if (!Old.Open(path)) StopWithSystemError(Op, Text(TXT_CANNOT_OPEN, {Cmd.ArchiveName}), errno, EXIT_OPEN);
+  if (!Old.Open(path))
+    StopWithSystemError(Op, Text(TXT_CANNOT_OPEN, {Finishing.ArchiveName}), errno, EXIT_OPEN);
   if (!Old.CheckWritable()) Op.StopOperation(EXIT_OPEN);
   if (!Old.CheckFormat(false)) {
     // A broken archive header has been reported by the reader.
@@ -126,19 +132,19 @@ void ArchiveUpdate::OpenExisting() {
   }
   if (Old.RefusesChange(0)) Op.StopOperation(EXIT_LOCKED);
   SolidStream = Old.Solid;
-  ShowArchiveAction(Op, Cmd.ArchiveName, true);
+  ShowArchiveAction(Op, Finishing.ArchiveName, true);
 }
 
 void ArchiveUpdate::CreateNew() {
-  SolidStream = (Cmd.SolidFlags & SOLID_ON) && Method != 0;
+  SolidStream = (SolidFlags & SOLID_ON) && Method != 0;
   // Written under a work name and renamed when complete (PutInPlace, or the volume
   // switch for each full volume): a run killed half-way must not leave something under
   // the archive's name, or a volume's, that looks like one.
-  CreateNewArchiveWork(Op, New, Cmd.ArchiveName);
+  CreateNewArchiveWork(Op, New, Finishing.ArchiveName);
   if (Cmd.SfxWanted) CopySfxModule(Op, SfxModulePath(Cmd), New);
   New.Solid = SolidStream;
   New.CopyHead(nullptr, NewComment ? &*NewComment : nullptr);
-  ShowArchiveAction(Op, Cmd.ArchiveName, false);
+  ShowArchiveAction(Op, Finishing.ArchiveName, false);
 }
 
 void ArchiveUpdate::Finish() {
@@ -150,12 +156,12 @@ void ArchiveUpdate::Finish() {
     New.Delete();
     return;
   }
-  AddFinishingBlocks(Op, New);
+  AddFinishingBlocks(Op, New, Finishing);
   PutInPlace();
   Completed = true;
   // Linux keeps no archive attribute, so there is nothing to clear on the files added.
   if (Cmd.ResetArchiveAttribute) Op.Ui().ShowOperationText(LoadText(TXT_CLEARING_ARCHIVE_ATTRIBUTE));
-  if (Cmd.Command == "M") DeleteMovedSources(Op, StoredSources());
+  if (Cmd.Command == CommandKind::Move) DeleteMovedSources(Op, StoredSources());
 }
 
 void ArchiveUpdate::PutInPlace() {

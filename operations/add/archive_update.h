@@ -73,7 +73,14 @@ class ArchiveUpdate {
   void RemoveFinishedVolumes() noexcept;
 
   Operation& Op;
-  CommandData& Cmd;
+  const CommandData& Cmd;
+  // What the run works out from the command in Prepare, which the command itself keeps
+  // as given: the archive's name once dated (-ag) or given the self-extracting extension
+  // with the recovery record's size fixed for volumes, the volume size (the target's free
+  // space for -v0) and the solid flags that apply (-sv means nothing without volumes).
+  FinishingBlocks Finishing;
+  std::int64_t VolumeSize = 0;
+  std::uint32_t SolidFlags = 0;
   AddList List;
   // Per insertion index: the item's name in the archive, and what was stored of it.
   std::vector<std::string> ArchiveNames;

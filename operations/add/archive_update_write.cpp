@@ -57,13 +57,15 @@ void ArchiveUpdate::SetUpCodec() {
     // A solid stream is never continued by storing.
     if (Method == 0) Method = 1;
   }
-  Codec = std::make_unique<RewriteCodec>(Op, New, Dictionary);
+  Codec = std::make_unique<RewriteCodec>(Op, New, Dictionary, Finishing);
   Codec->Packer.SetAudioOption(AudioOptionOf(Cmd.Multimedia));
   Codec->Io.TotalSize = ProgressTotal;
   if (Cmd.VolumesOn) {
     Codec->Io.VolumeWriting = true;
     // Every volume keeps room for its signed block, which carries the creator's name.
     if (Cmd.AddAuthenticity) Codec->Owner.UserName = SigningCreatorName();
+    Codec->Owner.VolumeSize = VolumeSize;
+    Codec->Owner.RecoverySectors = Finishing.RecoverySectors;
     Codec->Owner.ComputeVolumeRoom();
   }
   if (!Exists || !Old.Solid) return;
@@ -225,7 +227,7 @@ std::int64_t ArchiveUpdate::StoreIfPackingEnlarged(const AddFileItem& item, cons
 }
 
 void ArchiveUpdate::StartGroupIfExtensionChanges(const std::string& archiveName) {
-  if (!SolidStream || !(Cmd.SolidFlags & SOLID_PER_EXTENSION) || !PreviousExtension) return;
+  if (!SolidStream || !(SolidFlags & SOLID_PER_EXTENSION) || !PreviousExtension) return;
   if (Codec->Continuation && CompareNoCase(ExtensionOf(archiveName), *PreviousExtension) != 0) {
     Codec->EndSolidGroup();
     GroupFiles = 0;
@@ -235,8 +237,8 @@ void ArchiveUpdate::StartGroupIfExtensionChanges(const std::string& archiveName)
 void ArchiveUpdate::EndGroupAfterFile(const std::string& volumeAtStart) {
   ++GroupFiles;
   const bool full =
-      (Cmd.SolidFlags & SOLID_EVERY_N) && Cmd.SolidGroupSize > 0 && GroupFiles >= Cmd.SolidGroupSize;
-  const bool newVolume = (Cmd.SolidFlags & SOLID_PER_VOLUME) && New.Name() != volumeAtStart;
+      (SolidFlags & SOLID_EVERY_N) && Cmd.SolidGroupSize > 0 && GroupFiles >= Cmd.SolidGroupSize;
+  const bool newVolume = (SolidFlags & SOLID_PER_VOLUME) && New.Name() != volumeAtStart;
   if (full || newVolume) {
     Codec->EndSolidGroup();
     GroupFiles = 0;

@@ -5,9 +5,9 @@
 
 namespace qob {
 
-void AddFinishingBlocks(Operation& op, Archive& archive) {
-  AddAuthenticityBlock(op, archive);
-  AddRecoveryRecord(op, archive);
+void AddFinishingBlocks(Operation& op, Archive& archive, const FinishingBlocks& blocks) {
+  AddAuthenticityBlock(op, archive, {blocks.ArchiveName, blocks.RecoverySectors != 0});
+  AddRecoveryRecord(op, archive, blocks.RecoverySectors);
 }
 
 }  // namespace qob

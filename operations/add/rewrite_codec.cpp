@@ -7,8 +7,13 @@
 
 namespace qob {
 
-AddCodecOwner::AddCodecOwner(Operation& op, Archive& target, AddHeaderQueue& queue)
-    : VolumeSwitcher(op, target, &queue), Op(op), Target(target), Queue(queue) {}
+AddCodecOwner::AddCodecOwner(Operation& op, Archive& target, VolumeQuestions& questions,
+                             AddHeaderQueue& queue, const FinishingBlocks& finishing)
+    : VolumeSwitcher(op, target, questions, &queue),
+      Op(op),
+      Target(target),
+      Queue(queue),
+      Finishing(finishing) {}
 
 void AddCodecOwner::NoteFinished() {
   // A finished volume takes its final name before anything can stop the operation again;
@@ -28,15 +33,17 @@ void AddCodecOwner::StartNextVolume(CodecIO& io) {
 }
 
 void AddCodecOwner::FinishVolume(Archive& volume) {
-  AddFinishingBlocks(Op, volume);
+  AddFinishingBlocks(Op, volume, Finishing);
 }
 
-RewriteCodec::RewriteCodec(Operation& op, Archive& target, std::uint32_t dictionary)
+RewriteCodec::RewriteCodec(Operation& op, Archive& target, std::uint32_t dictionary,
+                           const FinishingBlocks& finishing)
     : Op(op),
       Target(target),
       Dictionary(dictionary),
       Queue(op, target),
-      Owner(op, target, Queue),
+      Questions(op),
+      Owner(op, target, Questions, Queue, finishing),
       Io(op, &Owner),
       Packer(dictionary, Io),
       Decoder(&Io) {

@@ -17,6 +17,8 @@
 #include "codec/unpack/unpack.h"
 #include "core/operation/operation.h"
 #include "operations/add/add_header_queue.h"
+#include "operations/add/finish_hooks.h"
+#include "operations/volume_prompts/volume_prompts.h"
 
 namespace qob {
 
@@ -35,7 +37,9 @@ struct FinishedVolume {
 // entry queued last, which in a solid group is not the one whose data is being written).
 class AddCodecOwner final : public VolumeSwitcher {
  public:
-  AddCodecOwner(Operation& op, Archive& target, AddHeaderQueue& queue);
+  // finishing: what each full volume gets; it must outlive this object.
+  AddCodecOwner(Operation& op, Archive& target, VolumeQuestions& questions, AddHeaderQueue& queue,
+                const FinishingBlocks& finishing);
 
   PendingFileHeader* CurrentPendingHeader() override { return Queue.ReadingEntry(); }
   // Notes the volume that is about to be finished, then switches.
@@ -53,14 +57,16 @@ class AddCodecOwner final : public VolumeSwitcher {
   Operation& Op;
   Archive& Target;
   AddHeaderQueue& Queue;
+  const FinishingBlocks& Finishing;
   std::vector<FinishedVolume> FinishedVolumes;
 };
 
 class RewriteCodec {
  public:
   // target: the archive being written; dictionary: one the compressor takes
-  // (UsableDictionary). The decoder has its own window until AttachWindow says otherwise.
-  RewriteCodec(Operation& op, Archive& target, std::uint32_t dictionary);
+  // (UsableDictionary); finishing: what each full volume gets, which must outlive this
+  // object. The decoder has its own window until AttachWindow says otherwise.
+  RewriteCodec(Operation& op, Archive& target, std::uint32_t dictionary, const FinishingBlocks& finishing);
   RewriteCodec(const RewriteCodec&) = delete;
   RewriteCodec& operator=(const RewriteCodec&) = delete;
 
@@ -83,6 +89,7 @@ class RewriteCodec {
   Archive& Target;
   const std::uint32_t Dictionary;
   AddHeaderQueue Queue;
+  VolumePrompts Questions;
   AddCodecOwner Owner;
   CodecIO Io;
   Pack Packer;

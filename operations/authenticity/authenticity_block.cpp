@@ -19,8 +19,7 @@ namespace {
 // The name the archive will have once it is in place. The last (or only) archive is
 // written under a work name and renamed to the command's archive name, and so is the
 // first volume of a set; later volumes are made under their own names.
-std::string FinalArchiveName(const Operation& op, const Archive& archive) {
-  const std::string& target = op.Cmd.ArchiveName;
+std::string FinalArchiveName(const std::string& target, const Archive& archive) {
   if (!(archive.MainHeader.Flags & MHD_VOLUME)) return target;
   if (archive.Name() == target || AdvanceVolumeName(archive.Name()) == AdvanceVolumeName(target))
     return target;
@@ -38,18 +37,19 @@ void Unsign(Archive& archive, std::int64_t blockPosition, std::uint16_t oldFlags
 
 }  // namespace
 
-void AddAuthenticityBlock(Operation& op, Archive& archive) {
+void AddAuthenticityBlock(Operation& op, Archive& archive, const SignedArchive& signedArchive) {
   if (!op.Cmd.AddAuthenticity || archive.OldFormat) return;
   std::optional<CreatorIdentity> identity = LoadIdentityForSigning(op);
-  if (identity) WriteAuthenticityBlock(op, archive, *identity);
+  if (identity) WriteAuthenticityBlock(op, archive, signedArchive, *identity);
 }
 
-void WriteAuthenticityBlock(Operation& op, Archive& archive, const CreatorIdentity& identity) {
+void WriteAuthenticityBlock(Operation& op, Archive& archive, const SignedArchive& signedArchive,
+                            const CreatorIdentity& identity) {
   op.Ui().ShowOperationText(LoadText(TXT_ADDING_AUTHENTICITY));
 
   AuthBlock block;
   block.CreationTime = ToDosTime(std::time(nullptr));
-  block.ArcName = AnsiToOem(FileNamePart(FinalArchiveName(op, archive)));
+  block.ArcName = AnsiToOem(FileNamePart(FinalArchiveName(signedArchive.ArchiveName, archive)));
   block.UserName = AnsiToOem(identity.Name);
   block.Signature.assign(AUTH_SIGNATURE_SIZE, 0);
   std::optional<std::vector<std::uint8_t>> bytes = EncodeAuthBlock(block);
@@ -63,7 +63,7 @@ void WriteAuthenticityBlock(Operation& op, Archive& archive, const CreatorIdenti
   const std::uint16_t oldFlags = archive.MainHeader.Flags;
   // The recovery record comes after the block and sets this flag in the signed header:
   // set now, its adding changes nothing the signature covers.
-  if (op.Cmd.RecoverySectors != 0) archive.MainHeader.Flags |= MHD_PROTECT;
+  if (signedArchive.RecordFollows) archive.MainHeader.Flags |= MHD_PROTECT;
   archive.MainHeader.Flags &= ~MHD_AUTH;  // the signed form
   archive.MainHeader.SetAuthPosition(blockPosition);
   archive.RewriteArchiveHeader();

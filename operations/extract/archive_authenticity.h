@@ -17,7 +17,8 @@ void EndArchiveAuthenticityTest(Operation& op, Archive& archive);
 // next one.
 class TestingVolumeSwitcher final : public VolumeSwitcher {
  public:
-  TestingVolumeSwitcher(Operation& op, Archive& archive) : VolumeSwitcher(op, archive), Op(op) {}
+  TestingVolumeSwitcher(Operation& op, Archive& archive, VolumeQuestions& questions)
+      : VolumeSwitcher(op, archive, questions), Op(op) {}
 
  protected:
   void EndVolumeAuthenticityTest(Archive& volume) override { EndArchiveAuthenticityTest(Op, volume); }

@@ -24,10 +24,6 @@ namespace qob {
 
 namespace {
 
-char CommandLetter(const CommandData& command) {
-  return command.Command.empty() ? 'X' : command.Command[0];
-}
-
 // An entry stored on Unix whose mode is a symbolic link's: its data is the target.
 bool IsLinkEntry(const FileHeaderRecord& header) {
   return header.HostOS == HOST_UNIX && !IsFolderEntry(header.Flags) && (header.FileAttr & S_IFMT) == S_IFLNK;
@@ -38,8 +34,8 @@ bool IsLinkEntry(const FileHeaderRecord& header) {
 Extraction::Step Extraction::ExtractEntry(ArchiveRun& run) {
   Archive& archive = run.Arc;
   const FileHeaderRecord& header = archive.FileHeader;
-  const char command = CommandLetter(Op.Cmd);
-  const bool testing = command == 'T';
+  const bool testing = Op.Cmd.Command == CommandKind::Test;
+  const bool withoutPaths = Op.Cmd.Command == CommandKind::Extract;
 
   // A part that continues from an earlier volume has lost its beginning.
   const bool matched = IsSelected(Op.Cmd, header.WorkingName) && !(header.Flags & LHD_SPLIT_BEFORE);
@@ -62,7 +58,7 @@ Extraction::Step Extraction::ExtractEntry(ArchiveRun& run) {
     return AfterEntry(run, matched, true);
   }
 
-  const std::string outputEntry = OutputNameOf(header.WorkingName, Op.Cmd.ArchivePathPrefix, command == 'E');
+  const std::string outputEntry = OutputNameOf(header.WorkingName, Op.Cmd.ArchivePathPrefix, withoutPaths);
   const std::string outputRelative = DiskPathOf(std::string(), outputEntry);
   std::string outputName = DiskPathOf(Op.Cmd.DestinationFolder, outputEntry);
   bool extract = !skipSolid && !outputEntry.empty();
@@ -74,7 +70,7 @@ Extraction::Step Extraction::ExtractEntry(ArchiveRun& run) {
 
   if (IsFolderEntry(header.Flags)) {
     // "E" puts every file straight into the destination: folders are not made.
-    if (extract && command != 'E') {
+    if (extract && !withoutPaths) {
       ++Extracted;
       if (!testing) MakeFolder(outputRelative, header);
     }

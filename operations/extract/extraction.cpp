@@ -53,24 +53,26 @@ Extraction::ArchiveRun::~ArchiveRun() {
 }
 
 Extraction::Extraction(Operation& op, ExtractProgress showProgress)
-    : Op(op), ShowProgress(std::move(showProgress)), Io(op, &Volumes), Decoder(&Io) {
+    : Op(op), ShowProgress(std::move(showProgress)), Questions(op), Io(op, &Volumes), Decoder(&Io) {
   Decoder.AttachWindow(nullptr);
 }
 
 int Extraction::ExtractArchive(std::string& archiveName) {
   Op.CurrentArchiveName = archiveName;
-  ArchiveRun run(Op);
+  ArchiveRun run(Op, Questions);
   if (!run.Arc.OpenReporting(archiveName)) return ARCHIVE_DONE;
   // Not an archive: nothing more to say about it.
   if (!run.Arc.CheckFormat(true)) return ARCHIVE_DONE;
   SwitchInUse switchInUse(Volumes, run.Switch);
+  const bool testing = Op.Cmd.Command == CommandKind::Test;
+  run.Switch.CheckPartChecksums = true;
+  run.Switch.Testing = testing;
 
   Io.OldFormatSource = run.Arc.OldFormat;
   run.Password = Op.Cmd.Password;
   NoteArchiveFiles(run, archiveName);
   Folders.clear();
-  Op.Ui().ShowArchiveTitle(
-      Text(Op.Cmd.Command == "T" ? TXT_TESTING : TXT_EXTRACTING_FROM, {FileNamePart(archiveName)}));
+  Op.Ui().ShowArchiveTitle(Text(testing ? TXT_TESTING : TXT_EXTRACTING_FROM, {FileNamePart(archiveName)}));
   BeginArchiveAuthenticityTest(Op, run.Arc);
   run.Arc.SkipArchiveHeader();
   Io.VolumeReading = false;

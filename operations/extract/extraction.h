@@ -17,6 +17,7 @@
 #include "operations/extract/extract.h"
 #include "operations/extract/output_file.h"
 #include "operations/extract/reading_volumes.h"
+#include "operations/volume_prompts/volume_prompts.h"
 
 namespace qob {
 
@@ -50,7 +51,7 @@ class Extraction {
   // What one archive's walk owns: the archive (reused for each of its volumes), its
   // volume switch, the password of its encrypted entries and its counts.
   struct ArchiveRun {
-    explicit ArchiveRun(Operation& op) : Arc(op), Switch(op, Arc) {}
+    ArchiveRun(Operation& op, VolumeQuestions& questions) : Arc(op), Switch(op, Arc, questions) {}
     ~ArchiveRun();
     ArchiveRun(const ArchiveRun&) = delete;
     ArchiveRun& operator=(const ArchiveRun&) = delete;
@@ -101,6 +102,7 @@ class Extraction {
 
   Operation& Op;
   ExtractProgress ShowProgress;
+  VolumePrompts Questions;
   ReadingVolumes Volumes;
   CodecIO Io;
   Unpack Decoder;

@@ -51,7 +51,7 @@ Claim ClaimOutput(Operation& op, const std::string& destination, const std::stri
                   OutputPlace& place, std::string& linkMet) {
   if (!OpenPlace(destination, relative, place, linkMet))
     return linkMet.empty() ? Claim::Failed : Claim::LinkInPath;
-  int mode = op.Cmd.OverwriteMode;
+  int mode = op.OverwriteMode();
   for (;;) {
     struct stat st;
     if (fstatat(place.Folder.Get(), place.Leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return Claim::Ready;
@@ -78,7 +78,7 @@ Claim ClaimOutput(Operation& op, const std::string& destination, const std::stri
         place.Name = name;
         continue;
       }
-      if (answer == OverwriteAnswer::All) op.Cmd.OverwriteMode = OVERWRITE_ALL;
+      if (answer == OverwriteAnswer::All) op.AnswerOverwriteAll();
     }
     // The question is answered: the output replaces the link and leaves its target alone.
     if (LeadsToAnotherFile(st) && unlinkat(place.Folder.Get(), place.Leaf.c_str(), 0) != 0)

@@ -54,15 +54,15 @@ class EntryDeletion {
       DeleteWholeArchive();
       return;
     }
-    const OldRecoveryRecordKept record(Op, Old, Blocks);
+    const FinishingBlocks finishing = RewriteFinishing(Op, Old, Blocks, Op.Cmd.RecoverySectors);
     CreateWorkArchive(Op, Work, Old.Name(), false);
     Work.CopyHead(&Old);
     if (Old.Solid) {
-      Repack();
+      Repack(finishing);
     } else {
       Copy();
     }
-    ReplaceWithWorkArchive(Op, Work, Old);
+    ReplaceWithWorkArchive(Op, Work, Old, finishing);
   }
 
  private:
@@ -85,8 +85,8 @@ class EntryDeletion {
   // Every entry of a solid stream depends on the ones before it: the old stream is
   // decoded from its start, deleted entries included, and the entries that stay are
   // packed again into a new stream.
-  void Repack() {
-    RewriteCodec codec(Op, Work, UsableDictionary(Op.Cmd.Dictionary));
+  void Repack(const FinishingBlocks& finishing) {
+    RewriteCodec codec(Op, Work, UsableDictionary(Op.Cmd.Dictionary), finishing);
     codec.Io.TotalSize = KeptSize;
     Old.SkipArchiveHeader();
     SolidDecoding decoding(codec, Old, Old.Tell());

@@ -17,13 +17,13 @@ namespace {
 
 // Copies one archive or volume as it is, with the locked flag when asked. Returns
 // whether it is a volume, so that the caller goes on with the next one.
-bool CopyWhole(Operation& op, const std::string& name, bool lock) {
+bool CopyWhole(Operation& op, const std::string& name, bool lock, std::int32_t recoverySectors) {
   ArchiveLock held;
   Archive old(op);
   const int refused = OpenForChange(op, old, held, name, ALLOW_ANY_VOLUME);
   if (refused != EXIT_SUCCESS_CODE) op.StopOperation(refused);
   const std::vector<OldBlock> blocks = ListOldBlocks(op, old);
-  const OldRecoveryRecordKept record(op, old, blocks);
+  const FinishingBlocks finishing = RewriteFinishing(op, old, blocks, recoverySectors);
   Archive work(op);
   CreateWorkArchive(op, work, old.Name(), false);
   work.Locked = lock;
@@ -31,7 +31,7 @@ bool CopyWhole(Operation& op, const std::string& name, bool lock) {
   ForEachKeptBlock(
       blocks, [](const OldBlock&) { return true; },
       [&](const OldBlock& block) { CopyBlockAsItIs(op, old, work, block); });
-  ReplaceWithWorkArchive(op, work, old);
+  ReplaceWithWorkArchive(op, work, old, finishing);
   return old.Volume;
 }
 
@@ -42,9 +42,9 @@ bool Exists(const std::string& name) {
 
 // Each volume of a set is an archive of its own: each gets the lock or the recovery
 // record, from the volume named on to the last one there is.
-void CopyEveryVolume(Operation& op, bool lock) {
+void CopyEveryVolume(Operation& op, bool lock, std::int32_t recoverySectors) {
   std::string name = op.Cmd.ArchiveName;
-  while (CopyWhole(op, name, lock)) {
+  while (CopyWhole(op, name, lock, recoverySectors)) {
     name = AdvanceVolumeName(name);
     if (!Exists(name)) break;
   }
@@ -53,12 +53,12 @@ void CopyEveryVolume(Operation& op, bool lock) {
 }  // namespace
 
 void ApplyLock(Operation& op) {
-  CopyEveryVolume(op, true);
+  CopyEveryVolume(op, true, op.Cmd.RecoverySectors);
 }
 
 void ApplyProtection(Operation& op) {
-  if (op.Cmd.RecoverySectors == 0) op.Cmd.RecoverySectors = -1;
-  CopyEveryVolume(op, false);
+  // Protecting with no size given takes the automatic one.
+  CopyEveryVolume(op, false, op.Cmd.RecoverySectors == 0 ? -1 : op.Cmd.RecoverySectors);
 }
 
 }  // namespace qob

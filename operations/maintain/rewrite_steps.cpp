@@ -40,22 +40,20 @@ std::vector<std::string> CommandArchives(const CommandData& command) {
   return names;
 }
 
-OldRecoveryRecordKept::OldRecoveryRecordKept(Operation& op, const Archive& old,
-                                             const std::vector<OldBlock>& blocks)
-    : Op(op), Requested(op.Cmd.RecoverySectors) {
+FinishingBlocks RewriteFinishing(const Operation& op, const Archive& old, const std::vector<OldBlock>& blocks,
+                                 std::int32_t recoverySectors) {
+  FinishingBlocks finishing{op.Cmd.ArchiveName, recoverySectors};
   // A record block the archive header does not announce is no protection of this
   // archive (it may lie in copied data): it is dropped as before.
-  if (Requested != 0 || !old.HasRecoveryRecord) return;
+  if (recoverySectors != 0 || !old.HasRecoveryRecord) return finishing;
   for (const OldBlock& block : blocks)
-    if (block.Type == BLOCK_RECOVERY && block.ParitySectors > 0) Op.Cmd.RecoverySectors = block.ParitySectors;
+    if (block.Type == BLOCK_RECOVERY && block.ParitySectors > 0)
+      finishing.RecoverySectors = block.ParitySectors;
+  return finishing;
 }
 
-OldRecoveryRecordKept::~OldRecoveryRecordKept() {
-  Op.Cmd.RecoverySectors = Requested;
-}
-
-void ReplaceWithWorkArchive(Operation& op, Archive& work, Archive& old) {
-  AddFinishingBlocks(op, work);
+void ReplaceWithWorkArchive(Operation& op, Archive& work, Archive& old, const FinishingBlocks& finishing) {
+  AddFinishingBlocks(op, work, finishing);
   old.NewestTime = work.NewestTime;
   work.ReplaceOldArchive(old);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/operation/operation.h"
+#include "operations/add/finish_hooks.h"
 #include "operations/maintain/old_blocks.h"
 
 namespace qob {
@@ -27,25 +28,17 @@ int OpenForChange(Operation& op, Archive& archive, ArchiveLock& lock, const std:
 // Cmd.ArchiveName alone when the list is empty.
 std::vector<std::string> CommandArchives(const CommandData& command);
 
-// While it lives, the rewrite of an archive that had a recovery record (its header says
-// so, and the block is there) gives the new archive a record of as many parity sectors
-// (ReplaceWithWorkArchive adds it): a lock, a comment, a deletion or a conversion must not silently take away
-// a protection the archive had, least of all the lock, after which none can be added. A command that asks for
-// a record of its own (Cmd.RecoverySectors not 0) gets that one.
-class OldRecoveryRecordKept {
- public:
-  OldRecoveryRecordKept(Operation& op, const Archive& old, const std::vector<OldBlock>& blocks);
-  ~OldRecoveryRecordKept();
-  OldRecoveryRecordKept(const OldRecoveryRecordKept&) = delete;
-  OldRecoveryRecordKept& operator=(const OldRecoveryRecordKept&) = delete;
-
- private:
-  Operation& Op;
-  std::int32_t Requested;
-};
+// What the rewrite of `old` finishes its new archive with: the command's archive name,
+// and the recovery record `recoverySectors` asks for (0: none; -1: automatic; 1 to 8).
+// When it asks for none and the old archive had a record (its header says so, and the
+// block is there), the new archive gets a record of as many parity sectors: a lock, a
+// comment, a deletion or a conversion must not silently take away a protection the
+// archive had, least of all the lock, after which none can be added.
+FinishingBlocks RewriteFinishing(const Operation& op, const Archive& old, const std::vector<OldBlock>& blocks,
+                                 std::int32_t recoverySectors);
 
 // Finishes the work archive (authenticity block, recovery record) and puts it in the
 // old archive's place, with the archive time the command asks for.
-void ReplaceWithWorkArchive(Operation& op, Archive& work, Archive& old);
+void ReplaceWithWorkArchive(Operation& op, Archive& work, Archive& old, const FinishingBlocks& finishing);
 
 }  // namespace qob

@@ -24,24 +24,24 @@ void CommentOne(Operation& op, const std::string& name, const CommentBlock& comm
     return;
   }
   const std::vector<OldBlock> blocks = ListOldBlocks(op, old);
-  const OldRecoveryRecordKept record(op, old, blocks);
+  const FinishingBlocks finishing = RewriteFinishing(op, old, blocks, op.Cmd.RecoverySectors);
   Archive work(op);
   CreateWorkArchive(op, work, old.Name(), false);
   work.CopyHead(&old, &comment);
   ForEachKeptBlock(
       blocks, [](const OldBlock&) { return true; },
       [&](const OldBlock& block) { CopyBlockAsItIs(op, old, work, block); });
-  ReplaceWithWorkArchive(op, work, old);
+  ReplaceWithWorkArchive(op, work, old, finishing);
 }
 
 }  // namespace
 
 void SetArchiveComment(Operation& op) {
   // No comment file at all removes the comment, as a switch that names none does.
-  if (op.Cmd.CommentFile.empty()) op.Cmd.CommentFile = "z";
+  const std::string commentSwitch = op.Cmd.CommentFile.empty() ? std::string("z") : op.Cmd.CommentFile;
   // A comment file that cannot be read leaves every archive's comment as it is: there
   // is nothing to rewrite them for.
-  const std::optional<CommentBlock> comment = CommentFromCommand(op);
+  const std::optional<CommentBlock> comment = CommentFromSwitch(op, commentSwitch);
   if (!comment) return;
   for (const std::string& name : CommandArchives(op.Cmd)) {
     op.CheckUserBreak();

@@ -53,16 +53,16 @@ class SfxConversion {
     const TargetKind kind = OpenTarget(name, targetName);
     if (kind == TargetKind::Skipped) return;
     ShowArchiveAction(Op, targetName, false);
-    const OldRecoveryRecordKept record(Op, Old, blocks);
+    const FinishingBlocks finishing = RewriteFinishing(Op, Old, blocks, Op.Cmd.RecoverySectors);
     CopySfxModule(Op, Module, Target);
     Target.CopyHead(&Old);
     ForEachKeptBlock(
         blocks, [](const OldBlock&) { return true; },
         [&](const OldBlock& block) { CopyBlockAsItIs(Op, Old, Target, block); });
     if (kind == TargetKind::InPlace) {
-      ReplaceWithWorkArchive(Op, Target, Old);
+      ReplaceWithWorkArchive(Op, Target, Old, finishing);
     } else {
-      FinishNewFile();
+      FinishNewFile(finishing);
     }
   }
 
@@ -116,13 +116,13 @@ class SfxConversion {
   // read: it is then rebuilt in a work file that takes its place when complete.
   TargetKind OpenTarget(const std::string& source, std::string& targetName) {
     while (IsSameFile(source, targetName)) {
-      int mode = Op.Cmd.OverwriteMode;
+      int mode = Op.OverwriteMode();
       if (mode == OVERWRITE_SKIP) return TargetKind::Skipped;
       if (mode == OVERWRITE_ALL) break;
       const OverwriteAnswer answer = AskOverwrite(Op, targetName);
       if (answer == OverwriteAnswer::No) return TargetKind::Skipped;
       if (answer == OverwriteAnswer::Cancel) Op.StopOperation(EXIT_USER_BREAK);
-      if (answer == OverwriteAnswer::All) Op.Cmd.OverwriteMode = OVERWRITE_ALL;
+      if (answer == OverwriteAnswer::All) Op.AnswerOverwriteAll();
       if (answer != OverwriteAnswer::Rename) break;
     }
     if (IsSameFile(source, targetName)) {
@@ -130,7 +130,7 @@ class SfxConversion {
       return TargetKind::InPlace;
     }
     SkipReason skipped = SkipReason::None;
-    if (CreateNewFile(Target, targetName, Op.Cmd.OverwriteMode, &skipped)) return TargetKind::NewFile;
+    if (CreateNewFile(Target, targetName, Op.OverwriteMode(), &skipped)) return TargetKind::NewFile;
     if (skipped == SkipReason::None) {
       const int error = errno;
       Op.ReportForArchive(Text(TXT_CANNOT_CREATE, {targetName}));
@@ -140,8 +140,8 @@ class SfxConversion {
     return TargetKind::Skipped;
   }
 
-  void FinishNewFile() {
-    AddFinishingBlocks(Op, Target);
+  void FinishNewFile(const FinishingBlocks& finishing) {
+    AddFinishingBlocks(Op, Target, finishing);
     if (Op.Cmd.ArchiveTime == ARCTIME_KEEP) Target.SetModTime(Old.GetModTime());
     if (!Target.Flush()) Op.RaiseError(ErrorKind::Write, EXIT_WRITE);
     Target.CloseVolume();

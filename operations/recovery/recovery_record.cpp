@@ -61,17 +61,17 @@ void WriteRecordHeader(Archive& archive, std::int64_t position, std::int64_t sec
 
 }  // namespace
 
-void FixRecoveryRecordSizeForVolumes(Operation& op) {
-  if (op.Cmd.RecoverySectors < 0) op.Cmd.RecoverySectors = ParitySectorCount(-1, op.Cmd.VolumeSize);
+std::int32_t RecoverySectorsForVolumes(std::int32_t recoverySectors, std::int64_t volumeSize) {
+  return recoverySectors < 0 ? ParitySectorCount(-1, volumeSize) : recoverySectors;
 }
 
-void AddRecoveryRecord(Operation& op, Archive& archive) {
-  if (op.Cmd.RecoverySectors == 0) return;
+void AddRecoveryRecord(Operation& op, Archive& archive, std::int32_t recoverySectors) {
+  if (recoverySectors == 0) return;
   op.Ui().ShowOperationText(LoadText(TXT_ADDING_RECOVERY));
 
   // Setting the flag rewrites bytes before the end, never the length.
   const std::int64_t protectedEnd = archive.Length();
-  const int paritySectors = ParitySectorCount(op.Cmd.RecoverySectors, protectedEnd);
+  const int paritySectors = ParitySectorCount(recoverySectors, protectedEnd);
   const auto parityCount = static_cast<std::size_t>(paritySectors);
   // An archive too large for the record is refused before anything is appended.
   RecordHeaderFor(archive, SectorsCovering(protectedEnd), static_cast<std::uint16_t>(paritySectors));

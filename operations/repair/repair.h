@@ -11,7 +11,7 @@ namespace qob {
 // rebuild every sector and the user asks for it, the archive structure is reconstructed
 // into "_reconst.qob" from every plausible file header found in the damaged file. Both
 // outputs go into Cmd.DestinationFolder when it is set, else into the current folder,
-// and are created with the overwrite prompt (Cmd.OverwriteMode).
+// and are created with the overwrite prompt (Operation::OverwriteMode).
 //
 // Outcomes: an archive that cannot be opened, or an output that cannot be created (or
 // that would be the damaged archive itself), stops the operation with the open error

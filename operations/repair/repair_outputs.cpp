@@ -32,7 +32,7 @@ bool CreateRepairOutput(Operation& op, Archive& damaged, File& output, std::stri
   if (IsSameFile(damaged, name)) StopCannotCreate(op, name, EEXIST);
   SkipReason skipped = SkipReason::None;
   // Checked again on the final name: the user may rename the output to the archive.
-  if (CreateNewFile(output, name, op.Cmd.OverwriteMode, &skipped, &damaged)) return true;
+  if (CreateNewFile(output, name, op.OverwriteMode(), &skipped, &damaged)) return true;
   if (skipped != SkipReason::None) return false;
   StopCannotCreate(op, name, errno);
 }

@@ -17,8 +17,4 @@ bool ArchiveIdentity::Matches(const FindData& entry) const {
   return st.st_dev == Archive->Device && st.st_ino == Archive->Inode;
 }
 
-bool IsArchiveItself(const std::string& archiveName, const FindData& entry) {
-  return ArchiveIdentity(archiveName).Matches(entry);
-}
-
 }  // namespace qob

@@ -30,7 +30,4 @@ class ArchiveIdentity {
   std::optional<Identity> Archive;
 };
 
-// ArchiveIdentity(archiveName).Matches(entry): for a single question.
-bool IsArchiveItself(const std::string& archiveName, const FindData& entry);
-
 }  // namespace qob

@@ -48,23 +48,19 @@ std::string FolderSpelledPlainly(const std::string& mask) {
 
 }  // namespace
 
-FileScan::FileScan(Operation& op, AddList& list) : Op(op), List(&list) {}
+FileScan::FileScan(Operation& op, AddList& list) : Op(op), List(&list), ArchiveName(op.Cmd.ArchiveName) {}
 
-FileScan::FileScan(Operation& op, StringList& names) : Op(op), Names(&names) {}
+FileScan::FileScan(Operation& op, StringList& names)
+    : Op(op), Names(&names), ArchiveName(op.Cmd.ArchiveName) {}
 
 void FileScan::SetExclusions(const StringList& masks) {
   Exclusions.clear();
   for (const std::string& mask : masks.All()) Exclusions.push_back(WithArchiveSeparators(mask));
 }
 
-void FileScan::SetArchiveName(const std::string& name) {
-  ArchiveName = name;
-  ArchiveNameSet = true;
-}
-
 void FileScan::ScanFiles() {
   // The archive is looked up once: nothing the scan does creates or moves it.
-  Archive = ArchiveIdentity(ArchiveNameSet ? ArchiveName : Op.Cmd.ArchiveName);
+  Archive = ArchiveIdentity(ArchiveName);
   for (const std::string& typed : Op.Cmd.FileMasks.All()) {
     Op.CheckUserBreak();
     std::string mask = FolderSpelledPlainly(typed);
@@ -233,9 +229,10 @@ bool FileScan::PathFits(const std::string& path) {
   return false;
 }
 
-void ScanFiles(Operation& op, AddList& list, const StringList& exclusions) {
+void ScanFiles(Operation& op, AddList& list, const StringList& exclusions, const std::string& archiveName) {
   FileScan scan(op, list);
   scan.SetExclusions(exclusions);
+  scan.SetArchiveName(archiveName);
   scan.ScanFiles();
 }
 

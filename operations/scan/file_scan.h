@@ -39,8 +39,8 @@ class FileScan {
   void SetExclusions(const StringList& masks);
 
   // The archive being written, which is never added; the command's ArchiveName unless
-  // set here.
-  void SetArchiveName(const std::string& name);
+  // set here (adding names its archive by date or for self-extraction as it runs).
+  void SetArchiveName(const std::string& name) { ArchiveName = name; }
 
   // Scans every file mask of the command in order, then shows the count found. A mask
   // that names a folder takes its whole tree however it is spelt ("d", "d/", "d/.",
@@ -55,9 +55,6 @@ class FileScan {
   // Appends the entry unless it is excluded, the archive itself, or nothing with
   // contents to archive.
   void AddFoundEntry(const FindData& entry);
-
-  // Files found so far; folders are not counted.
-  std::size_t FilesFound() const { return FoundFiles; }
 
  private:
   void ScanFolder(const std::string& mask, bool recurse);
@@ -79,14 +76,13 @@ class FileScan {
   StringList* Names = nullptr;
   std::vector<std::string> Exclusions;  // with "\" separators, as the mask functions take them
   std::string ArchiveName;
-  bool ArchiveNameSet = false;
   ArchiveIdentity Archive{std::string()};
   std::uint16_t BaseLength = 0;
   int Depth = 0;
   std::size_t FoundFiles = 0;
 };
 
-// FileScan(op, list) with the exclusion masks, ScanFiles.
-void ScanFiles(Operation& op, AddList& list, const StringList& exclusions);
+// FileScan(op, list) with the exclusion masks and the archive being written, ScanFiles.
+void ScanFiles(Operation& op, AddList& list, const StringList& exclusions, const std::string& archiveName);
 
 }  // namespace qob

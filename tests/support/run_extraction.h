@@ -19,16 +19,16 @@ namespace qob::test {
 struct ExtractionRun {
   int ExitCode = -1;
   std::vector<Diagnostic> Rows;              // what the operation reported
-  std::map<std::string, std::string> Files;  // "X": the files written, by path under the folder
+  std::map<std::string, std::string> Files;  // extracting: the files written, by path under the folder
 };
 
-// With "X" the folder is emptied (created when missing) first. No dialog is answered:
+// Extracting with paths empties the folder (creating it when missing) first. No dialog is answered:
 // a password comes from `password` only. Inline, so that only the test binaries that
 // use it link the extraction module.
-inline ExtractionRun RunExtraction(const std::string& command, const std::string& archive,
+inline ExtractionRun RunExtraction(CommandKind command, const std::string& archive,
                                    const std::string& folder = {}, const std::string& password = {}) {
   namespace fs = std::filesystem;
-  const bool extracting = command == "X";
+  const bool extracting = command == CommandKind::ExtractWithPaths;
   if (extracting) {
     fs::remove_all(folder);
     fs::create_directories(folder);
@@ -36,11 +36,11 @@ inline ExtractionRun RunExtraction(const std::string& command, const std::string
   RecordingUi ui;
   Operation op(ui);
   op.BeginOperation();
-  op.Cmd.Command = command;
-  op.Cmd.ArchiveNames.Add(archive);
-  op.Cmd.FileMasks.Add("*");
-  op.Cmd.DestinationFolder = folder;
-  op.Cmd.Password = password;
+  op.EditCommand().Command = command;
+  op.EditCommand().ArchiveNames.Add(archive);
+  op.EditCommand().FileMasks.Add("*");
+  op.EditCommand().DestinationFolder = folder;
+  op.EditCommand().Password = password;
   try {
     ExtractArchives(op);
   } catch (const OperationStopped&) {

@@ -255,7 +255,7 @@ TEST_F(ArchiveReadTest, EntriesAreNormalisedForTheOperations) {
   foreign.StoredName = "Dir/Sub/Ünïcode.txt";
   builder.Append(*EncodeFileHeader(foreign));
 
-  Op.Cmd.NameCase = NAMECASE_UPPER;
+  Op.EditCommand().NameCase = NAMECASE_UPPER;
   auto archive = Open(builder.Str());
   ASSERT_TRUE(archive->CheckFormat(false));
   archive->SkipArchiveHeader();

@@ -123,7 +123,7 @@ TEST_F(ArchiveRewriteTest, ReplacingPutsTheWorkArchiveInPlaceWithTheOldTime) {
   auto old = OpenChecked(oldPath);
   Archive work(Op);
   ASSERT_TRUE(work.Open(workPath, true));
-  Op.Cmd.ArchiveTime = ARCTIME_KEEP;
+  Op.EditCommand().ArchiveTime = ARCTIME_KEEP;
   DosTime oldTime = old->GetModTime();
 
   work.ReplaceOldArchive(*old);

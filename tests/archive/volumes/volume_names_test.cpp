@@ -86,12 +86,8 @@ TEST(ComputeVolumeRoom, DeductsWhatEveryVolumeCarriesButNeverGoesBelow512) {
       {0, 0, 20, false, 512},
   };
   for (const auto& c : cases) {
-    CommandData cmd;
-    cmd.VolumesOn = 1;
-    cmd.VolumeSize = c.VolumeSize;
-    cmd.RecoverySectors = c.RecoverySectors;
-    cmd.AddAuthenticity = c.Authenticity;
-    EXPECT_EQ(ComputeVolumeRoom(cmd, c.StartSize, "/home/me/arc.qob", "user"), c.Room) << c.VolumeSize;
+    const VolumeRoomInputs inputs{c.VolumeSize, c.RecoverySectors, c.Authenticity};
+    EXPECT_EQ(ComputeVolumeRoom(inputs, c.StartSize, "/home/me/arc.qob", "user"), c.Room) << c.VolumeSize;
   }
 }
 

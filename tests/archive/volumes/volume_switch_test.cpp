@@ -18,6 +18,7 @@
 #include "codec/checksum/crc32.h"
 #include "codec/io/codec_io.h"
 #include "core/operation/operation.h"
+#include "operations/volume_prompts/volume_prompts.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/temp_dir.h"
 
@@ -125,8 +126,8 @@ struct VolumePart {
 class VolumeSwitchTest : public ::testing::Test {
  protected:
   VolumeSwitchTest() : Op(Ui) {
-    Op.Cmd.VolumesOn = 1;
-    Op.Cmd.VolumeSize = VOLUME_SIZE;
+    Op.EditCommand().VolumesOn = 1;
+    Op.EditCommand().VolumeSize = VOLUME_SIZE;
   }
 
   std::string Volume(const char* extension) const { return Dir / (std::string("set.") + extension); }
@@ -143,7 +144,7 @@ class VolumeSwitchTest : public ::testing::Test {
     OneFileQueue queue;
     queue.Entry.Header = EntryHeader(static_cast<std::int64_t>(Data.size()), entryName);
     const std::uint16_t headerSize = queue.Entry.Header.HeadSize;
-    VolumeSwitcher switcher(Op, archive, &queue);
+    VolumeSwitcher switcher(Op, archive, Questions, &queue);
     switcher.SetDisk(disk);
     switcher.ComputeVolumeRoom();
     queue.Entry.HeaderPosition = archive.Tell();
@@ -193,8 +194,10 @@ class VolumeSwitchTest : public ::testing::Test {
     EXPECT_TRUE(archive.CheckFormat(false));
     archive.SkipArchiveHeader();
     EXPECT_GT(archive.NextBlock(BLOCK_FILE), 0u);
-    VolumeSwitcher switcher(Op, archive);
+    VolumeSwitcher switcher(Op, archive, Questions);
     switcher.SetDisk(disk);
+    switcher.CheckPartChecksums = CheckParts;
+    switcher.Testing = Testing;
     CodecIO io(Op, &switcher);
     io.SetFiles(&archive, nullptr);
     io.SetEntry(CodecFactsOf(archive.FileHeader));
@@ -225,6 +228,10 @@ class VolumeSwitchTest : public ::testing::Test {
   test::TempDir Dir;
   VolumeUi Ui;
   Operation Op;
+  VolumePrompts Questions{Op};
+  // How ReadEntry reads: as extraction, or as a test.
+  bool CheckParts = true;
+  bool Testing = false;
   Bytes Data = Pattern(static_cast<std::size_t>(DATA_SIZE));
   FakeDisk FixedDisk{false};
 };
@@ -280,7 +287,7 @@ TEST_F(VolumeSwitchTest, AFullVolumeIsFinishedAndTheNextKeepsAPlaceForTheHeader)
   queue.Entry.Header = EntryHeader(static_cast<std::int64_t>(Data.size()));
   queue.Entry.HeaderPosition = archive.Tell();
   archive.Seek(ENTRY_HEADER_SIZE, SEEK_FROM_CURRENT);
-  VolumeSwitcher switcher(Op, archive, &queue);
+  VolumeSwitcher switcher(Op, archive, Questions, &queue);
   switcher.SetDisk(FixedDisk);
   switcher.Room = 10;
   CodecIO io(Op, &switcher);
@@ -305,7 +312,7 @@ TEST_F(VolumeSwitchTest, AFullVolumeIsFinishedAndTheNextKeepsAPlaceForTheHeader)
 TEST_F(VolumeSwitchTest, ReadingFollowsTheEntryAcrossTheVolumes) {
   WriteSet(FixedDisk);
   Ui.OperationTexts.clear();
-  Op.Cmd.Command = "T";
+  Testing = true;
 
   Bytes read;
   FileHeaderRecord last;
@@ -323,7 +330,6 @@ TEST_F(VolumeSwitchTest, ReadingFollowsTheEntryAcrossTheVolumes) {
 TEST_F(VolumeSwitchTest, AMissingVolumeOnAFixedDriveEndsTheEntryWithOneReport) {
   WriteSet(FixedDisk);
   std::filesystem::remove(Volume("q00"));
-  Op.Cmd.Command = "X";
 
   Bytes read;
   EXPECT_FALSE(ReadEntry(FixedDisk, read));
@@ -346,19 +352,16 @@ TEST_F(VolumeSwitchTest, ADamagedPartIsReportedOnceAndReadingGoesOn) {
   Bytes damaged = Data;
   damaged[PART_SIZE + 100] ^= 0x55;
 
-  const struct {
-    const char* Command;
-    bool Reported;
-  } cases[] = {{"T", true}, {"E", true}, {"X", true}, {"A", false}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.Command);
+  // Extraction and test check each part; a reader that passes parts on does not.
+  for (const bool check : {true, false}) {
+    SCOPED_TRACE(check ? "checking parts" : "passing parts on");
     Ui.Rows.clear();
     Op.ExitCode = EXIT_SUCCESS_CODE;
-    Op.Cmd.Command = c.Command;
+    CheckParts = check;
     Bytes read;
     EXPECT_TRUE(ReadEntry(FixedDisk, read));
     EXPECT_EQ(read, damaged);
-    if (!c.Reported) {
+    if (!check) {
       EXPECT_TRUE(Ui.Rows.empty());
       continue;
     }
@@ -372,13 +375,13 @@ TEST_F(VolumeSwitchTest, ADamagedPartIsReportedOnceAndReadingGoesOn) {
 TEST_F(VolumeSwitchTest, AHeaderLargerThanTheRoomStillLeavesRoomForData) {
   // The part header of a 600-byte name does not fit into the room of a 600-byte volume;
   // a volume without room for data would be followed by another without end.
-  Op.Cmd.VolumeSize = 600;
+  Op.EditCommand().VolumeSize = 600;
   Data = Pattern(3);
   WriteSet(FixedDisk, nullptr, std::string(600, 'n'));
   EXPECT_TRUE(std::filesystem::exists(Volume("q02")));
   EXPECT_FALSE(std::filesystem::exists(Volume("q03")));
 
-  Op.Cmd.Command = "T";
+  Testing = true;
   Bytes read;
   EXPECT_TRUE(ReadEntry(FixedDisk, read));
   EXPECT_EQ(read, Data);
@@ -388,7 +391,6 @@ TEST_F(VolumeSwitchTest, AHeaderLargerThanTheRoomStillLeavesRoomForData) {
 TEST_F(VolumeSwitchTest, ANextVolumeThatIsNotAnArchiveStopsTheOperation) {
   WriteSet(FixedDisk);
   Dir.Write("set.q00", std::string(800, 'x'));
-  Op.Cmd.Command = "X";
 
   Bytes read;
   EXPECT_EQ(Stopped([&] { ReadEntry(FixedDisk, read); }), EXIT_FATAL);
@@ -402,7 +404,6 @@ TEST_F(VolumeSwitchTest, OnARemovableDiskTheUserIsAskedToInsertTheMissingVolume)
   FakeDisk removable(true);
   const std::string aside = Dir / "aside";
   std::filesystem::rename(Volume("q00"), aside);
-  Op.Cmd.Command = "X";
 
   // OK with the volume still missing asks again; then the disk is "inserted".
   int asked = 0;
@@ -443,7 +444,7 @@ TEST_F(VolumeSwitchTest, RemovableTargetsAreAskedForBeforeEachNewVolume) {
     FakeDisk removable(true);
     Ui.CreateVolumeReplies.assign(c.Replies.begin(), c.Replies.end());
     Ui.Questions.clear();
-    Op.Cmd.EraseVolumeDisk = c.Erase;
+    Op.EditCommand().EraseVolumeDisk = c.Erase;
 
     EXPECT_EQ(Stopped([&] { WriteSet(removable); }), c.Stop);
     EXPECT_EQ(Ui.Questions.size(), c.Asked);
@@ -460,10 +461,9 @@ TEST_F(VolumeSwitchTest, AFullRemovableDiskIsAskedForUntilThereIsRoom) {
   // free space, so the rest of the file fits on it.
   removable.FreeAnswers = {500, 999, 1 << 20, 1 << 20};
   Ui.DiskFullReplies = {true, true};
-  Op.Cmd.VolumeSizeAuto = 1;
+  Op.EditCommand().VolumeSizeAuto = 1;
   WriteSet(removable);
   EXPECT_EQ(Ui.DiskFullShown, 2);
-  EXPECT_EQ(Op.Cmd.VolumeSize, 1 << 20);
   EXPECT_EQ(ReadPart(Volume("q00")).Header.PackSize, DATA_SIZE - PART_SIZE);
   EXPECT_FALSE(std::filesystem::exists(Volume("q01")));
 
@@ -472,8 +472,8 @@ TEST_F(VolumeSwitchTest, AFullRemovableDiskIsAskedForUntilThereIsRoom) {
   removable.FreeAnswers = {500};
   Ui.DiskFullReplies = {false};
   Ui.CreateVolumeReplies = {CreateVolumeButton::Yes};
-  Op.Cmd.VolumeSizeAuto = 0;
-  Op.Cmd.VolumeSize = VOLUME_SIZE;
+  Op.EditCommand().VolumeSizeAuto = 0;
+  Op.EditCommand().VolumeSize = VOLUME_SIZE;
   EXPECT_EQ(Stopped([&] { WriteSet(removable); }), EXIT_USER_BREAK);
   EXPECT_EQ(Ui.DiskFullShown, 3);
 }

@@ -126,43 +126,51 @@ TEST(PositionalWordsTest, AListFileThatCannotBeReadIsAnOpenError) {
   }
 }
 
-TEST(PositionalWordsTest, EveryCommandReachesTheOperationAsItsLetter) {
+TEST(PositionalWordsTest, EveryCommandReachesTheOperationAsItsKind) {
   struct Case {
     Words words;
-    std::string command;  // CommandData::Command
+    CommandKind command;  // CommandData::Command
     std::function<void(const Converted&)> check;
   };
   const auto nothing = [](const Converted&) {};
   const Case cases[] = {
-      {{"a", kArchive}, "A", [](const Converted& c) { EXPECT_EQ(c.Cmd.FileMasks.All(), Words{"*"}); }},
-      {{"f", kArchive}, "A", [](const Converted& c) { EXPECT_EQ(c.Cmd.FreshenOnly, 1); }},
-      {{"U", kArchive}, "A", [](const Converted& c) { EXPECT_EQ(c.Cmd.UpdateOnly, 1); }},
+      {{"a", kArchive},
+       CommandKind::Add,
+       [](const Converted& c) { EXPECT_EQ(c.Cmd.FileMasks.All(), Words{"*"}); }},
+      {{"f", kArchive}, CommandKind::Add, [](const Converted& c) { EXPECT_EQ(c.Cmd.FreshenOnly, 1); }},
+      {{"U", kArchive}, CommandKind::Add, [](const Converted& c) { EXPECT_EQ(c.Cmd.UpdateOnly, 1); }},
       {{"m", kArchive, "a.txt"},
-       "M",
+       CommandKind::Move,
        [](const Converted& c) { EXPECT_EQ(c.Cmd.FileMasks.All(), Words{"a.txt"}); }},
-      {{"e", kArchive}, "E", nothing},
-      {{"x", kArchive}, "X", nothing},
-      {{"t", kArchive}, "T", nothing},
-      {{"d", kArchive, "old.txt"}, "D", nothing},
+      {{"e", kArchive}, CommandKind::Extract, nothing},
+      {{"x", kArchive}, CommandKind::ExtractWithPaths, nothing},
+      {{"t", kArchive}, CommandKind::Test, nothing},
+      {{"d", kArchive, "old.txt"}, CommandKind::Delete, nothing},
       {{"c", kArchive, "-znote.txt"},
-       "C",
+       CommandKind::Comment,
        [](const Converted& c) { EXPECT_EQ(c.Cmd.CommentFile, "znote.txt"); }},
       {{"cw", kArchive, "comment.txt"},
-       "CW",
+       CommandKind::WriteComment,
        [](const Converted& c) { EXPECT_EQ(c.Cmd.FileMasks.All(), Words{"comment.txt"}); }},
-      {{"k", kArchive}, "K", nothing},
-      {{"r", kArchive}, "R", nothing},
-      {{"rr", kArchive}, "RR", [](const Converted& c) { EXPECT_EQ(c.Cmd.RecoverySectors, -1); }},
-      {{"rr", kArchive, "-rr2"}, "RR", [](const Converted& c) { EXPECT_EQ(c.Cmd.RecoverySectors, 2); }},
-      {{"Rr5", kArchive}, "RR", [](const Converted& c) { EXPECT_EQ(c.Cmd.RecoverySectors, 5); }},
+      {{"k", kArchive}, CommandKind::Lock, nothing},
+      {{"r", kArchive}, CommandKind::Repair, nothing},
+      {{"rr", kArchive},
+       CommandKind::RecoveryRecord,
+       [](const Converted& c) { EXPECT_EQ(c.Cmd.RecoverySectors, -1); }},
+      {{"rr", kArchive, "-rr2"},
+       CommandKind::RecoveryRecord,
+       [](const Converted& c) { EXPECT_EQ(c.Cmd.RecoverySectors, 2); }},
+      {{"Rr5", kArchive},
+       CommandKind::RecoveryRecord,
+       [](const Converted& c) { EXPECT_EQ(c.Cmd.RecoverySectors, 5); }},
       {{"s", kArchive},
-       "S",
+       CommandKind::Sfx,
        [](const Converted& c) {
          EXPECT_EQ(c.Cmd.SfxWanted, 1);
          EXPECT_EQ(c.Cmd.SfxModule, "");
        }},
       {{"sMy.Sfx", kArchive, "-sfxother.sfx"},
-       "S",
+       CommandKind::Sfx,
        [](const Converted& c) {
          EXPECT_EQ(c.Parsed.Record.Command, "S");
          EXPECT_EQ(c.Cmd.SfxModule, "My.Sfx");

@@ -69,7 +69,7 @@ TEST(SwitchTest, EachSwitchReachesTheCommandData) {
        }},
       {{"-cu"}, [](const Converted& c) { EXPECT_EQ(c.Cmd.NameCase, NAMECASE_UPPER); }},
       {{"-cu", "-cl"}, [](const Converted& c) { EXPECT_EQ(c.Cmd.NameCase, NAMECASE_LOWER); }},
-      {{"-df"}, [](const Converted& c) { EXPECT_EQ(c.Cmd.Command, "M"); }},
+      {{"-df"}, [](const Converted& c) { EXPECT_EQ(c.Cmd.Command, CommandKind::Move); }},
       {{"-dh"}, [](const Converted& c) { EXPECT_EQ(c.Cmd.OpenShared, 1); }},
       {{"-ds"}, [](const Converted& c) { EXPECT_EQ(c.Cmd.NoSolidSort, 1); }},
       {{"-ep"}, [](const Converted& c) { EXPECT_EQ(c.Cmd.PathMode, PATHS_NONE); }},

@@ -286,7 +286,7 @@ TEST_F(FileTest, AdoptedOutputIsDeletedByTheAdopterOnly) {
 }
 
 TEST_F(FileTest, CreateTempMakesAFreshTemporaryNameInTheTempFolder) {
-  op.Cmd.TempFolder = dir.Path().string();  // without the final separator
+  op.EditCommand().TempFolder = dir.Path().string();  // without the final separator
   File a(op), b(op);
   a.CreateTemp();
   b.CreateTemp();

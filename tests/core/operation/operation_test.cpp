@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <stdexcept>
 #include <thread>
 
 #include "tests/support/recording_ui.h"
@@ -19,35 +20,55 @@ public:
 TEST(OperationTest, BeginOperationRestoresDefaults) {
   test::RecordingUi ui;
   Operation op(ui);
-  op.Cmd.Method = 5;
-  op.Cmd.Dictionary = 65536;
-  op.Cmd.Password = "secret";
-  op.Cmd.FileMasks.Add("*.txt");
+  op.EditCommand().Method = 5;
+  op.EditCommand().Dictionary = 65536;
+  op.EditCommand().Password = "secret";
+  op.EditCommand().FileMasks.Add("*.txt");
   op.ExitCode = EXIT_CRC;
-  op.CommandText = "X";
+  op.AnswerOverwriteAll();
   op.BeginOperation();
   EXPECT_EQ(op.Cmd.Dictionary, 262144u);
   EXPECT_EQ(op.Cmd.Method, 3);
   EXPECT_EQ(op.Cmd.OverwriteMode, OVERWRITE_ASK);
   EXPECT_EQ(op.Cmd.NameCase, NAMECASE_KEEP);
-  EXPECT_TRUE(op.Cmd.Password.empty());
-  EXPECT_EQ(op.Cmd.FileMasks.Count(), 0u);
+  EXPECT_TRUE(op.EditCommand().Password.empty());
+  EXPECT_EQ(op.EditCommand().FileMasks.Count(), 0u);
   EXPECT_EQ(op.ExitCode, 0);
-  EXPECT_TRUE(op.CommandText.empty());
+  EXPECT_EQ(op.OverwriteMode(), OVERWRITE_ASK);
+}
+
+// A run sees the command as it was when it began: changes are refused until the next
+// operation begins, while an "All" answer holds for the rest of the run only.
+TEST(OperationTest, TheCommandIsReadOnlyOnceTheRunHasBegun) {
+  test::RecordingUi ui;
+  Operation op(ui);
+  op.BeginOperation();
+  op.EditCommand().OverwriteMode = OVERWRITE_SKIP;
+  op.LockCommand();
+  EXPECT_THROW(op.EditCommand(), std::logic_error);
+  EXPECT_EQ(op.OverwriteMode(), OVERWRITE_SKIP);
+  op.AnswerOverwriteAll();
+  EXPECT_EQ(op.OverwriteMode(), OVERWRITE_ALL);
+  EXPECT_EQ(op.Cmd.OverwriteMode, OVERWRITE_SKIP);
+
+  op.BeginOperation();
+  EXPECT_EQ(op.OverwriteMode(), OVERWRITE_ASK);
+  op.EditCommand().Method = 1;
+  EXPECT_EQ(op.Cmd.Method, 1);
 }
 
 TEST(OperationTest, EndOperationWipesPasswordAndDeletesUnfinishedOutputs) {
   test::RecordingUi ui;
   Operation op(ui);
-  op.Cmd.Password = "a fairly long password that is not in the small buffer";
-  const char* bytes = op.Cmd.Password.data();
-  std::size_t length = op.Cmd.Password.size();
+  op.EditCommand().Password = "a fairly long password that is not in the small buffer";
+  const char* bytes = op.EditCommand().Password.data();
+  std::size_t length = op.EditCommand().Password.size();
   FakeOutput unfinished, finished;
   ASSERT_TRUE(op.RegisterCreated(&unfinished));
   ASSERT_TRUE(op.RegisterCreated(&finished));
   op.UnregisterCreated(&finished);  // closed by its owner
   op.EndOperation();
-  EXPECT_TRUE(op.Cmd.Password.empty());
+  EXPECT_TRUE(op.EditCommand().Password.empty());
   // The buffer the password lived in is still owned by the string: it must hold zeros.
   for (std::size_t i = 0; i < length; ++i) ASSERT_EQ(bytes[i], 0) << "byte " << i;
   EXPECT_EQ(unfinished.Deleted, 1);

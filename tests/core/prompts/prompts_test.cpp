@@ -66,7 +66,7 @@ TEST_F(PromptsTest, AnswersOfTheReplaceDialog) {
     SkipReason skipped;
     EXPECT_EQ(CreateOutputFile(file, name, OVERWRITE_ASK, skipped, 10, 0x58210000), c.Created);
     EXPECT_EQ(skipped, c.Skipped);
-    EXPECT_EQ(caseOp.Cmd.OverwriteMode == OVERWRITE_ALL, c.SetsOverwriteAll);
+    EXPECT_EQ(caseOp.OverwriteMode() == OVERWRITE_ALL, c.SetsOverwriteAll);
     EXPECT_EQ(caseUi.Answers.NoToAll, c.SetsNoToAll);
     EXPECT_EQ(caseOp.UserBreak.load(), c.SetsUserBreak);
     ASSERT_EQ(caseUi.OverwriteQuestions.size(), 1u);

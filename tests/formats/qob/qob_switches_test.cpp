@@ -33,7 +33,7 @@ TEST(QobSwitchesTest, ExtractRequest) {
   CommandData command;
   SetExtractSwitches(request, command);
 
-  EXPECT_EQ(command.Command, "X");
+  EXPECT_EQ(command.Command, CommandKind::ExtractWithPaths);
   EXPECT_EQ(command.ArchiveName, "/a/arc.qob");
   EXPECT_EQ(command.ArchiveNames.All(), std::vector<std::string>{"/a/arc.qob"});
   // A folder item stands for everything below it as well.
@@ -50,18 +50,18 @@ TEST(QobSwitchesTest, ExtractRequest) {
   EXPECT_EQ(command.OverwriteMode, OVERWRITE_ASK);
 }
 
-TEST(QobSwitchesTest, ExtractCommandLetterAndOverwriteChoice) {
+TEST(QobSwitchesTest, ExtractCommandKindAndOverwriteChoice) {
   struct Case {
     bool Test, WithPaths, OverwriteAll, SkipExisting;
-    std::string Letter;
+    CommandKind Kind;
     std::int32_t Mode;
   };
   const std::vector<Case> cases = {
-      {true, true, false, false, "T", OVERWRITE_ASK},
-      {false, true, true, false, "X", OVERWRITE_ALL},
-      {false, false, false, true, "E", OVERWRITE_SKIP},
+      {true, true, false, false, CommandKind::Test, OVERWRITE_ASK},
+      {false, true, true, false, CommandKind::ExtractWithPaths, OVERWRITE_ALL},
+      {false, false, false, true, CommandKind::Extract, OVERWRITE_SKIP},
       // Asked for both, the files on disk are kept.
-      {false, false, true, true, "E", OVERWRITE_SKIP},
+      {false, false, true, true, CommandKind::Extract, OVERWRITE_SKIP},
   };
   for (const Case& c : cases) {
     ExtractRequest request;
@@ -71,7 +71,7 @@ TEST(QobSwitchesTest, ExtractCommandLetterAndOverwriteChoice) {
     request.SkipExisting = c.SkipExisting;
     CommandData command;
     SetExtractSwitches(request, command);
-    EXPECT_EQ(command.Command, c.Letter);
+    EXPECT_EQ(command.Command, c.Kind);
     EXPECT_EQ(command.OverwriteMode, c.Mode);
   }
 }
@@ -101,7 +101,7 @@ TEST(QobSwitchesTest, AddRequest) {
   CommandData command;
   SetAddSwitches(request, command);
 
-  EXPECT_EQ(command.Command, "M");
+  EXPECT_EQ(command.Command, CommandKind::Move);
   // Adding takes the folder itself; the scan walks it.
   EXPECT_EQ(Masks(command), (std::vector<std::string>{"docs", "*.txt"}));
   EXPECT_EQ(command.ExclusionMasks.All(), std::vector<std::string>{"*.o"});
@@ -166,7 +166,7 @@ TEST(QobSwitchesTest, MaintenanceRequests) {
 
   CommandData lock;
   SetLockSwitches(maintain, lock);
-  EXPECT_EQ(lock.Command, "");
+  EXPECT_FALSE(lock.Command.has_value());
   EXPECT_EQ(lock.ArchiveName, "a.qob");
   EXPECT_EQ(lock.TempFolder, "/t/");
   EXPECT_EQ(lock.CommentFile, "");
@@ -200,7 +200,7 @@ TEST(QobSwitchesTest, MaintenanceRequests) {
   remove.Dictionary = 0;
   CommandData deletion;
   SetDeleteSwitches(remove, deletion);
-  EXPECT_EQ(deletion.Command, "D");
+  EXPECT_EQ(deletion.Command, CommandKind::Delete);
   EXPECT_EQ(Masks(deletion), (std::vector<std::string>{"old", "old\\*.*"}));
   EXPECT_EQ(deletion.Dictionary, 1048576u);
   EXPECT_EQ(deletion.SfxWanted, 0);

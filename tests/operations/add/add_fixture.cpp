@@ -16,6 +16,7 @@
 #include "codec/unpack/unpack.h"
 #include "operations/add/add.h"
 #include "operations/extract/extract.h"
+#include "operations/volume_prompts/volume_prompts.h"
 #include "tests/support/run_extraction.h"
 
 namespace qob::test {
@@ -47,13 +48,16 @@ ReadArchiveResult ReadArchive(const std::string& path, const std::string& passwo
   ReadArchiveResult result;
   SilentUserInterface ui;
   Operation op(ui);
-  op.Cmd.Command = "T";
+  op.EditCommand().Command = CommandKind::Test;
   Archive archive(op);
   if (!archive.Open(path) || !archive.CheckFormat(true)) return result;
   result.Recognised = true;
   result.MainFlags = archive.MainHeader.Flags;
   result.SfxSize = archive.SfxSize;
-  VolumeSwitcher volumes(op, archive);
+  VolumePrompts questions(op);
+  VolumeSwitcher volumes(op, archive, questions);
+  volumes.CheckPartChecksums = true;
+  volumes.Testing = true;
   CodecIO io(op, &volumes);
   Unpack decoder(&io);
   decoder.AttachWindow(nullptr);
@@ -115,7 +119,7 @@ ReadArchiveResult ReadArchive(const std::string& path, const std::string& passwo
 
 ExtractedFiles ExtractAll(const std::string& archive, const std::string& outFolder,
                           const std::string& password) {
-  ExtractionRun run = RunExtraction("X", archive, outFolder, password);
+  ExtractionRun run = RunExtraction(CommandKind::ExtractWithPaths, archive, outFolder, password);
   return {run.ExitCode, std::move(run.Files)};
 }
 
@@ -179,12 +183,12 @@ std::string AddTest::WriteSource(const std::string& name, const std::string& con
 
 int AddTest::Add(const std::function<void(CommandData&)>& settings) {
   Op.BeginOperation();
-  Op.Cmd.Command = "A";
-  Op.Cmd.ArchiveName = Arc();
-  Op.Cmd.FileMasks.Add(Src() + "/*");
-  Op.Cmd.RecurseMode = RECURSE_ALWAYS;
-  Op.Cmd.PathMode = PATHS_NO_BASE;
-  if (settings) settings(Op.Cmd);
+  Op.EditCommand().Command = CommandKind::Add;
+  Op.EditCommand().ArchiveName = Arc();
+  Op.EditCommand().FileMasks.Add(Src() + "/*");
+  Op.EditCommand().RecurseMode = RECURSE_ALWAYS;
+  Op.EditCommand().PathMode = PATHS_NO_BASE;
+  if (settings) settings(Op.EditCommand());
   Stopped = false;
   try {
     UpdateArchive(Op);

@@ -102,7 +102,7 @@ TEST_F(AddTest, MoveDeletesWhatWasStoredOnlyOnceTheArchiveIsInPlace) {
     if (!name.empty() && !std::filesystem::is_directory(name)) files.push_back(name);
     if (files.size() == 3) Op.StopOperation(EXIT_WRITE);
   };
-  EXPECT_EQ(Add([](CommandData& cmd) { cmd.Command = "M"; }), EXIT_WRITE);
+  EXPECT_EQ(Add([](CommandData& cmd) { cmd.Command = CommandKind::Move; }), EXIT_WRITE);
   EXPECT_FALSE(std::filesystem::exists(Arc()));
   for (const auto& [name, data] : sources) EXPECT_TRUE(exists(name)) << name;
 
@@ -113,7 +113,7 @@ TEST_F(AddTest, MoveDeletesWhatWasStoredOnlyOnceTheArchiveIsInPlace) {
     if (!name.empty() && !std::filesystem::is_directory(name)) files.push_back(name);
     if (files.size() == 2) Dir.Write(files[0].substr(Dir.Path().string().size() + 1), "changed");
   };
-  EXPECT_EQ(Add([](CommandData& cmd) { cmd.Command = "M"; }), EXIT_SUCCESS_CODE);
+  EXPECT_EQ(Add([](CommandData& cmd) { cmd.Command = CommandKind::Move; }), EXIT_SUCCESS_CODE);
   ASSERT_EQ(files.size(), 4u);
   EXPECT_TRUE(Ui.Reported(Text(TXT_CANNOT_DELETE, {files[0]})));
   EXPECT_EQ(TempDir::Read(files[0]), "changed");

@@ -49,13 +49,13 @@ void AuthenticityTest::TrustKey(const std::vector<std::uint8_t>& publicKey) {
 int AuthenticityTest::Add(const std::string& archive, bool sign,
                           const std::function<void(CommandData&)>& settings) {
   Op.BeginOperation();
-  Op.Cmd.Command = "A";
-  Op.Cmd.ArchiveName = archive;
-  Op.Cmd.FileMasks.Add(Src() + "/*");
-  Op.Cmd.RecurseMode = RECURSE_ALWAYS;
-  Op.Cmd.PathMode = PATHS_NO_BASE;
-  Op.Cmd.AddAuthenticity = sign;
-  if (settings) settings(Op.Cmd);
+  Op.EditCommand().Command = CommandKind::Add;
+  Op.EditCommand().ArchiveName = archive;
+  Op.EditCommand().FileMasks.Add(Src() + "/*");
+  Op.EditCommand().RecurseMode = RECURSE_ALWAYS;
+  Op.EditCommand().PathMode = PATHS_NO_BASE;
+  Op.EditCommand().AddAuthenticity = sign;
+  if (settings) settings(Op.EditCommand());
   try {
     UpdateArchive(Op);
   } catch (const OperationStopped& stop) {
@@ -68,10 +68,10 @@ int AuthenticityTest::Add(const std::string& archive, bool sign,
 int AuthenticityTest::TestArchives(const std::vector<std::string>& archives, bool skipAuthenticity) {
   Ui.Rows.clear();
   Op.BeginOperation();
-  Op.Cmd.Command = "T";
-  Op.Cmd.SkipAuthenticityTest = skipAuthenticity;
-  for (const std::string& archive : archives) Op.Cmd.ArchiveNames.Add(archive);
-  Op.Cmd.FileMasks.Add("*");
+  Op.EditCommand().Command = CommandKind::Test;
+  Op.EditCommand().SkipAuthenticityTest = skipAuthenticity;
+  for (const std::string& archive : archives) Op.EditCommand().ArchiveNames.Add(archive);
+  Op.EditCommand().FileMasks.Add("*");
   try {
     ExtractArchives(Op);
   } catch (const OperationStopped& stop) {

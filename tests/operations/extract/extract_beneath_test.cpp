@@ -18,9 +18,9 @@ using Names = std::vector<std::string>;
 enum class Mode { OverwriteAll, Skip, AssumeYes };
 
 void SetMode(Operation& op, ExtractUi& ui, Mode mode) {
-  op.Cmd.OverwriteMode = mode == Mode::OverwriteAll ? OVERWRITE_ALL
-                         : mode == Mode::Skip       ? OVERWRITE_SKIP
-                                                    : OVERWRITE_ASK;
+  op.EditCommand().OverwriteMode = mode == Mode::OverwriteAll ? OVERWRITE_ALL
+                                   : mode == Mode::Skip       ? OVERWRITE_SKIP
+                                                              : OVERWRITE_ASK;
   ui.Answers.AssumeYes = mode == Mode::AssumeYes;
 }
 
@@ -66,7 +66,7 @@ TEST_F(ExtractTest, TheCurrentFolderIsTheDestinationWhenNoneIsGiven) {
   fs::create_directories(Dir / "elsewhere");
   ASSERT_EQ(symlink((Dir / "elsewhere").c_str(), OutFile("a").c_str()), 0);
   const std::string archive = Build("a.qob", {{.Name = "a\\evil.txt", .Data = "evil"}});
-  Op.Cmd.DestinationFolder.clear();
+  Op.EditCommand().DestinationFolder.clear();
   const fs::path previous = fs::current_path();
   fs::current_path(Out());
   const int code = Extract({archive});
@@ -80,20 +80,20 @@ TEST_F(ExtractTest, TheCurrentFolderIsTheDestinationWhenNoneIsGiven) {
 TEST_F(ExtractTest, NoOutputReplacesTheArchiveBeingRead) {
   struct Case {
     const char* What;
-    const char* Command;
+    CommandKind Command;
     Mode OverwriteMode;
     std::string Entry;
   };
   const Case cases[] = {
-      {"x -o+", "X", Mode::OverwriteAll, "a.qob"},
-      {"x -y", "X", Mode::AssumeYes, "a.qob"},
-      {"e -y", "E", Mode::AssumeYes, "old\\a.qob"},
+      {"x -o+", CommandKind::ExtractWithPaths, Mode::OverwriteAll, "a.qob"},
+      {"x -y", CommandKind::ExtractWithPaths, Mode::AssumeYes, "a.qob"},
+      {"e -y", CommandKind::Extract, Mode::AssumeYes, "old\\a.qob"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
     StartOver(c.Command);
     SetMode(Op, Ui, c.OverwriteMode);
-    Op.Cmd.DestinationFolder = Dir.Path().string();
+    Op.EditCommand().DestinationFolder = Dir.Path().string();
     const std::string archive = Build("a.qob", {{.Name = "first.txt", .Data = "first"},
                                                 {.Name = c.Entry, .Data = "would empty the archive"},
                                                 {.Name = "last.txt", .Data = "last"}});
@@ -115,7 +115,7 @@ TEST_F(ExtractTest, NoOutputReplacesALaterVolumeOfTheSet) {
   ASSERT_GE(volumes.size(), 2u);
   ASSERT_EQ(volumes[1], Dir / "v.q00");
   const std::string second = TempDir::Read(volumes[1]);
-  Op.Cmd.DestinationFolder = Dir.Path().string();
+  Op.EditCommand().DestinationFolder = Dir.Path().string();
 
   EXPECT_EQ(Extract({volumes[0]}), EXIT_OPEN);
   EXPECT_EQ(TempDir::Read(volumes[1]), second);

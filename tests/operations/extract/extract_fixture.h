@@ -40,11 +40,11 @@ class ExtractTest : public ::testing::Test {
 
   // A fresh operation with the given command, an empty destination and no rows, for
   // tests that run several cases.
-  void StartOver(const char* command = "X") {
+  void StartOver(CommandKind command = CommandKind::ExtractWithPaths) {
     Op.BeginOperation();
-    Op.Cmd.Command = command;
-    Op.Cmd.DestinationFolder = Out();
-    Op.Cmd.OverwriteMode = OVERWRITE_ALL;
+    Op.EditCommand().Command = command;
+    Op.EditCommand().DestinationFolder = Out();
+    Op.EditCommand().OverwriteMode = OVERWRITE_ALL;
     Ui.Rows.clear();
     Ui.FileActions.clear();
     std::filesystem::remove_all(Dir / "d1");
@@ -64,8 +64,8 @@ class ExtractTest : public ::testing::Test {
   // Runs the operation over the archives and masks as the adapter would, and returns
   // its exit code (a stop is caught as the adapter catches it).
   int Extract(const std::vector<std::string>& archives, const std::vector<std::string>& masks = {"*"}) {
-    for (const std::string& archive : archives) Op.Cmd.ArchiveNames.Add(archive);
-    for (const std::string& mask : masks) Op.Cmd.FileMasks.Add(mask);
+    for (const std::string& archive : archives) Op.EditCommand().ArchiveNames.Add(archive);
+    for (const std::string& mask : masks) Op.EditCommand().FileMasks.Add(mask);
     try {
       ExtractArchives(Op);
     } catch (const OperationStopped& stop) {

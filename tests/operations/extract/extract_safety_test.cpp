@@ -91,7 +91,7 @@ TEST_F(ExtractTest, LinkOutputIsKeptWhenTheUserSaysNo) {
   Dir.Write("outside.txt", "precious");
   ASSERT_EQ(symlink((Dir / "outside.txt").c_str(), OutFile("x.txt").c_str()), 0);
   Build("a.qob", {{.Name = "x.txt", .Data = "from the archive"}});
-  Op.Cmd.OverwriteMode = OVERWRITE_ASK;
+  Op.EditCommand().OverwriteMode = OVERWRITE_ASK;
   Ui.OverwriteReplies = {{OverwriteButton::No, ""}};
   EXPECT_EQ(Extract({Dir / "a.qob"}), EXIT_WARNING);  // nothing extracted
   ASSERT_EQ(Ui.OverwriteQuestions.size(), 1u);

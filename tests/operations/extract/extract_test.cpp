@@ -65,7 +65,7 @@ TEST_F(ExtractTest, CommandEPutsEveryFileIntoTheDestinationAndMakesNoFolders) {
   Build("a.qob", {{.Name = "docs", .Folder = true},
                   {.Name = "docs\\sub\\a.txt", .Data = "a"},
                   {.Name = "b.txt", .Data = "b"}});
-  Op.Cmd.Command = "E";
+  Op.EditCommand().Command = CommandKind::Extract;
   EXPECT_EQ(Extract({Dir / "a.qob"}), EXIT_SUCCESS_CODE);
   EXPECT_EQ(Files(), (Names{"a.qob", "d1/d2/out/a.txt", "d1/d2/out/b.txt"}));
   EXPECT_FALSE(std::filesystem::exists(OutFile("docs")));
@@ -73,7 +73,7 @@ TEST_F(ExtractTest, CommandEPutsEveryFileIntoTheDestinationAndMakesNoFolders) {
 
 TEST_F(ExtractTest, FolderEntryAloneWithCommandEIsNotCounted) {
   Build("a.qob", {{.Name = "docs", .Folder = true}});
-  Op.Cmd.Command = "E";
+  Op.EditCommand().Command = CommandKind::Extract;
   EXPECT_EQ(Extract({Dir / "a.qob"}), EXIT_WARNING);
   EXPECT_EQ(Errors(), Names{LoadText(TXT_NO_FILES_TO_EXTRACT)});
   EXPECT_FALSE(std::filesystem::exists(Out()));
@@ -87,7 +87,7 @@ TEST_F(ExtractTest, SolidArchiveDecodesEarlierEntriesWithoutOutput) {
          {.Name = "two.txt", .Data = SampleText(20000, 3), .Compressed = true, .WrongCrc = true},
          {.Name = "dir\\three.txt", .Data = first + "tail", .Compressed = true}},
         {.Solid = true});
-  Op.Cmd.Command = "E";
+  Op.EditCommand().Command = CommandKind::Extract;
   EXPECT_EQ(Extract({Dir / "solid.qob"}, {"three.txt", "dir\\three.txt"}), EXIT_SUCCESS_CODE);
   EXPECT_EQ(Files(), (Names{"d1/d2/out/three.txt", "solid.qob"}));
   EXPECT_EQ(TempDir::Read(OutFile("three.txt")), first + "tail");
@@ -120,7 +120,7 @@ TEST_F(ExtractTest, NamedFilesEndTheWalkOnceAllAreFound) {
   };
   for (const Case& c : {Case{{"a.txt"}, false}, Case{{"b.txt", "a.txt"}, false}, Case{{"a.tx?"}, true}}) {
     SCOPED_TRACE(c.Masks.front());
-    StartOver("T");
+    StartOver(CommandKind::Test);
     EXPECT_EQ(Extract({archive}, c.Masks) == EXIT_CRC, c.ReadsToTheEnd);
     EXPECT_EQ(Ui.Reported(unexpectedEnd), c.ReadsToTheEnd);
   }
@@ -156,7 +156,7 @@ TEST_F(ExtractTest, DamagedHeaderMakesTheWalkFailWhereverItEnds) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Label);
-    StartOver("T");
+    StartOver(CommandKind::Test);
     Dir.Write("damaged.qob", c.Archive);
     EXPECT_EQ(Extract({Dir / "damaged.qob"}), EXIT_CRC);
     EXPECT_EQ(Errors(), Names{c.Message});
@@ -186,8 +186,8 @@ TEST_F(ExtractTest, WrongPasswordFailsTheCheckAndLeavesNoOutputUnlessKept) {
     for (bool compressed : {false, true}) {
       SCOPED_TRACE(std::string(keep ? "kept" : "not kept") + (compressed ? ", compressed" : ", stored"));
       StartOver();
-      Op.Cmd.Password = "wrong";
-      Op.Cmd.KeepBrokenFiles = keep;
+      Op.EditCommand().Password = "wrong";
+      Op.EditCommand().KeepBrokenFiles = keep;
       const std::string archive = Build("a.qob", {{.Name = "secret.txt",
                                                    .Data = SampleText(1000, 5),
                                                    .Compressed = compressed,
@@ -207,7 +207,7 @@ TEST_F(ExtractTest, PasswordIsAskedOncePerArchive) {
   const std::string first = Build("one.qob", entries);
   const std::string second = Build("two.qob", entries);
   Ui.Passwords = {"pw", "pw"};
-  Op.Cmd.Command = "T";
+  Op.EditCommand().Command = CommandKind::Test;
   EXPECT_EQ(Extract({first, second}), EXIT_SUCCESS_CODE);
   EXPECT_EQ(Ui.Questions, (Names{"a.txt", "a.txt"}));
   EXPECT_TRUE(Ui.Rows.empty());
@@ -219,8 +219,9 @@ TEST_F(ExtractTest, PasswordIsAskedOncePerArchive) {
 // entry of a solid stream after one. What was skipped was not extracted: never a success.
 TEST_F(ExtractTest, EntriesSkippedForWantOfAPasswordAreNamedCountedAndNoSuccess) {
   for (bool solid : {false, true}) {
-    for (const char* command : {"X", "T"}) {
-      SCOPED_TRACE(std::string(command) + (solid ? ", solid" : ", not solid"));
+    for (const CommandKind command : {CommandKind::ExtractWithPaths, CommandKind::Test}) {
+      SCOPED_TRACE(std::string(command == CommandKind::Test ? "T" : "X") +
+                   (solid ? ", solid" : ", not solid"));
       StartOver(command);
       Ui.Passwords = {std::string()};
       Ui.Questions.clear();
@@ -238,7 +239,7 @@ TEST_F(ExtractTest, EntriesSkippedForWantOfAPasswordAreNamedCountedAndNoSuccess)
       if (solid) expected.push_back(Text(TXT_SKIPPED_NO_PASSWORD, {"after.txt"}));
       expected.push_back(Text(TXT_SKIPPED_NO_PASSWORD_COUNT, {solid ? 3 : 2}));
       EXPECT_EQ(Errors(), expected);
-      if (std::string(command) == "X") {
+      if (command == CommandKind::ExtractWithPaths) {
         Names files = {"a.qob", "d1/d2/out/plain.txt"};
         if (!solid) files.push_back("d1/d2/out/after.txt");
         std::sort(files.begin(), files.end());
@@ -268,7 +269,7 @@ TEST_F(ExtractTest, UpdateAndFreshenCompareWithTheExistingFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Label);
     StartOver();
-    (c.Update ? Op.Cmd.UpdateOnly : Op.Cmd.FreshenOnly) = 1;
+    (c.Update ? Op.EditCommand().UpdateOnly : Op.EditCommand().FreshenOnly) = 1;
     if (c.Before != Existing::None) {
       Dir.Write(std::filesystem::relative(OutFile("f.txt"), Dir.Path()).string(), "old");
       SetModTime(OutFile("f.txt"),
@@ -289,7 +290,7 @@ TEST_F(ExtractTest, ArchivePathPrefixIsTakenOffTheNamesInsideIt) {
                   {.Name = "docs\\a.txt", .Data = "a"},
                   {.Name = "docs\\sub\\b.txt", .Data = "b"},
                   {.Name = "docsold\\c.txt", .Data = "c"}});
-  Op.Cmd.ArchivePathPrefix = "docs";
+  Op.EditCommand().ArchivePathPrefix = "docs";
   EXPECT_EQ(Extract({Dir / "a.qob"}), EXIT_SUCCESS_CODE);
   EXPECT_EQ(Files(), (Names{"a.qob", "d1/d2/out/a.txt", "d1/d2/out/docsold/c.txt", "d1/d2/out/sub/b.txt"}));
   EXPECT_FALSE(std::filesystem::exists(OutFile("Docs")));
@@ -297,7 +298,7 @@ TEST_F(ExtractTest, ArchivePathPrefixIsTakenOffTheNamesInsideIt) {
 
 TEST_F(ExtractTest, EntryEqualToThePrefixIsNotExtracted) {
   Build("a.qob", {{.Name = "docs", .Data = "a file named like the prefix"}});
-  Op.Cmd.ArchivePathPrefix = "docs\\";
+  Op.EditCommand().ArchivePathPrefix = "docs\\";
   EXPECT_EQ(Extract({Dir / "a.qob"}), EXIT_WARNING);
   EXPECT_EQ(Files(), Names{"a.qob"});
 }
@@ -306,7 +307,7 @@ TEST_F(ExtractTest, TestWritesNothingAndCountsTestedEntries) {
   Build("a.qob", {{.Name = "dir", .Folder = true},
                   {.Name = "dir\\a.txt", .Data = SampleText(9000, 7), .Compressed = true},
                   {.Name = "b.txt", .Data = "b", .WrongCrc = true}});
-  Op.Cmd.Command = "T";
+  Op.EditCommand().Command = CommandKind::Test;
   EXPECT_EQ(Extract({Dir / "a.qob"}), EXIT_CRC);
   EXPECT_EQ(Files(), Names{"a.qob"});
   EXPECT_FALSE(std::filesystem::exists(Out()));
@@ -328,8 +329,8 @@ TEST_F(ExtractTest, ExclusionMasksLeaveEntriesOut) {
                   {.Name = "build\\out.o", .Data = "o"},
                   {.Name = "src\\build\\out.o", .Data = "o"},
                   {.Name = "src\\rebuild\\keep.o", .Data = "o"}});
-  Op.Cmd.ExclusionMasks.Add("*.tmp");
-  Op.Cmd.ExclusionMasks.Add("build/*");  // at any depth, as when adding
+  Op.EditCommand().ExclusionMasks.Add("*.tmp");
+  Op.EditCommand().ExclusionMasks.Add("build/*");  // at any depth, as when adding
   EXPECT_EQ(Extract({Dir / "a.qob"}), EXIT_SUCCESS_CODE);
   EXPECT_EQ(Files(), (Names{"a.qob", "d1/d2/out/keep.txt", "d1/d2/out/src/rebuild/keep.o"}));
 }

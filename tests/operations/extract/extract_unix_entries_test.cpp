@@ -112,10 +112,10 @@ TEST_F(UnixEntryTest, LinkEntriesBecomeLinksThatAreNeverFollowed) {
                              Text(TXT_LINK_IN_OUTPUT_PATH, {"up\\evil.txt", OutFile("up")})}));
 
   // Testing only checks them; the overwrite rules apply to them as to files.
-  StartOver("T");
+  StartOver(CommandKind::Test);
   EXPECT_EQ(Extract({archive}, {"near", "far"}), EXIT_SUCCESS_CODE);
   StartOver();
-  Op.Cmd.OverwriteMode = OVERWRITE_SKIP;
+  Op.EditCommand().OverwriteMode = OVERWRITE_SKIP;
   Dir.Write("d1/d2/out/near", "already here");
   EXPECT_EQ(Extract({archive}, {"near"}), EXIT_WARNING);  // nothing extracted
   EXPECT_EQ(TempDir::Read(OutFile("near")), "already here");

@@ -24,7 +24,7 @@ TEST_F(ExtractTest, EntrySplitOverVolumesExtracts) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Label);
     StartOver();
-    Op.Cmd.Password = "pw";
+    Op.EditCommand().Password = "pw";
     const Names volumes =
         BuildArchive(Dir / "set.qob", {{.Name = "first.txt", .Data = "1"}, c.Entry}, {.VolumeSize = 2500});
     ASSERT_GE(volumes.size(), 2u);

@@ -44,7 +44,7 @@ class OldFormatTest : public ExtractTest {
     EXPECT_EQ(Errors(), Names{});
     for (const OldEntry& entry : entries)
       EXPECT_TRUE(ReadFile(OutFile(entry.Name)) == entry.Data) << entry.Name;
-    StartOver("T");
+    StartOver(CommandKind::Test);
     EXPECT_EQ(Extract({archive}), EXIT_SUCCESS);
     EXPECT_EQ(Errors(), Names{});
   }
@@ -85,14 +85,14 @@ TEST_F(OldFormatTest, EncipheredEntriesNeedTheirPassword) {
       {.Name = "PLAIN.TXT", .Data = "in the clear", .Password = "old key"},
   };
   const std::string archive = WriteOld(entries);
-  Op.Cmd.Password = "old key";
+  Op.EditCommand().Password = "old key";
   EXPECT_EQ(Extract({archive}), EXIT_SUCCESS);
   EXPECT_EQ(Errors(), Names{});
   EXPECT_TRUE(ReadFile(OutFile("SECRET.TXT")) == entries[0].Data);
   EXPECT_EQ(ReadFile(OutFile("PLAIN.TXT")), entries[1].Data);
 
-  StartOver("T");
-  Op.Cmd.Password = "other";
+  StartOver(CommandKind::Test);
+  Op.EditCommand().Password = "other";
   EXPECT_EQ(Extract({archive}), EXIT_CRC);
   EXPECT_EQ(Errors(), (Names{"CRC failed in the encrypted file SECRET.TXT (wrong password ?)",
                              "CRC failed in the encrypted file PLAIN.TXT (wrong password ?)"}));
@@ -110,7 +110,7 @@ TEST_F(OldFormatTest, DamagedEntriesFailTheirChecksum) {
        {Case{"packed, wrong checksum", true, true, false}, Case{"packed, damaged data", true, false, true},
         Case{"stored, damaged data", false, false, true}}) {
     SCOPED_TRACE(c.Name);
-    StartOver("T");
+    StartOver(CommandKind::Test);
     std::vector<std::uint8_t> bytes = OldArchiveBytes(
         {{.Name = "DATA.TXT", .Data = text, .Packed = c.Packed, .WrongChecksum = c.WrongChecksum}});
     if (c.FlipData) bytes[bytes.size() / 2] ^= 0x21;  // inside the entry's data

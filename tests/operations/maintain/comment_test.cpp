@@ -117,7 +117,7 @@ TEST_F(CommentTest, AddingWithACommentFileWritesTheComment) {
   auto add = [&](const std::string& commentText) {
     const std::string comment = Dir.Write("c.txt", commentText);
     return RunOn(UpdateArchive, arc, [&](CommandData& cmd) {
-      cmd.Command = "A";
+      cmd.Command = CommandKind::Add;
       cmd.FileMasks.Add(file);
       cmd.CommentFile = "z" + comment;
     });

@@ -30,7 +30,7 @@ class DeleteTest : public MaintainTest {
   }
   int Delete(const std::vector<std::string>& masks) {
     return RunOn(DeleteEntries, Arc(), [&](CommandData& cmd) {
-      cmd.Command = "D";
+      cmd.Command = CommandKind::Delete;
       for (const std::string& mask : masks) cmd.FileMasks.Add(mask);
     });
   }

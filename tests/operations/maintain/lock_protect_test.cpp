@@ -48,12 +48,12 @@ TEST_F(LockProtectTest, LockedArchiveKeepsItsEntriesAndRefusesEveryChange) {
   const Case cases[] = {
       {"add", UpdateArchive,
        [&](CommandData& cmd) {
-         cmd.Command = "A";
+         cmd.Command = CommandKind::Add;
          cmd.FileMasks.Add(newFile);
        }},
       {"delete", DeleteEntries,
        [](CommandData& cmd) {
-         cmd.Command = "D";
+         cmd.Command = CommandKind::Delete;
          cmd.FileMasks.Add("a.txt");
        }},
       {"comment", SetArchiveComment, [](CommandData& cmd) { cmd.CommentFile = "z"; }},

@@ -96,7 +96,7 @@ int RunOperation(UserInterface& ui, const std::function<void(Operation&)>& opera
                  const std::function<void(CommandData&)>& settings) {
   Operation op(ui);
   op.BeginOperation();
-  if (settings) settings(op.Cmd);
+  if (settings) settings(op.EditCommand());
   int code = EXIT_SUCCESS_CODE;
   try {
     operation(op);
@@ -124,7 +124,7 @@ int MaintainTest::RunOn(const std::function<void(Operation&)>& operation, const 
 
 ExtractionRun MaintainTest::ExtractAll(const std::string& archive, bool testOnly) {
   const std::filesystem::path out = Dir.Path() / ("out" + std::to_string(++ExtractCount));
-  return RunExtraction(testOnly ? "T" : "X", archive, out.string());
+  return RunExtraction(testOnly ? CommandKind::Test : CommandKind::ExtractWithPaths, archive, out.string());
 }
 
 bool MaintainTest::Said(const std::string& text) const {

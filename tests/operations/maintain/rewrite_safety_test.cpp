@@ -75,7 +75,7 @@ class RewriteSafetyTest : public MaintainTest {
   }
   std::function<void(CommandData&)> Adding(const std::string& file) const {
     return On([file](CommandData& cmd) {
-      cmd.Command = "A";
+      cmd.Command = CommandKind::Add;
       cmd.FileMasks.Add(file);
     });
   }
@@ -96,12 +96,12 @@ TEST_F(RewriteSafetyTest, EveryRewriteOfAnArchiveAnotherWriterHoldsStopsWithTheL
   const Rewrite rewrites[] = {
       {"add", UpdateArchive,
        [&](CommandData& cmd) {
-         cmd.Command = "A";
+         cmd.Command = CommandKind::Add;
          cmd.FileMasks.Add(newFile);
        }},
       {"delete", DeleteEntries,
        [](CommandData& cmd) {
-         cmd.Command = "D";
+         cmd.Command = CommandKind::Delete;
          cmd.FileMasks.Add("b.txt");
        }},
       {"comment", SetArchiveComment, [&](CommandData& cmd) { cmd.CommentFile = "z" + comment; }},
@@ -157,7 +157,7 @@ TEST_F(RewriteSafetyTest, ASecondWriterWaitsForTheFirstOrStopsAndNoChangeIsLost)
       {"delete waits",
        DeleteEntries,
        On([](CommandData& cmd) {
-         cmd.Command = "D";
+         cmd.Command = CommandKind::Delete;
          cmd.FileMasks.Add("a.txt");
        }),
        true,
@@ -230,7 +230,7 @@ TEST_F(RewriteSafetyTest, RewritesKeepTheRecoveryRecordTheArchiveHad) {
       {"comment", SetArchiveComment, [&](CommandData& cmd) { cmd.CommentFile = "z" + comment; }},
       {"delete", DeleteEntries,
        [](CommandData& cmd) {
-         cmd.Command = "D";
+         cmd.Command = CommandKind::Delete;
          cmd.FileMasks.Add("b.txt");
        }},
       {"self-extracting", BuildSfxArchive,

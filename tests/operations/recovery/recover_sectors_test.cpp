@@ -248,7 +248,7 @@ TEST_F(RecoverSectorsTest, RecoverableDamageIsAlwaysRebuilt) {
       ASSERT_EQ(recovered.Result, SECTORS_ALL_GOOD) << "N " << n << ", first sector " << hit.front();
       ASSERT_TRUE(recovered.Output == original) << "N " << n << ", first sector " << hit.front();
       if (!outputTested) {
-        ASSERT_EQ(RunExtraction("T", Out()).ExitCode, 0) << "N " << n;
+        ASSERT_EQ(RunExtraction(CommandKind::Test, Out()).ExitCode, 0) << "N " << n;
         outputTested = true;
       }
     }

@@ -45,7 +45,7 @@ TEST_P(RecordBytes, MatchIndependentComputation) {
             c.ExpectedN);
   EXPECT_EQ(LoadLE32(reinterpret_cast<const std::uint8_t*>(result.data()) + original.size() + 14),
             c.ExpectedSectors);
-  ExtractionRun test = RunExtraction("T", path);
+  ExtractionRun test = RunExtraction(CommandKind::Test, path);
   EXPECT_EQ(test.ExitCode, 0);
   EXPECT_TRUE(test.Rows.empty()) << test.Rows.front().Text;
 }
@@ -73,7 +73,7 @@ TEST(ParitySectorCount, AutomaticThresholdsAndLimits) {
         << row.Requested << " for " << row.Size << " bytes";
 }
 
-TEST(FixRecoveryRecordSizeForVolumes, AutomaticSizeFollowsVolumeSize) {
+TEST(RecoverySectorsForVolumes, AutomaticSizeFollowsVolumeSize) {
   struct Row {
     int Requested;
     std::int64_t VolumeSize;
@@ -81,12 +81,8 @@ TEST(FixRecoveryRecordSizeForVolumes, AutomaticSizeFollowsVolumeSize) {
   };
   for (const Row& row :
        {Row{-1, 30000, 2}, Row{-1, 100000, 4}, Row{-1, 1 << 24, 8}, Row{5, 100000, 5}, Row{0, 100000, 0}}) {
-    RecordingUi ui;
-    Operation op(ui);
-    op.Cmd.RecoverySectors = row.Requested;
-    op.Cmd.VolumeSize = row.VolumeSize;
-    FixRecoveryRecordSizeForVolumes(op);
-    EXPECT_EQ(op.Cmd.RecoverySectors, row.Expected) << row.Requested << " for volumes of " << row.VolumeSize;
+    EXPECT_EQ(RecoverySectorsForVolumes(row.Requested, row.VolumeSize), row.Expected)
+        << row.Requested << " for volumes of " << row.VolumeSize;
   }
 }
 
@@ -105,11 +101,11 @@ class AddWithRecord : public ::testing::Test {
  protected:
   int Add(const std::function<void(CommandData&)>& settings) {
     op.BeginOperation();
-    op.Cmd.Command = "A";
-    op.Cmd.ArchiveName = dir / "arc.qob";
-    op.Cmd.FileMasks.Add(dir / "src/*");
-    op.Cmd.PathMode = PATHS_NO_BASE;
-    settings(op.Cmd);
+    op.EditCommand().Command = CommandKind::Add;
+    op.EditCommand().ArchiveName = dir / "arc.qob";
+    op.EditCommand().FileMasks.Add(dir / "src/*");
+    op.EditCommand().PathMode = PATHS_NO_BASE;
+    settings(op.EditCommand());
     try {
       UpdateArchive(op);
     } catch (const OperationStopped&) {
@@ -153,7 +149,7 @@ TEST_F(AddWithRecord, SingleArchiveWithComment) {
             }),
             0);
   ExpectProtected(dir / "arc.qob");
-  EXPECT_EQ(RunExtraction("T", dir / "arc.qob").ExitCode, 0);
+  EXPECT_EQ(RunExtraction(CommandKind::Test, dir / "arc.qob").ExitCode, 0);
 
   op.BeginOperation();
   Archive archive(op);
@@ -180,7 +176,7 @@ TEST_F(AddWithRecord, EveryVolumeWithinItsSize) {
     ExpectProtected(entry.path().string());
   }
   EXPECT_GE(volumes, 4);
-  EXPECT_EQ(RunExtraction("T", dir / "arc.qob").ExitCode, 0);
+  EXPECT_EQ(RunExtraction(CommandKind::Test, dir / "arc.qob").ExitCode, 0);
 }
 
 }  // namespace

@@ -69,11 +69,11 @@ inline void Protect(const std::string& path, int recoverySectors) {
   RecordingUi ui;
   Operation op(ui);
   op.BeginOperation();
-  op.Cmd.RecoverySectors = recoverySectors;
+  op.EditCommand().RecoverySectors = recoverySectors;
   Archive archive(op);
   ASSERT_TRUE(archive.Open(path, true));
   ASSERT_TRUE(archive.CheckFormat(false));
-  AddRecoveryRecord(op, archive);
+  AddRecoveryRecord(op, archive, recoverySectors);
   archive.Close();
   op.EndOperation();
 }

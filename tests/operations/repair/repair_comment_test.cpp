@@ -47,8 +47,8 @@ TEST(RepairComments, CommentedEntriesCopiedWhenTheirSizesAgree) {
   RecordingUi ui;
   Operation op(ui);
   op.BeginOperation();
-  op.Cmd.ArchiveName = arc;
-  op.Cmd.DestinationFolder = dir / "out";
+  op.EditCommand().ArchiveName = arc;
+  op.EditCommand().DestinationFolder = dir / "out";
   RepairCommand(op);
   op.EndOperation();
   EXPECT_EQ(op.ExitCode, 0);
@@ -67,7 +67,7 @@ TEST(RepairComments, CommentedEntriesCopiedWhenTheirSizesAgree) {
   EXPECT_EQ(std::string(archive.FileComment->Data.begin(), archive.FileComment->Data.end()), "first note");
   archive.SkipBlock();
   EXPECT_EQ(archive.NextBlock(BLOCK_FILE), 0u) << "the entry with the contradicting comment is not copied";
-  EXPECT_EQ(RunExtraction("T", rebuilt).ExitCode, 0);
+  EXPECT_EQ(RunExtraction(CommandKind::Test, rebuilt).ExitCode, 0);
 }
 
 }  // namespace

@@ -51,10 +51,10 @@ class RepairTest : public ::testing::Test {
 
   int Repair(const std::string& archive, const std::function<void(CommandData&)>& settings = {}) {
     op.BeginOperation();
-    op.Cmd.Command = "R";
-    op.Cmd.ArchiveName = archive;
-    op.Cmd.DestinationFolder = Out();
-    if (settings) settings(op.Cmd);
+    op.EditCommand().Command = CommandKind::Repair;
+    op.EditCommand().ArchiveName = archive;
+    op.EditCommand().DestinationFolder = Out();
+    if (settings) settings(op.EditCommand());
     try {
       RepairCommand(op);
     } catch (const OperationStopped& stop) {
@@ -154,7 +154,7 @@ TEST_F(RepairTest, ReconstructionWithoutRecord) {
   EXPECT_EQ(Found(), (std::vector<std::string>{"file1.txt", "file2.txt", "file3.txt", "file4.txt"}));
   std::string rebuilt = ReadWhole(Reconstructed());
   EXPECT_EQ(MainFlags(rebuilt) & 0x40, 0);
-  ExtractionRun extracted = RunExtraction("X", Reconstructed(), dir / "x");
+  ExtractionRun extracted = RunExtraction(CommandKind::ExtractWithPaths, Reconstructed(), dir / "x");
   EXPECT_EQ(extracted.ExitCode, 0);
   EXPECT_EQ(extracted.Files, expected);
   EXPECT_TRUE(ui.YesNoQuestions.empty()) << "the archive header was readable";
@@ -179,7 +179,7 @@ TEST_F(RepairTest, FirstHundredBytesDestroyed) {
     EXPECT_EQ((MainFlags(rebuilt) & 0x08) != 0, solid);
     if (!solid) {
       expected.erase("file1.txt");
-      EXPECT_EQ(RunExtraction("X", Reconstructed(), dir / "x").Files, expected);
+      EXPECT_EQ(RunExtraction(CommandKind::ExtractWithPaths, Reconstructed(), dir / "x").Files, expected);
     }
   }
 }
@@ -199,7 +199,7 @@ TEST_F(RepairTest, SuspiciousEntriesAskedUntilAll) {
   EXPECT_EQ(ui.UnscriptedDialogs, 0);
   EXPECT_EQ(Found(), (std::vector<std::string>{"file1.txt", "file3.txt", "file4.txt"}));
   expected.erase("file2.txt");
-  ExtractionRun extracted = RunExtraction("X", Reconstructed(), dir / "x");
+  ExtractionRun extracted = RunExtraction(CommandKind::ExtractWithPaths, Reconstructed(), dir / "x");
   EXPECT_EQ(extracted.ExitCode, 0) << "the headers are written with their checksums made good";
   EXPECT_EQ(extracted.Files, expected);
 }
@@ -215,13 +215,13 @@ TEST_F(RepairTest, CutLastEntryKeepsTheRest) {
   EXPECT_EQ(Repair(Arc()), 0);
   EXPECT_EQ(Found().size(), 3u);
   EXPECT_EQ(ReadWhole(Reconstructed()).size(), bytes.size());
-  ExtractionRun extracted = RunExtraction("X", Reconstructed(), dir / "x");
+  ExtractionRun extracted = RunExtraction(CommandKind::ExtractWithPaths, Reconstructed(), dir / "x");
   EXPECT_NE(extracted.ExitCode, 0);
   EXPECT_EQ(extracted.Files.count("file1.txt") + extracted.Files.count("file2.txt"), 2u);
   EXPECT_EQ(extracted.Files["file1.txt"], expected["file1.txt"]);
   EXPECT_EQ(extracted.Files["file2.txt"], expected["file2.txt"]);
   EXPECT_NE(extracted.Files["file3.txt"], expected["file3.txt"]);
-  ExtractionRun test = RunExtraction("T", Reconstructed());
+  ExtractionRun test = RunExtraction(CommandKind::Test, Reconstructed());
   bool namesBroken = false;
   for (const Diagnostic& row : test.Rows) namesBroken |= row.Text.find("file3.txt") != std::string::npos;
   EXPECT_TRUE(namesBroken);

@@ -32,11 +32,11 @@ class FileScanTest : public ::testing::Test {
   // and sorted. The same scan into a names-only list must find the same names.
   Names Scan(const Names& masks, std::int32_t recurseMode, const StringList& exclusions = {}) {
     Operation op(ui);
-    for (const std::string& mask : masks) op.Cmd.FileMasks.Add(Under(mask));
-    op.Cmd.RecurseMode = recurseMode;
-    op.Cmd.ArchiveName = archiveName;
+    for (const std::string& mask : masks) op.EditCommand().FileMasks.Add(Under(mask));
+    op.EditCommand().RecurseMode = recurseMode;
+    op.EditCommand().ArchiveName = archiveName;
     AddList list;
-    ScanFiles(op, list, exclusions);
+    ScanFiles(op, list, exclusions, op.Cmd.ArchiveName);
     StringList namesOnly;
     FileScan nameScan(op, namesOnly);
     nameScan.SetExclusions(exclusions);
@@ -116,9 +116,9 @@ TEST_F(FileScanTest, RecursionModes) {
 TEST_F(FileScanTest, ItemsCarryTheEntryAndTheMaskFolder) {
   const std::string file = dir.Write("sub/f.bin", "12345");
   Operation op(ui);
-  op.Cmd.FileMasks.Add(Under("sub/*"));
+  op.EditCommand().FileMasks.Add(Under("sub/*"));
   AddList list;
-  ScanFiles(op, list, {});
+  ScanFiles(op, list, {}, op.Cmd.ArchiveName);
   ASSERT_EQ(list.Items.size(), 1u);
   const AddFileItem& item = list.Items[0];
   EXPECT_EQ(list.NameOf(item), file);
@@ -209,9 +209,9 @@ TEST_F(FileScanTest, LinkedFoldersAreNotEnteredAndLinkedFilesAreFiles) {
   EXPECT_EQ(Scan({"*"}, RECURSE_ALWAYS), (Names{"a.txt", "sub", "sub/b.txt", "sub/f.txt", "sub/loop"}));
 
   Operation op(ui);
-  op.Cmd.FileMasks.Add(Under("sub/f.txt"));
+  op.EditCommand().FileMasks.Add(Under("sub/f.txt"));
   AddList list;
-  ScanFiles(op, list, {});
+  ScanFiles(op, list, {}, op.Cmd.ArchiveName);
   ASSERT_EQ(list.Items.size(), 1u);
   EXPECT_EQ(list.Items[0].Size, 8);  // the target's size
 
@@ -231,10 +231,10 @@ TEST_F(FileScanTest, MissingNamesAndFoldersAreReportedAndTheScanGoesOn) {
     SCOPED_TRACE(c.Mask);
     test::RecordingUi caseUi;
     Operation op(caseUi);
-    op.Cmd.FileMasks.Add(Under(c.Mask));
-    op.Cmd.FileMasks.Add(Under("a.txt"));
+    op.EditCommand().FileMasks.Add(Under(c.Mask));
+    op.EditCommand().FileMasks.Add(Under("a.txt"));
     AddList list;
-    ScanFiles(op, list, {});
+    ScanFiles(op, list, {}, op.Cmd.ArchiveName);
     EXPECT_EQ(list.Items.size(), 1u);
     ASSERT_EQ(caseUi.Rows.size(), 2u);
     EXPECT_EQ(caseUi.Rows[0].Text, Text(TXT_CANNOT_OPEN, {Under(c.Reported)}));
@@ -276,11 +276,11 @@ TEST_F(FileScanTest, PathsOverTheLimitAreLeftOutAndTheRestIsScanned) {
     SCOPED_TRACE(c.Mask.substr(0, 12));
     test::RecordingUi caseUi;
     Operation op(caseUi);
-    op.Cmd.FileMasks.Add(Under(c.Mask));
-    op.Cmd.FileMasks.Add(Under("ok.txt"));
-    op.Cmd.RecurseMode = c.Mode;
+    op.EditCommand().FileMasks.Add(Under(c.Mask));
+    op.EditCommand().FileMasks.Add(Under("ok.txt"));
+    op.EditCommand().RecurseMode = c.Mode;
     AddList list;
-    ScanFiles(op, list, {});
+    ScanFiles(op, list, {}, op.Cmd.ArchiveName);
     EXPECT_EQ(op.ExitCode, EXIT_WARNING);
     std::vector<std::string> reports;
     for (const auto& row : caseUi.Rows)
@@ -304,10 +304,10 @@ TEST_F(FileScanTest, FoundCountIsShownEverySixteenItemsAndAtTheEnd) {
   dir.Write("folder/inside", "");
   for (int i = 0; i < 17; ++i) dir.Write("f" + std::to_string(i), "");
   Operation op(ui);
-  op.Cmd.FileMasks.Add(Under("folder"));  // two items first, one of them a folder
-  op.Cmd.FileMasks.Add(Under("f*"));
+  op.EditCommand().FileMasks.Add(Under("folder"));  // two items first, one of them a folder
+  op.EditCommand().FileMasks.Add(Under("f*"));
   AddList list;
-  ScanFiles(op, list, {});
+  ScanFiles(op, list, {}, op.Cmd.ArchiveName);
   ASSERT_EQ(list.Items.size(), 19u);
   // RecordingUi shows the action and the (empty) file name with a space between.
   EXPECT_EQ(ui.FileActions, (Names{Text(TXT_FILES_FOUND, {15}) + " ", Text(TXT_FILES_FOUND, {18}) + " "}));
@@ -332,11 +332,11 @@ TEST_F(FileScanTest, AUserBreakStopsTheScanWith255) {
   std::this_thread::sleep_for(std::chrono::milliseconds(120));
   breaking.Target = &op;
 
-  op.Cmd.FileMasks.Add(Under("*"));
-  op.Cmd.RecurseMode = RECURSE_ALWAYS;
+  op.EditCommand().FileMasks.Add(Under("*"));
+  op.EditCommand().RecurseMode = RECURSE_ALWAYS;
   AddList list;
   try {
-    ScanFiles(op, list, {});
+    ScanFiles(op, list, {}, op.Cmd.ArchiveName);
     FAIL() << "the scan ignored the user break";
   } catch (const OperationStopped& stop) {
     EXPECT_EQ(stop.ExitCode(), EXIT_USER_BREAK);

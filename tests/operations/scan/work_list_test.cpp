@@ -42,10 +42,10 @@ TEST_F(WorkListTest, DuplicatesKeepTheFirstFoundAndNamesDifferingInCaseStay) {
   dir.Write("sub/A.txt", "2");
   // Found first by the plain name (its folder is the base), then again by the
   // recursive mask (the test folder is the base).
-  op.Cmd.FileMasks.Add(a);
-  op.Cmd.FileMasks.Add(dir.Path().string() + "/*.txt");
-  op.Cmd.RecurseMode = RECURSE_WILDCARDS;
-  ScanFiles(op, list, {});
+  op.EditCommand().FileMasks.Add(a);
+  op.EditCommand().FileMasks.Add(dir.Path().string() + "/*.txt");
+  op.EditCommand().RecurseMode = RECURSE_WILDCARDS;
+  ScanFiles(op, list, {}, op.Cmd.ArchiveName);
   ASSERT_EQ(list.Items.size(), 3u);
   FinishWorkList(list);
 
