@@ -66,7 +66,8 @@ void ConsoleUi::SampleProgress(std::shared_ptr<const ProgressCounters> counters,
 void ConsoleUi::RedrawProgress() {
   std::lock_guard<std::mutex> lock(Screen);
   // Read under the lock: a new file's line, drawn before, then shows its own counts.
-  Progress.Percent(ShownPercent(Counters->Read()));
+  const ProgressCounters::Sample sample = Counters->Read();
+  if (HasProgress(sample)) Progress.Percent(ShownPercent(sample));
 }
 
 void ConsoleUi::Print(const std::string& text) {

@@ -52,6 +52,10 @@ std::string ProgressCounters::CurrentName() const {
   return Name;
 }
 
+bool HasProgress(const ProgressCounters::Sample& sample) {
+  return sample.FileTotal > 0 || sample.OverallTotal > 0;
+}
+
 int ShownPercent(const ProgressCounters::Sample& sample) {
   if (sample.OverallTotal > 0) return Percent(sample.OverallDone, sample.OverallTotal);
   return Percent(sample.FileDone, sample.FileTotal);

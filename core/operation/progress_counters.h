@@ -53,6 +53,9 @@ class ProgressCounters {
   std::string Name;
 };
 
+// Whether the operation has counted anything a bar could show: a file's total or an
+// overall total. A search, a scan or a list being read has none, and shows no bar.
+bool HasProgress(const ProgressCounters::Sample& sample);
 // The percentage a single bar shows: the whole operation's when it has an overall
 // count (adding), else the current file's (extraction, repair).
 int ShownPercent(const ProgressCounters::Sample& sample);

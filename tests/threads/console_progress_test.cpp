@@ -98,6 +98,23 @@ TEST_F(ConsoleProgressTest, TheBarShowsTheCountersOfTheFileInHand) {
   EXPECT_EQ(Written().size(), finished);
 }
 
+// A status with nothing counted (a search, a list being read) and a title, which ends
+// the line in hand, get no percentage.
+TEST_F(ConsoleProgressTest, NoBarWithoutCountsOrAfterATitle) {
+  ConsoleUi ui(Settings, Terminal(), std::nullopt);
+  ui.SampleProgress(Counters, std::chrono::milliseconds(1));
+  ui.ShowStatus("Reading archive: 32 files read");
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  EXPECT_EQ(Written().find('%'), std::string::npos) << Written();
+
+  ui.ShowFileAction("testing", "a.txt");
+  Counters->SetFile(50, 100);
+  ui.ShowArchiveTitle("Testing b.qob");
+  const std::size_t titled = Written().size();
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  EXPECT_EQ(Written().find('%', titled), std::string::npos) << Written();
+}
+
 TEST_F(ConsoleProgressTest, RedrawsNeverLandInsideALine) {
   std::vector<std::string> rows;
   {
