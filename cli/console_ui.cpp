@@ -13,7 +13,6 @@
 #include "core/file/dos_time.h"
 #include "core/resources/text_ids.h"
 #include "core/resources/texts.h"
-#include "core/text/numbers.h"
 
 namespace qob {
 
@@ -52,6 +51,25 @@ ConsoleUi::ConsoleUi(const SettingsStore& settings, ConsoleStreams streams,
   if (logPath) Log.emplace(settings, *logPath);
 }
 
+ConsoleUi::~ConsoleUi() {
+  Sampler.reset();
+}
+
+void ConsoleUi::SampleProgress(std::shared_ptr<const ProgressCounters> counters,
+                               std::chrono::milliseconds interval) {
+  if (!Streams.ErrorsIsTerminal) return;
+  Sampler.reset();
+  Counters = std::move(counters);
+  Sampler.emplace(interval, [this] { RedrawProgress(); });
+}
+
+void ConsoleUi::RedrawProgress() {
+  std::lock_guard<std::mutex> lock(Screen);
+  // Read under the lock: a new file's line, drawn before, then shows its own counts.
+  const ProgressCounters::Sample sample = Counters->Read();
+  if (HasProgress(sample)) Progress.Percent(ShownPercent(sample));
+}
+
 void ConsoleUi::Print(const std::string& text) {
   Progress.Clear();
   std::fprintf(Streams.Errors, "%s\n", EscapeForTerminal(text, true).c_str());
@@ -59,10 +77,11 @@ void ConsoleUi::Print(const std::string& text) {
 }
 
 void ConsoleUi::AddDiagnostic(const Diagnostic& row) {
+  std::lock_guard<std::mutex> lock(Screen);
   LastTitle.clear();
   Print(row.Archive.empty() ? row.Text : EscapeForTerminal(row.Archive, false) + ": " + row.Text);
   if (row.Numbered) ++Numbered;
-  Sound(1);
+  Beep();
   if (!Log) return;
   // Logging never stops the program; a log that cannot be written is said once.
   if (Log->Append(row.Archive, row.Text) == LogResult::CANNOT_OPEN && !LogFailureShown) {
@@ -73,10 +92,12 @@ void ConsoleUi::AddDiagnostic(const Diagnostic& row) {
 }
 
 void ConsoleUi::ShowOperationText(const std::string& text) {
+  std::lock_guard<std::mutex> lock(Screen);
   Progress.Line(text);
 }
 
 void ConsoleUi::ShowArchiveTitle(const std::string& title) {
+  std::lock_guard<std::mutex> lock(Screen);
   // The front end and the operation may both name the archive they start on.
   if (title == LastTitle) return;
   Progress.Line(title);
@@ -84,30 +105,29 @@ void ConsoleUi::ShowArchiveTitle(const std::string& title) {
 }
 
 void ConsoleUi::ShowFileAction(const std::string& action, const std::string& name) {
+  std::lock_guard<std::mutex> lock(Screen);
   Progress.Action(action, name);
   if (!name.empty()) LastTitle.clear();
 }
 
 void ConsoleUi::ShowStatus(const std::string& text) {
+  std::lock_guard<std::mutex> lock(Screen);
   Progress.Status(text);
 }
 
-void ConsoleUi::ShowProgress(std::int64_t done, std::int64_t total) {
-  Progress.Percent(Percent(done, total));
-}
-
-void ConsoleUi::ShowProgress(std::int64_t, std::int64_t, std::int64_t overallDone,
-                             std::int64_t overallTotal) {
-  Progress.Percent(Percent(overallDone, overallTotal));
-}
-
 void ConsoleUi::Sound(int) {
+  std::lock_guard<std::mutex> lock(Screen);
+  Beep();
+}
+
+void ConsoleUi::Beep() {
   if (!Streams.ErrorsIsTerminal || !Beeps.ShouldBeep(Settings)) return;
   std::fputc('\a', Streams.Errors);
   std::fflush(Streams.Errors);
 }
 
 void ConsoleUi::Finish() {
+  std::lock_guard<std::mutex> lock(Screen);
   Progress.Status(std::string());
 }
 
@@ -148,6 +168,7 @@ void ConsoleUi::DescribeExistingFile(const std::string& path) {
 }
 
 OverwriteReply ConsoleUi::ShowOverwriteDialog(const OverwriteQuestion& question) {
+  std::lock_guard<std::mutex> lock(Screen);
   OverwriteReply reply;
   if (!Streams.InputIsTerminal) return reply;  // No
   // The file on disk is looked at by its own name; the shown name is escaped.
@@ -191,16 +212,19 @@ OverwriteReply ConsoleUi::ShowOverwriteDialog(const OverwriteQuestion& question)
 }
 
 std::optional<std::string> ConsoleUi::ShowPasswordDialog(const std::string& name) {
+  std::lock_guard<std::mutex> lock(Screen);
   // Nothing is shown and nothing is echoed: the line is the answer as it stands.
   if (!Streams.InputIsTerminal) return ReadAnswerLine(Streams.Input, false);
   return AskLine("Enter password for " + DisplayName(name) + ": ", true);
 }
 
 std::optional<std::string> ConsoleUi::ConfirmPassword() {
+  std::lock_guard<std::mutex> lock(Screen);
   return AskLine("Reenter password: ", true);
 }
 
 CreateVolumeButton ConsoleUi::ShowCreateVolumeDialog(const std::string& volumeName) {
+  std::lock_guard<std::mutex> lock(Screen);
   switch (AskLetter(LoadText(TXT_NEXT_VOLUME) + ": " + EscapeForTerminal(NamePart(volumeName), false) +
                         "\nCreate it? [Y]es, [N]o, Create [A]ll? ",
                     "YNA")) {
@@ -214,18 +238,22 @@ CreateVolumeButton ConsoleUi::ShowCreateVolumeDialog(const std::string& volumeNa
 }
 
 bool ConsoleUi::ShowInsertNextVolume(const std::string& volumeName) {
+  std::lock_guard<std::mutex> lock(Screen);
   return AskLetter(Text(TXT_CANNOT_FIND_NEXT_VOLUME, {volumeName}) + "\n[O]K, [C]ancel? ", "OC") == 'O';
 }
 
 bool ConsoleUi::ShowDiskFull() {
+  std::lock_guard<std::mutex> lock(Screen);
   return AskLetter(LoadText(TXT_DISK_FULL_INSERT_NEXT) + "\n[O]K, [C]ancel? ", "OC") == 'O';
 }
 
 bool ConsoleUi::ShowCannotCreateRetry(const std::string& name) {
+  std::lock_guard<std::mutex> lock(Screen);
   return AskLetter(Text(TXT_CANNOT_CREATE, {name}) + "\n[R]etry, [C]ancel? ", "RC") == 'R';
 }
 
 SuspiciousButton ConsoleUi::ShowSuspiciousEntryDialog(const std::string& name) {
+  std::lock_guard<std::mutex> lock(Screen);
   switch (AskLetter(DisplayName(name) + "\n[Y]es, [N]o, [A]ll? ", "YNA")) {
     case 'Y':
       return SuspiciousButton::Yes;
@@ -237,6 +265,7 @@ SuspiciousButton ConsoleUi::ShowSuspiciousEntryDialog(const std::string& name) {
 }
 
 bool ConsoleUi::AskYesNo(const std::string& text) {
+  std::lock_guard<std::mutex> lock(Screen);
   return AskLetter(text + " [Y]es, [N]o? ", "YN") == 'Y';
 }
 

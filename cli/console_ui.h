@@ -7,15 +7,25 @@
 // process list sees it); the command window's progress is a live line on a
 // terminal and plain lines elsewhere; a beep is the terminal's bell, only on a terminal
 // and as General/Sound allows.
+//
+// The live line's percentage comes from the operation's progress counters, which a
+// sampler thread reads a few times a second. Everything the console writes to the
+// terminal goes through one lock, which the sampler takes too, so a redraw of the bar
+// never lands inside a line, a prompt or its answer.
 
+#include <chrono>
 #include <cstdio>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "cli/progress_line.h"
+#include "cli/progress_sampler.h"
 #include "core/log/log_writer.h"
 #include "core/log/sound_limiter.h"
+#include "core/operation/progress_counters.h"
 #include "core/operation/user_interface.h"
 #include "core/settings/settings_store.h"
 
@@ -37,6 +47,12 @@ class ConsoleUi : public UserInterface {
  public:
   // logPath: where the log goes when General/Log is set; none for no log at all.
   ConsoleUi(const SettingsStore& settings, ConsoleStreams streams, std::optional<std::string> logPath);
+  ~ConsoleUi() override;
+
+  // Draws the live line's percentage from counters, every interval, until the console
+  // ends. Only a terminal gets a live line; elsewhere nothing is sampled.
+  void SampleProgress(std::shared_ptr<const ProgressCounters> counters,
+                      std::chrono::milliseconds interval = ProgressLine::REDRAW_INTERVAL);
 
   void AddDiagnostic(const Diagnostic& row) override;
   void ShowOperationText(const std::string& text) override;
@@ -56,19 +72,20 @@ class ConsoleUi : public UserInterface {
   void ShowArchiveTitle(const std::string& title) override;
   void ShowFileAction(const std::string& action, const std::string& name) override;
   void ShowStatus(const std::string& text) override;
-  void ShowProgress(std::int64_t done, std::int64_t total) override;
-  void ShowProgress(std::int64_t fileDone, std::int64_t fileTotal, std::int64_t overallDone,
-                    std::int64_t overallTotal) override;
   void Sound(int kind) override;
 
   // Whether the prompts are answered on a terminal.
   bool InputIsTerminal() const { return Streams.InputIsTerminal; }
   // Numbered rows (errors and warnings) reported so far.
   unsigned NumberedRows() const { return Numbered; }
-  // Takes the live line off the screen at the end of the run.
+  // Takes the live line off the screen, before the console prints elsewhere (a listing,
+  // the test's result) and at the end of the run. The sampler draws nothing more until
+  // the next action or status.
   void Finish();
 
  private:
+  // The members below run with Screen held by the public member that called them.
+  void Beep();
   // Shows the question and reads the first letter of the answer, upper-cased, until it
   // is one of letters. 0 without a terminal, at the end of the input or on Ctrl+C.
   char AskLetter(const std::string& question, std::string_view letters);
@@ -79,14 +96,20 @@ class ConsoleUi : public UserInterface {
   std::string FileFacts(std::int64_t size, std::time_t modified) const;
   void DescribeExistingFile(const std::string& path);
 
+  void RedrawProgress();
+
   const SettingsStore& Settings;
   ConsoleStreams Streams;
+  std::mutex Screen;  // the terminal, the live line and the log
   ProgressLine Progress;
   std::optional<LogWriter> Log;
   bool LogFailureShown = false;
   SoundLimiter Beeps;
   unsigned Numbered = 0;
   std::string LastTitle;  // the title shown last, while nothing else was shown after it
+  std::shared_ptr<const ProgressCounters> Counters;
+  // Last: it stops before the members it draws with go away.
+  std::optional<ProgressSampler> Sampler;
 };
 
 }  // namespace qob

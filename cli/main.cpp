@@ -150,9 +150,9 @@ int main(int argc, char** argv) {
 
   const qob::SettingsStore settings(qob::SettingsStore::DefaultPath());
   qob::ConsoleUi ui(settings, qob::ConsoleStreams::Standard(), qob::LogWriter::DefaultPath());
-  ui.Mode = qob::RunMode::CommandLine;
-  qob::CommandHost host(ui, settings);
+  qob::CommandHost host(ui, settings, qob::RunMode::CommandLine);
   qob::InstallUserBreakHandlers(host);
+  ui.SampleProgress(host.Progress());
   const int asked = qob::AskCommandPassword(parsed.Record, ui, WritesNewData(parsed.Record.Command));
   if (asked != qob::EXIT_SUCCESS_CODE) return asked;
 

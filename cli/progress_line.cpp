@@ -33,6 +33,8 @@ ProgressLine::ProgressLine(std::FILE* out, bool live, int columns, Clock clock)
 
 void ProgressLine::Line(const std::string& text) {
   Clear();
+  // The line in hand ends here: a percentage drawn later belongs to the next one.
+  Text.clear();
   std::fprintf(Out, "%s\n", EscapeForTerminal(text, true).c_str());
   std::fflush(Out);
 }

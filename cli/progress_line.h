@@ -18,7 +18,8 @@ class ProgressLine {
   // live: redraw one line in place (a terminal of the given width).
   ProgressLine(std::FILE* out, bool live, int columns, Clock clock = std::chrono::steady_clock::now);
 
-  // A line of its own: an archive's title, an operation's text.
+  // A line of its own: an archive's title, an operation's text. It ends the live line:
+  // percentages wait for the next action or status.
   void Line(const std::string& text);
   // The file in hand and what is done to it; without a name, a status.
   void Action(const std::string& action, const std::string& name);

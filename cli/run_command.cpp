@@ -114,7 +114,9 @@ class CommandRunner {
     // of a console archiver expect; -r- and the other recursion switches still rule.
     CommandDefaults defaults;
     defaults.RecurseMode = RECURSE_BELOW_MASKS;
-    FillCommandData(record, Base, run.Ui.Answers, defaults);
+    WindowAnswers answers = run.Host.Answers();
+    FillCommandData(record, Base, answers, defaults);
+    run.Host.SetAnswers(answers);
   }
 
   int Dispatch(const std::vector<FoundArchive>& archives) {

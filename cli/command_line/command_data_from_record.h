@@ -6,7 +6,7 @@
 
 #include "cli/command_line/command_line_record.h"
 #include "core/operation/command_data.h"
-#include "core/operation/user_interface.h"
+#include "core/operation/operation.h"
 
 namespace qob {
 

@@ -175,7 +175,7 @@ void CodecIO::WriteUnpacked(const std::uint8_t* buffer, std::size_t count) {
   if (!SkipUnpackedChecksum)
     UnpackedChecksum = UpdateChecksum(UnpackedChecksum, OldFormatSource, buffer, count);
 
-  if (ShowProgress && !PullDecoder) Op.Ui().ShowProgress(UnpackedWritten, Entry.UnpackedSize);
+  if (ShowProgress && !PullDecoder) Op.Progress().SetFile(UnpackedWritten, Entry.UnpackedSize);
   Op.CheckUserBreak();
 }
 
@@ -231,7 +231,10 @@ std::uint32_t CodecIO::ReadSource(std::uint8_t* buffer, std::uint32_t count) {
       pending->UnpSize += result;
     }
   }
-  if (ShowProgress) Op.Ui().ShowProgress(SourceRead, RunTotal, Processed, TotalSize);
+  if (ShowProgress) {
+    Op.Progress().SetFile(SourceRead, RunTotal);
+    Op.Progress().SetOverall(Processed, TotalSize);
+  }
   Op.CheckUserBreak();
   return result;
 }
@@ -245,12 +248,12 @@ void CodecIO::WritePacked(const std::uint8_t* buffer, std::size_t count) {
       std::memcpy(stage.data(), buffer + done, piece);
       std::memset(stage.data() + piece, 0, padded - piece);
       for (std::size_t at = 0; at < padded; at += CIPHER_BLOCK_SIZE) Cipher.EncryptBlock(stage.data() + at);
-      Op.Ui().AddPackedOutput(static_cast<std::int64_t>(padded));
+      Op.Progress().AddPackedOutput(static_cast<std::int64_t>(padded));
       WriteToVolumes(stage.data(), padded);
       done += piece;
     }
   } else {
-    Op.Ui().AddPackedOutput(static_cast<std::int64_t>(count));
+    Op.Progress().AddPackedOutput(static_cast<std::int64_t>(count));
     WriteToVolumes(buffer, count);
   }
   Op.CheckUserBreak();

@@ -79,7 +79,7 @@ void ArchiveLock::Take(Operation& op, const std::string& path) {
     }
     if (!waiting) {
       UserInterface& ui = op.Ui();
-      if (ui.Answers.AssumeYes || !ui.AskYesNo(Text(TXT_ARCHIVE_LOCKED_ASK_WAIT, {path}))) {
+      if (op.Answers.AssumeYes || !ui.AskYesNo(Text(TXT_ARCHIVE_LOCKED_ASK_WAIT, {path}))) {
         op.Report(Text(TXT_ARCHIVE_LOCKED_BY_OTHER, {path}));
         op.StopOperation(EXIT_LOCKED);
       }
@@ -87,7 +87,6 @@ void ArchiveLock::Take(Operation& op, const std::string& path) {
       waiting = true;
     }
     op.CheckUserBreak();
-    op.Ui().PumpOneMessage();
     timespec pause{0, WAIT_STEP_NANOSECONDS};
     nanosleep(&pause, nullptr);
   }

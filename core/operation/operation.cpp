@@ -22,7 +22,10 @@ constexpr auto BREAK_CHECK_GRACE = std::chrono::milliseconds(100);
 
 }  // namespace
 
-Operation::Operation(UserInterface& ui) : UserInterfaceRef(ui) {}
+Operation::Operation(UserInterface& ui, StopToken stop, std::shared_ptr<ProgressCounters> progress)
+    : UserInterfaceRef(ui),
+      Stop(std::move(stop)),
+      ProgressRef(progress ? std::move(progress) : std::make_shared<ProgressCounters>()) {}
 
 Operation::~Operation() {
   Command.WipePassword();
@@ -33,6 +36,7 @@ void Operation::BeginOperation() {
   CommandLocked = false;
   OverwriteAllAnswered = false;
   ExitCode = EXIT_SUCCESS_CODE;
+  ProgressRef->Reset();
 }
 
 void Operation::EndOperation() {
@@ -85,24 +89,19 @@ void Operation::StopOperation(int exitCode) {
 void Operation::RaiseExitCode(int code) { ExitCode = std::max(ExitCode, code); }
 
 void Operation::Report(const std::string& text) {
-  if (UserBreak) return;  // after a break the user wants quiet, not a list of consequences
+  if (UserBreakRequested()) return;  // after a break the user wants quiet, not a list of consequences
   ++ErrorCount;
   UserInterfaceRef.AddDiagnostic({std::string(), text, true});
 }
 
 void Operation::ReportForArchive(const std::string& text) {
-  if (UserBreak) return;
+  if (UserBreakRequested()) return;
   ++ErrorCount;
   UserInterfaceRef.AddDiagnostic({CurrentArchiveName, text, true});
 }
 
-void Operation::NoteForArchive(const std::string& text) {
-  if (UserBreak) return;
-  UserInterfaceRef.AddDiagnostic({CurrentArchiveName, text, false});
-}
-
 void Operation::ReportSystemError(int error) {
-  if (UserBreak || error == 0) return;
+  if (UserBreakRequested() || error == 0) return;
   std::string text = std::strerror(error);
   std::size_t start = 0;
   while (start <= text.size()) {
@@ -120,8 +119,9 @@ void Operation::Warn(const std::string& text, int exitCode) {
 
 void Operation::CheckUserBreak() {
   if (std::chrono::steady_clock::now() - FirstBreakCheck() <= BREAK_CHECK_GRACE) return;
-  if (UserBreak) StopOperation(EXIT_USER_BREAK);
-  UserInterfaceRef.PumpOneMessage();
+  if (!UserBreakRequested()) return;
+  UserBreak = true;
+  StopOperation(EXIT_USER_BREAK);
 }
 
 bool Operation::RegisterCreated(CreatedOutput* output) {

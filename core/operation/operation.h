@@ -1,17 +1,26 @@
 #pragma once
 // The context of one running archive operation: what the design treats as process-wide
 // state (the command data, the exit code, the error count, the current archive name, the
-// user-break flag) lives here, one object per operation, passed by reference. Tests run
-// operations side by side and the window program's worker threads cannot disturb one.
+// user-break flag, the "all" answers of the prompts) lives here, one object per
+// operation, passed by reference. Tests run operations side by side and the window
+// program's worker threads cannot disturb one.
+//
+// An operation runs on one thread from BeginOperation to EndOperation. Only two things
+// cross to other threads, and both live in shared state that outlives the operation: the
+// stop request the front end sets (StopToken) and the progress counters it reads
+// (ProgressCounters).
 
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <string>
 
 #include "core/operation/command_data.h"
 #include "core/operation/exit_code.h"
 #include "core/operation/operation_stopped.h"
+#include "core/operation/progress_counters.h"
+#include "core/operation/stop_request.h"
 #include "core/operation/user_interface.h"
 
 namespace qob {
@@ -27,17 +36,31 @@ protected:
   ~CreatedOutput() = default;
 };
 
+// The answers that let an overwrite prompt answer without asking. The front end keeps
+// them between operations (they hold across the operations of one command window or
+// command line) and hands them to each operation, which takes them over while it runs.
+struct WindowAnswers {
+  bool AssumeYes = false;  // -y
+  bool YesToAll = false;   // -o+, or Yes to All during the operation
+  bool NoToAll = false;    // -o-, or No to All
+};
+
 class Operation {
 public:
-  explicit Operation(UserInterface& ui);
+  // stop: the front end's stop request, polled by CheckUserBreak; none for an operation
+  // that nobody can cancel. progress: the counters the front end reads; none for an
+  // operation nobody watches (it counts into its own).
+  explicit Operation(UserInterface& ui, StopToken stop = {},
+                     std::shared_ptr<ProgressCounters> progress = nullptr);
   ~Operation();
   Operation(const Operation&) = delete;
   Operation& operator=(const Operation&) = delete;
 
   UserInterface& Ui() { return UserInterfaceRef; }
+  ProgressCounters& Progress() { return *ProgressRef; }
 
-  // Resets the command data to its defaults (open to EditCommand again) and the exit code
-  // to 0. Every adapter operation begins with it.
+  // Resets the command data to its defaults (open to EditCommand again), the exit code
+  // to 0 and the progress counters to 0. Every adapter operation begins with it.
   void BeginOperation();
 
   // Wipes the password, frees the lists and deletes every output the operation created
@@ -59,17 +82,17 @@ public:
   void Report(const std::string& text);
   // A numbered row about the current archive ("%s: %s" in the front ends).
   void ReportForArchive(const std::string& text);
-  // An unnumbered row about the current archive.
-  void NoteForArchive(const std::string& text);
   // The system's text for errno value `error`, one unnumbered row per line; nothing for 0.
   void ReportSystemError(int error);
   // Report + RaiseExitCode: the warning rule in one call.
   void Warn(const std::string& text, int exitCode = EXIT_WARNING);
 
-  // Stops with exit code 255 when the user asked for a break; otherwise lets the front
-  // end process one waiting event. Checks in the first 100 ms of the program's run do
-  // nothing, so that starting an operation costs no event processing.
+  // Stops with exit code 255 when the user asked for a break. Checks in the first 100 ms
+  // of the program's run do nothing.
   void CheckUserBreak();
+  // Whether a break was asked for: by the front end's stop request or by the operation's
+  // own Cancel answer.
+  bool UserBreakRequested() const noexcept { return UserBreak || Stop.StopRequested(); }
 
   // The outputs table: at most MAX_CREATED_OUTPUTS entries; a create beyond that still
   // works, it is only not entered (its owner still deletes it on destruction).
@@ -97,14 +120,22 @@ public:
   int ExitCode = EXIT_SUCCESS_CODE;
   unsigned ErrorCount = 0;         // numbered rows reported in this operation
 
-  // Set by the front end's Cancel (any thread); polled by CheckUserBreak.
+  // The operation's own break: set by a prompt's Cancel answer, and by CheckUserBreak
+  // when it sees the front end's stop request, so that a request cleared later does not
+  // make a stopped operation go on.
   std::atomic<bool> UserBreak{false};
+
+  // The "all" answers in force: the front end's at the start, plus what the prompts
+  // answer during the operation. The front end takes them back when it ends.
+  WindowAnswers Answers;
 
 private:
   CommandData Command;
   bool CommandLocked = false;
   bool OverwriteAllAnswered = false;
   UserInterface& UserInterfaceRef;
+  StopToken Stop;
+  std::shared_ptr<ProgressCounters> ProgressRef;
   std::array<CreatedOutput*, MAX_CREATED_OUTPUTS> CreatedOutputs{};
 };
 

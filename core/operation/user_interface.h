@@ -6,6 +6,14 @@
 // (core/prompts); the front end only shows a dialog and returns the button. A
 // front end that cannot show a dialog keeps the defaults below, which are the dialog's
 // Cancel or No answer.
+//
+// Threads: every call comes from the thread that runs the operation, which in the
+// window program is a worker, never the window's thread. The calls are synchronous: a
+// dialog returns the button the user chose, so a window program serves it with a
+// blocking call into its window thread; a report returns at once. Progress is not a
+// call: the operation writes ProgressCounters and the front end samples them. The
+// object holds no state that the core writes: the "all" answers belong to the
+// operation, the stop request to the front end's StopSource.
 
 #include <cstdint>
 #include <optional>
@@ -20,17 +28,6 @@ struct Diagnostic {
   std::string Archive;
   std::string Text;
   bool Numbered = true;
-};
-
-// How the front end runs operations: an "all" answer outlives the operation only
-// outside the interactive window (a command line or a group operation runs several).
-enum class RunMode { Interactive, CommandLine, GroupOperation };
-
-// The window-level answers: they hold across the operations of one command window.
-struct WindowAnswers {
-  bool AssumeYes = false;  // -y
-  bool YesToAll = false;   // -o+, or Yes to All outside the interactive window
-  bool NoToAll = false;    // -o-, or No to All; cleared when the command window closes
 };
 
 enum class OverwriteButton { Yes, No, YesToAll, NoToAll, Rename, Cancel };
@@ -56,15 +53,8 @@ class UserInterface {
 public:
   virtual ~UserInterface() = default;
 
-  RunMode Mode = RunMode::Interactive;
-  WindowAnswers Answers;
-
   // Adds a row to the diagnostic list (and the log, where the front end keeps one).
   virtual void AddDiagnostic(const Diagnostic& row) = 0;
-
-  // Processes at most one waiting event of the front end and returns at once when none
-  // waits, so that a long operation keeps its window responsive.
-  virtual void PumpOneMessage() {}
 
   // Sets the operation text of the command window (for example "Erasing disk %c:").
   virtual void ShowOperationText(const std::string& text) {}
@@ -86,16 +76,11 @@ public:
   // A yes/no question in a message box (true = Yes).
   virtual bool AskYesNo(const std::string& text) { return false; }
 
-  // The command window: its title ("Creating archive %s"), the action and file in hand,
-  // a status line, and the bars.
+  // The command window: its title ("Creating archive %s"), the action and file in hand
+  // and a status line. The bars are drawn from the operation's ProgressCounters.
   virtual void ShowArchiveTitle(const std::string& title) {}
   virtual void ShowFileAction(const std::string& action, const std::string& name) {}
   virtual void ShowStatus(const std::string& text) {}
-  virtual void ShowProgress(std::int64_t done, std::int64_t total) {}
-  virtual void ShowProgress(std::int64_t fileDone, std::int64_t fileTotal, std::int64_t overallDone,
-                            std::int64_t overallTotal) {}
-  // The running count of packed bytes written by the command.
-  virtual void AddPackedOutput(std::int64_t bytes) {}
 
   // A beep: kind 0 for the end of long operations and prompts, 1 for diagnostic rows.
   virtual void Sound(int kind) {}

@@ -21,8 +21,8 @@ std::string DisplayName(std::string name) {
 
 OverwriteAnswer AskAboutExisting(Operation& op, std::string& name, const OverwriteQuestion& question) {
   UserInterface& ui = op.Ui();
-  if (ui.Answers.AssumeYes || ui.Answers.YesToAll) return OverwriteAnswer::Yes;
-  if (ui.Answers.NoToAll) return OverwriteAnswer::No;
+  if (op.Answers.AssumeYes || op.Answers.YesToAll) return OverwriteAnswer::Yes;
+  if (op.Answers.NoToAll) return OverwriteAnswer::No;
   ui.Sound(0);
   while (true) {
     OverwriteReply reply = ui.ShowOverwriteDialog(question);
@@ -32,12 +32,12 @@ OverwriteAnswer AskAboutExisting(Operation& op, std::string& name, const Overwri
       case OverwriteButton::No:
         return OverwriteAnswer::No;
       case OverwriteButton::YesToAll:
-        // Outside the interactive window the answer also covers the later archives of
-        // the command line or group operation.
-        if (ui.Mode != RunMode::Interactive) ui.Answers.YesToAll = true;
+        // Outside the interactive window the front end keeps the answer for the later
+        // archives of the command line or group operation (CommandHost::TakeBackAnswers).
+        op.Answers.YesToAll = true;
         return OverwriteAnswer::All;
       case OverwriteButton::NoToAll:
-        ui.Answers.NoToAll = true;
+        op.Answers.NoToAll = true;
         return OverwriteAnswer::No;
       case OverwriteButton::Cancel:
         op.UserBreak = true;
@@ -187,8 +187,10 @@ void ShowFileAction(Operation& op, const std::string& name, bool updating, bool 
                : repacking ? TXT_ACTION_REPACKING
                : analyzing ? TXT_ACTION_ANALYZING
                            : TXT_ACTION_ADDING;
+  // The counters first: a front end that redraws the bar after the new line sees the
+  // new file's counts, never the last file's.
+  op.Progress().StartFile(name);
   op.Ui().ShowFileAction(LoadText(action), name);
-  op.Ui().PumpOneMessage();
 }
 
 void ShowCopyAction(Operation& op, const std::string& name, bool repacking, bool copying) {

@@ -1,6 +1,6 @@
 #pragma once
 // The questions an operation asks the user, with the logic of their answers: the
-// window-level "all" answers, renaming, and what Cancel does. The front end only shows
+// operation's "all" answers (Operation::Answers), renaming, and what Cancel does. The front end only shows
 // the dialog (UserInterface); everything that decides lives here, so that the console,
 // the window program and the tests behave alike.
 

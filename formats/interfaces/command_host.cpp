@@ -2,18 +2,20 @@
 
 namespace qob {
 
-void CommandHost::RequestBreak() noexcept {
-  Break.store(true);
-  if (Operation* op = Running.load()) op->UserBreak.store(true);
+WindowAnswers CommandHost::Answers() const {
+  std::lock_guard<std::mutex> lock(AnswersLock);
+  return Kept;
 }
 
-CommandHost::RunningOperation::RunningOperation(CommandHost& host, Operation& op)
-    : Host(host), Previous(host.Running.exchange(&op)) {
-  if (Host.Break.load()) op.UserBreak.store(true);
+void CommandHost::SetAnswers(const WindowAnswers& answers) {
+  std::lock_guard<std::mutex> lock(AnswersLock);
+  Kept = answers;
 }
 
-CommandHost::RunningOperation::~RunningOperation() {
-  Host.Running.store(Previous);
+void CommandHost::TakeBackAnswers(const WindowAnswers& fromOperation) {
+  std::lock_guard<std::mutex> lock(AnswersLock);
+  Kept.NoToAll = fromOperation.NoToAll;
+  if (Mode != RunMode::Interactive) Kept.YesToAll = fromOperation.YesToAll;
 }
 
 }  // namespace qob

@@ -1,8 +1,6 @@
 #include "formats/qob/qob_command.h"
 
 #include "archive/reader/archive.h"
-#include "core/resources/text_ids.h"
-#include "core/resources/texts.h"
 #include "formats/qob/qob_operation_frame.h"
 #include "formats/qob/qob_switches.h"
 #include "operations/add/add.h"
@@ -15,7 +13,7 @@ namespace qob {
 int QobCommand::Extract(const ExtractRequest& request) {
   return RunQobOperation(
       Host, [&](CommandData& command) { SetExtractSwitches(request, command); },
-      [](Operation& op) { ExtractArchives(op, ShowExtractProgress); });
+      [](Operation& op) { ExtractArchives(op); });
 }
 
 int QobCommand::Add(const AddRequest& request) {
@@ -85,15 +83,6 @@ int QobCommand::ProtectArchive(const MaintainRequest& request) {
   return RunQobOperation(
       Host, [&](CommandData& command) { SetProtectSwitches(request, command); },
       [](Operation& op) { ApplyProtection(op); });
-}
-
-bool ShowExtractProgress(Operation& op, const std::string& entryName, bool testing, bool skipping) {
-  const int action = skipping ? TXT_ACTION_SKIPPING : testing ? TXT_ACTION_TESTING : TXT_ACTION_EXTRACTING;
-  UserInterface& ui = op.Ui();
-  ui.ShowFileAction(LoadText(action), entryName);
-  ui.ShowProgress(0, 0);
-  ui.PumpOneMessage();
-  return !op.UserBreak;
 }
 
 }  // namespace qob

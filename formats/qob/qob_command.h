@@ -34,10 +34,4 @@ class QobCommand : public ArcCommand {
   int ProtectArchive(const MaintainRequest& request);
 };
 
-// The command window's line for each entry of a QOB extraction or test: the action word
-// ("skipping" for an entry decoded only to keep a solid stream in step, else "testing"
-// or "extracting") and the entry's name, with the file bar back at 0. Lets the front end
-// process a waiting event and returns false once the user asked to stop.
-bool ShowExtractProgress(Operation& op, const std::string& entryName, bool testing, bool skipping);
-
 }  // namespace qob

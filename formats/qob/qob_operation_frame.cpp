@@ -10,8 +10,8 @@
 namespace qob {
 
 int RunQobOperation(CommandHost& host, const FillCommand& fill, const RunCore& run) {
-  Operation op(host.Ui());
-  CommandHost::RunningOperation running(host, op);
+  Operation op(host.Ui(), host.BreakToken(), host.Progress());
+  op.Answers = host.Answers();
   op.BeginOperation();
   try {
     fill(op.EditCommand());
@@ -33,6 +33,7 @@ int RunQobOperation(CommandHost& host, const FillCommand& fill, const RunCore& r
     op.RaiseExitCode(EXIT_FATAL);
   }
   op.EndOperation();
+  host.TakeBackAnswers(op.Answers);
   return op.ExitCode;
 }
 

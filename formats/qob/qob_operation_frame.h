@@ -3,7 +3,9 @@
 // command data, run the core inside a handler that catches every stop and every other
 // exception (so that a failing operation returns to the window or the console instead of
 // ending the program), and end the operation, which wipes the password and frees the
-// lists, in every case.
+// lists, in every case. The operation starts with the host's "all" answers and hands
+// them back at its end; it polls the host's stop request and writes its progress
+// counters.
 
 #include <functional>
 #include <string_view>

@@ -180,7 +180,6 @@ void ArchiveShell::ReadItemList(ArcFormat& reader) {
 
     const std::size_t count = ItemList.size();
     if (count % LISTING_STATUS_INTERVAL == 0) ui.ShowStatus(Text(TXT_READING_ARCHIVE, {count}));
-    if (count % LISTING_PUMP_INTERVAL == 0) ui.PumpOneMessage();
     ItemList.push_back(std::move(item));
   }
   ItemList.shrink_to_fit();

@@ -24,10 +24,8 @@ enum OpenResult : int {
   OPEN_DONE = 1,
 };
 
-// The item list reports its progress every so many entries and lets the front end
-// process its events every so many.
+// The item list reports its progress every so many entries.
 inline constexpr std::size_t LISTING_STATUS_INTERVAL = 32;
-inline constexpr std::size_t LISTING_PUMP_INTERVAL = 1024;
 
 class ArchiveShell {
  public:

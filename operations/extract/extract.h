@@ -23,7 +23,8 @@ namespace qob {
 using ExtractProgress =
     std::function<bool(Operation& op, const std::string& entryName, bool testing, bool skipping)>;
 
-// The plain line: the action and the name through UserInterface::ShowFileAction.
+// The plain line: the action and the name through UserInterface::ShowFileAction, with
+// the progress counters started on the entry.
 bool ShowExtractAction(Operation& op, const std::string& entryName, bool testing, bool skipping);
 
 // Extracts or tests every archive of the command, in order. Failures an operation can

@@ -7,8 +7,9 @@ namespace qob {
 
 bool ShowExtractAction(Operation& op, const std::string& entryName, bool testing, bool skipping) {
   const int action = skipping ? TXT_ACTION_SKIPPING : testing ? TXT_ACTION_TESTING : TXT_ACTION_EXTRACTING;
+  op.Progress().StartFile(entryName);
   op.Ui().ShowFileAction(LoadText(action), entryName);
-  return !op.UserBreak;
+  return !op.UserBreakRequested();
 }
 
 void ExtractArchives(Operation& op, const ExtractProgress& showProgress) {
@@ -19,7 +20,7 @@ void ExtractArchives(Operation& op, const ExtractProgress& showProgress) {
     }
     // A break seen by the progress line ended the archive without a stop; the
     // operation must still end as broken off, not as a success.
-    if (op.UserBreak) op.StopOperation(EXIT_USER_BREAK);
+    if (op.UserBreakRequested()) op.StopOperation(EXIT_USER_BREAK);
   }
   // Entries that were found but could not be read have been reported by name: "No files
   // to extract" would wrongly say that nothing matched.

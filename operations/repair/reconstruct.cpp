@@ -115,7 +115,7 @@ void Reconstruction::Scan() {
   for (std::int64_t t = 0; t + static_cast<std::int64_t>(FILE_HEADER_SIZE) < Length; ++t) {
     if (!loaded || t >= base + static_cast<std::int64_t>(SCAN_STEP)) {
       Op.CheckUserBreak();
-      Op.Ui().ShowProgress(t, Length);
+      Op.Progress().SetFile(t, Length);
       base = t;
       Damaged.Seek(base, SEEK_FROM_START);
       got = Damaged.Read(window.data(), window.size());

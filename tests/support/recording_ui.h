@@ -16,7 +16,6 @@ namespace qob::test {
 class RecordingUi : public UserInterface {
 public:
   void AddDiagnostic(const Diagnostic& row) override { Rows.push_back(row); }
-  void PumpOneMessage() override { ++PumpCalls; }
   void ShowOperationText(const std::string& text) override { OperationTexts.push_back(text); }
   void ShowArchiveTitle(const std::string& title) override { OperationTexts.push_back(title); }
   void ShowFileAction(const std::string& action, const std::string& name) override {
@@ -36,7 +35,6 @@ public:
   std::vector<Diagnostic> Rows;
   std::vector<std::string> OperationTexts;
   std::vector<std::string> FileActions;
-  int PumpCalls = 0;
 
   // Scripted answers, taken front first.
   std::deque<OverwriteReply> OverwriteReplies;

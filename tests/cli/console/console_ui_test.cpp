@@ -135,7 +135,6 @@ TEST_F(ConsoleUiTest, PlainProgressIsOneLinePerArchiveAndFile) {
   ui.ShowArchiveTitle("Testing arc.qob");
   ui.ShowArchiveTitle("Testing arc.qob");  // said by the front end and the operation alike
   ui.ShowFileAction("testing", "docs\\a.txt");
-  ui.ShowProgress(50, 100);
   ui.ShowFileAction("16 files found", "");
   ui.ShowStatus("Reading archive: 32 files read");
   ui.ShowFileAction("testing", "b.txt");

@@ -18,13 +18,12 @@ TEST(UserBreakTest, ASignalAsksTheRunningOperationToStopOnce) {
   SettingsStore settings(dir / "ambrix.ini");
   RecordingUi ui;
   CommandHost host(ui, settings);
-  Operation op(ui);
-  CommandHost::RunningOperation running(host, op);
+  Operation op(ui, host.BreakToken());
 
   InstallUserBreakHandlers(host);
   std::raise(SIGINT);
   EXPECT_TRUE(host.BreakRequested());
-  EXPECT_TRUE(op.UserBreak);
+  EXPECT_TRUE(op.UserBreakRequested());
   // The program's end is set for CLEAN_STOP_SECONDS later, whatever the operation does;
   // taken back here, or the test program would end.
   EXPECT_GT(alarm(0), 0u);

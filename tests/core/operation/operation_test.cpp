@@ -151,10 +151,8 @@ TEST(OperationTest, UserBreakStopsAtTheNextCheckAndSilencesReports) {
   // Checks in the program's first 100 ms do nothing; step past that window.
   std::this_thread::sleep_for(std::chrono::milliseconds(120));
   op.CheckUserBreak();
-  EXPECT_GE(ui.PumpCalls, 1);
 
-  std::thread canceller([&] { op.UserBreak = true; });
-  canceller.join();
+  op.UserBreak = true;  // a prompt's Cancel
   try {
     op.CheckUserBreak();
     FAIL() << "no stop after a user break";
@@ -163,6 +161,56 @@ TEST(OperationTest, UserBreakStopsAtTheNextCheckAndSilencesReports) {
   }
   op.Report("a consequence of the break");
   EXPECT_TRUE(ui.Rows.empty());
+}
+
+TEST(OperationTest, TheFrontEndsStopRequestStopsItsOperationsAndStaysSeenOnceCleared) {
+  test::RecordingUi ui;
+  StopSource stop;
+  Operation op(ui, stop.Token());
+  Operation unwatched(ui);
+  op.CheckUserBreak();
+  std::this_thread::sleep_for(std::chrono::milliseconds(120));
+
+  stop.RequestStop();
+  EXPECT_TRUE(op.UserBreakRequested());
+  EXPECT_FALSE(unwatched.UserBreakRequested());
+  op.Report("quiet after the request");
+  EXPECT_TRUE(ui.Rows.empty());
+  EXPECT_THROW(op.CheckUserBreak(), OperationStopped);
+  EXPECT_EQ(op.ExitCode, EXIT_USER_BREAK);
+  // The front end clears the request for its next operation; the one that stopped
+  // does not go on.
+  stop.Clear();
+  EXPECT_THROW(op.CheckUserBreak(), OperationStopped);
+  Operation next(ui, stop.Token());
+  EXPECT_NO_THROW(next.CheckUserBreak());
+}
+
+TEST(ProgressCountersTest, AFileStartsAtZeroUnderItsNameAndTheBarShowsTheWholeWhenKnown) {
+  test::RecordingUi ui;
+  auto counters = std::make_shared<ProgressCounters>();
+  Operation op(ui, StopToken(), counters);
+  op.Progress().SetFile(700, 1000);
+  op.Progress().AddPackedOutput(300);
+  const std::uint64_t before = counters->NameGeneration();
+  op.Progress().StartFile("docs\\b.txt");
+  EXPECT_NE(counters->NameGeneration(), before);
+  EXPECT_EQ(counters->CurrentName(), "docs\\b.txt");
+  ProgressCounters::Sample sample = counters->Read();
+  EXPECT_EQ(sample.FileDone, 0);
+  EXPECT_EQ(sample.FileTotal, 0);
+  EXPECT_EQ(sample.PackedOutput, 300);  // the operation's count goes on across files
+
+  op.Progress().SetFile(250, 1000);
+  EXPECT_EQ(ShownPercent(counters->Read()), 25);
+  op.Progress().SetOverall(900, 1000);
+  EXPECT_EQ(ShownPercent(counters->Read()), 90);
+
+  op.BeginOperation();
+  sample = counters->Read();
+  EXPECT_EQ(
+      sample.FileDone + sample.FileTotal + sample.OverallDone + sample.OverallTotal + sample.PackedOutput, 0);
+  EXPECT_EQ(counters->CurrentName(), "");
 }
 
 }  // namespace

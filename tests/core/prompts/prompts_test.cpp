@@ -67,7 +67,7 @@ TEST_F(PromptsTest, AnswersOfTheReplaceDialog) {
     EXPECT_EQ(CreateOutputFile(file, name, OVERWRITE_ASK, skipped, 10, 0x58210000), c.Created);
     EXPECT_EQ(skipped, c.Skipped);
     EXPECT_EQ(caseOp.OverwriteMode() == OVERWRITE_ALL, c.SetsOverwriteAll);
-    EXPECT_EQ(caseUi.Answers.NoToAll, c.SetsNoToAll);
+    EXPECT_EQ(caseOp.Answers.NoToAll, c.SetsNoToAll);
     EXPECT_EQ(caseOp.UserBreak.load(), c.SetsUserBreak);
     ASSERT_EQ(caseUi.OverwriteQuestions.size(), 1u);
     EXPECT_TRUE(caseUi.OverwriteQuestions[0].Replace);
@@ -76,23 +76,21 @@ TEST_F(PromptsTest, AnswersOfTheReplaceDialog) {
   }
 }
 
-TEST_F(PromptsTest, YesToAllOutlivesTheOperationOnlyOutsideTheWindow) {
-  for (RunMode mode : {RunMode::Interactive, RunMode::CommandLine}) {
-    test::RecordingUi modeUi;
-    modeUi.Mode = mode;
-    Operation modeOp(modeUi);
-    std::string name = Existing("c.txt");
-    modeUi.OverwriteReplies.push_back({OverwriteButton::YesToAll, ""});
-    EXPECT_EQ(AskOverwrite(modeOp, name), OverwriteAnswer::All);
-    EXPECT_EQ(modeUi.Answers.YesToAll, mode != RunMode::Interactive);
-  }
+TEST_F(PromptsTest, YesToAllHoldsForTheRestOfTheOperation) {
+  std::string name = Existing("c.txt");
+  ui.OverwriteReplies.push_back({OverwriteButton::YesToAll, ""});
+  EXPECT_EQ(AskOverwrite(op, name), OverwriteAnswer::All);
+  EXPECT_TRUE(op.Answers.YesToAll);
+  std::string next = Existing("c2.txt");
+  EXPECT_EQ(AskOverwrite(op, next), OverwriteAnswer::Yes);
+  EXPECT_EQ(ui.OverwriteQuestions.size(), 1u);
 }
 
 TEST_F(PromptsTest, WindowLevelAnswersSkipTheDialog) {
   std::string name = Existing("d.txt");
-  ui.Answers.NoToAll = true;
+  op.Answers.NoToAll = true;
   EXPECT_EQ(AskOverwrite(op, name), OverwriteAnswer::No);
-  ui.Answers.AssumeYes = true;  // assume yes wins over no to all
+  op.Answers.AssumeYes = true;  // assume yes wins over no to all
   EXPECT_EQ(AskOverwrite(op, name), OverwriteAnswer::Yes);
   EXPECT_TRUE(ui.OverwriteQuestions.empty());
 }

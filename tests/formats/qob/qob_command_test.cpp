@@ -11,9 +11,11 @@
 #include <string>
 
 #include "core/file/file_attributes.h"
+#include "core/prompts/prompts.h"
 #include "core/resources/text_ids.h"
 #include "core/resources/texts.h"
 #include "formats/qob/qob_operation_frame.h"
+#include "operations/extract/extract.h"
 #include "tests/support/archive_builder.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/temp_dir.h"
@@ -21,14 +23,15 @@
 namespace qob::test {
 namespace {
 
-// A user interface whose event processing can deliver the user's Cancel.
+// A user interface that runs a test's action when a file's line is shown: the user's
+// Cancel as the file comes up.
 class BreakingUi : public RecordingUi {
  public:
-  void PumpOneMessage() override {
-    RecordingUi::PumpOneMessage();
-    if (OnPump) OnPump();
+  void ShowFileAction(const std::string& action, const std::string& name) override {
+    RecordingUi::ShowFileAction(action, name);
+    if (OnFileAction) OnFileAction();
   }
-  std::function<void()> OnPump;
+  std::function<void()> OnFileAction;
 };
 
 class QobCommandTest : public ::testing::Test {
@@ -68,22 +71,57 @@ TEST_F(QobCommandTest, FrameBeginsWithFreshCommandDataAndPassesABreakOn) {
       Host, [](CommandData& command) { command.Password = "pw"; },
       [&](Operation& op) {
         sawFreshData = op.Cmd.Password == "pw" && op.Cmd.Method == CommandData::DEFAULT_METHOD;
-        sawBreak = op.UserBreak;
+        sawBreak = op.UserBreakRequested();
         Host.RequestBreak();
-        sawBreak = op.UserBreak;
+        sawBreak = op.UserBreakRequested();
       });
   EXPECT_TRUE(sawFreshData);
   EXPECT_TRUE(sawBreak);
   // A break asked for before the operation began reaches it at once.
   bool brokenFromStart = false;
   RunQobOperation(
-      Host, [](CommandData&) {}, [&](Operation& op) { brokenFromStart = op.UserBreak; });
+      Host, [](CommandData&) {}, [&](Operation& op) { brokenFromStart = op.UserBreakRequested(); });
   EXPECT_TRUE(brokenFromStart);
 }
 
-TEST_F(QobCommandTest, ShowExtractProgressNamesTheActionAndStopsAfterABreak) {
-  Operation op(Ui);
-  CommandHost::RunningOperation running(Host, op);
+// The front end keeps the "all" answers between the operations it runs: No to All
+// always, Yes to All only outside the interactive window.
+TEST_F(QobCommandTest, FrameHandsTheAnswersToEachOperationAndTakesThemBack) {
+  const std::string existing = Dir.Write("exists.txt", "old");
+  struct Case {
+    RunMode Mode;
+    OverwriteButton Button;
+    bool KeptYes, KeptNo;
+  };
+  for (const Case& c : {Case{RunMode::Interactive, OverwriteButton::YesToAll, false, false},
+                        Case{RunMode::CommandLine, OverwriteButton::YesToAll, true, false},
+                        Case{RunMode::Interactive, OverwriteButton::NoToAll, false, true},
+                        Case{RunMode::GroupOperation, OverwriteButton::NoToAll, false, true}}) {
+    CommandHost host(Ui, Settings, c.Mode);
+    Ui.OverwriteReplies = {{c.Button, ""}};
+    RunQobOperation(
+        host, [](CommandData&) {},
+        [&](Operation& op) {
+          std::string name = existing;
+          AskOverwrite(op, name);
+        });
+    WindowAnswers seen;
+    RunQobOperation(
+        host, [](CommandData&) {}, [&](Operation& op) { seen = op.Answers; });
+    EXPECT_EQ(seen.YesToAll, c.KeptYes);
+    EXPECT_EQ(seen.NoToAll, c.KeptNo);
+  }
+  EXPECT_EQ(Ui.UnscriptedDialogs, 0);
+  // The front end's own answers (-y) reach the operation.
+  Host.SetAnswers({.AssumeYes = true});
+  bool assumed = false;
+  RunQobOperation(
+      Host, [](CommandData&) {}, [&](Operation& op) { assumed = op.Answers.AssumeYes; });
+  EXPECT_TRUE(assumed);
+}
+
+TEST_F(QobCommandTest, ExtractActionNamesTheActionAndStartsTheEntrysCounts) {
+  Operation op(Ui, Host.BreakToken(), Host.Progress());
   struct Case {
     bool Testing, Skipping;
     int Action;
@@ -91,13 +129,16 @@ TEST_F(QobCommandTest, ShowExtractProgressNamesTheActionAndStopsAfterABreak) {
   for (const Case& c : {Case{false, false, TXT_ACTION_EXTRACTING}, Case{true, false, TXT_ACTION_TESTING},
                         Case{true, true, TXT_ACTION_SKIPPING}, Case{false, true, TXT_ACTION_SKIPPING}}) {
     Ui.FileActions.clear();
-    EXPECT_TRUE(ShowExtractProgress(op, "docs\\a.txt", c.Testing, c.Skipping));
+    op.Progress().SetFile(10, 20);
+    EXPECT_TRUE(ShowExtractAction(op, "docs\\a.txt", c.Testing, c.Skipping));
     ASSERT_EQ(Ui.FileActions.size(), 1u);
     EXPECT_EQ(Ui.FileActions[0], LoadText(c.Action) + " docs\\a.txt");
+    EXPECT_EQ(Host.Progress()->CurrentName(), "docs\\a.txt");
+    EXPECT_EQ(Host.Progress()->Read().FileDone, 0);
   }
-  // The user's Cancel arrives while the front end processes its events.
-  Ui.OnPump = [&] { Host.RequestBreak(); };
-  EXPECT_FALSE(ShowExtractProgress(op, "b.txt", false, false));
+  // The user's Cancel arrives while the line is shown: the archive ends there.
+  Ui.OnFileAction = [&] { Host.RequestBreak(); };
+  EXPECT_FALSE(ShowExtractAction(op, "b.txt", false, false));
 }
 
 TEST_F(QobCommandTest, ExtractsThroughTheAdapterIntoTheDestination) {
@@ -136,7 +177,7 @@ TEST_F(QobCommandTest, ExtractionStoppedByTheUserEndsWithTheBreakCode) {
   request.Archive = archive;
   request.Items = {ItemNamed("*")};
   request.DestinationFolder = Dir / "out";
-  Ui.OnPump = [&] { Host.RequestBreak(); };
+  Ui.OnFileAction = [&] { Host.RequestBreak(); };
   EXPECT_EQ(Command.Extract(request), EXIT_USER_BREAK);
   EXPECT_FALSE(std::filesystem::exists(Dir / "out/a.txt"));
 }

@@ -22,21 +22,21 @@
 namespace qob::test {
 
 // The user interface of the add tests, with hooks a test uses to act in the middle of
-// an operation (change a file, ask for a break, fail).
+// an operation (change a file, ask for a break, fail) as each file's turn comes or as a
+// new volume is begun.
 class AddUi : public RecordingUi {
  public:
   void ShowFileAction(const std::string& action, const std::string& name) override {
     RecordingUi::ShowFileAction(action, name);
     if (OnFileAction) OnFileAction(action, name);
   }
-  void ShowProgress(std::int64_t fileDone, std::int64_t fileTotal, std::int64_t overallDone,
-                    std::int64_t overallTotal) override {
-    if (OnSourceProgress) OnSourceProgress(fileDone);
+  void ShowArchiveTitle(const std::string& title) override {
+    RecordingUi::ShowArchiveTitle(title);
+    if (OnArchiveTitle) OnArchiveTitle(title);
   }
-  using RecordingUi::ShowProgress;
 
   std::function<void(const std::string& action, const std::string& name)> OnFileAction;
-  std::function<void(std::int64_t fileDone)> OnSourceProgress;
+  std::function<void(const std::string& title)> OnArchiveTitle;
 };
 
 // One entry of an archive as the test reader found it.
@@ -85,7 +85,7 @@ std::string TextBytes(std::size_t size, std::uint32_t seed);
 
 class AddTest : public ::testing::Test {
  protected:
-  AddTest() : Op(Ui) {}
+  AddTest() : Op(Ui, Stop.Token()) {}
 
   // The folder the files to add live in, and the default archive beside it.
   std::string Src() const { return Dir / "src"; }
@@ -107,6 +107,7 @@ class AddTest : public ::testing::Test {
 
   TempDir Dir;
   AddUi Ui;
+  StopSource Stop;  // the front end's Cancel
   Operation Op;
   bool Stopped = false;
 };

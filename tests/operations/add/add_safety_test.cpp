@@ -35,7 +35,7 @@ struct FailureCase {
   bool Solid;
   bool Volumes;
   // Sets up how the second run fails; returns the exit code it must end with.
-  std::function<int(const std::string& dir, AddUi&, Operation&)> Arrange;
+  std::function<int(const std::string& dir, AddUi&, Operation&, StopSource&)> Arrange;
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os) {
@@ -44,7 +44,7 @@ void PrintTo(const FailureCase& c, std::ostream* os) {
 
 class AddFailure : public AddSafety, public ::testing::WithParamInterface<FailureCase> {};
 
-int FailAtSecondFile(const std::string&, AddUi& ui, Operation& op) {
+int FailAtSecondFile(const std::string&, AddUi& ui, Operation& op, StopSource&) {
   auto files = std::make_shared<int>(0);
   ui.OnFileAction = [files, &op](const std::string& action, const std::string& name) {
     if (!name.empty() && ++*files == 2) op.StopOperation(EXIT_WRITE);
@@ -52,16 +52,27 @@ int FailAtSecondFile(const std::string&, AddUi& ui, Operation& op) {
   return EXIT_WRITE;
 }
 
-int BreakInTheMiddleOfAFile(const std::string&, AddUi& ui, Operation& op) {
-  ui.OnSourceProgress = [&op](std::int64_t done) {
-    if (done > 150000) op.UserBreak = true;
+// The user's Cancel as later.bin, a file every case packs, comes up: the stop comes while
+// it is packed, with the work archive (and, with volumes, finished volumes) written.
+int BreakInTheMiddleOfAFile(const std::string&, AddUi& ui, Operation&, StopSource& stop) {
+  ui.OnFileAction = [&stop](const std::string&, const std::string& name) {
+    if (name.ends_with("later.bin")) stop.RequestStop();
+  };
+  return EXIT_USER_BREAK;
+}
+
+// The user's Cancel as the second volume is begun, in the middle of the file that
+// filled the first.
+int BreakAfterAFinishedVolume(const std::string&, AddUi& ui, Operation&, StopSource& stop) {
+  ui.OnArchiveTitle = [&stop](const std::string& title) {
+    if (title.find("arc.q01") != std::string::npos) stop.RequestStop();
   };
   return EXIT_USER_BREAK;
 }
 
 // The first entry of the solid stream gets a damaged byte: the repack that must decode
 // it finds its CRC wrong.
-int DamageTheFirstEntry(const std::string& dir, AddUi&, Operation&) {
+int DamageTheFirstEntry(const std::string& dir, AddUi&, Operation&, StopSource&) {
   const std::string archive = dir + "/arc.qob";
   const std::string bytes = TempDir::Read(archive);
   const std::size_t at = bytes.find(ReadArchive(archive).Entries.at(0).Packed) + 40;
@@ -100,7 +111,7 @@ TEST_P(AddFailure, LeavesTheOldArchiveAsItWas) {
   for (const auto& entry : std::filesystem::directory_iterator(Dir.Path()))
     filesBefore.push_back(entry.path().filename().string());
 
-  const int expected = c.Arrange(Dir.Path().string(), Ui, Op);
+  const int expected = c.Arrange(Dir.Path().string(), Ui, Op, Stop);
   const std::string damaged = std::filesystem::exists(Arc()) ? TempDir::Read(Arc()) : std::string();
   EXPECT_EQ(Add(settings), expected);
   EXPECT_TRUE(Stopped);
@@ -133,9 +144,9 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"BreakWhileUpdating", true, false, false, BreakInTheMiddleOfAFile},
                       FailureCase{"BreakWhileUpdatingSolid", true, true, false, BreakInTheMiddleOfAFile},
                       FailureCase{"BreakWhileCreating", false, false, false, BreakInTheMiddleOfAFile},
-                      FailureCase{"BreakWhileWritingVolumes", false, false, true, BreakInTheMiddleOfAFile},
+                      FailureCase{"BreakWhileWritingVolumes", false, false, true, BreakAfterAFinishedVolume},
                       FailureCase{"BreakWhileUpdatingIntoVolumes", true, false, true,
-                                  BreakInTheMiddleOfAFile},
+                                  BreakAfterAFinishedVolume},
                       FailureCase{"BrokenEntryInARepack", true, true, false, DamageTheFirstEntry}),
     [](const auto& info) { return info.param.Name; });
 
@@ -164,7 +175,7 @@ TEST_F(AddSafety, AFileThatCannotBeOpenedIsLeftOut) {
 struct ChangeCase {
   std::string Name;
   int Method;
-  std::int64_t NewSize;  // the size the file has after its first 64 KB were read
+  std::int64_t NewSize;  // the size the file has when its turn comes, after the scan
 };
 
 class AddChangingFile : public AddSafety, public ::testing::WithParamInterface<ChangeCase> {};
@@ -173,8 +184,8 @@ TEST_P(AddChangingFile, IsStoredAsItWasRead) {
   const std::string original = TextBytes(300000, 61);
   const std::string path = WriteSource("moving.txt", original);
   bool changed = false;
-  Ui.OnSourceProgress = [&](std::int64_t done) {
-    if (changed || done < 65536) return;
+  Ui.OnFileAction = [&](const std::string&, const std::string& name) {
+    if (changed || !name.ends_with("moving.txt")) return;
     changed = true;
     if (GetParam().NewSize < static_cast<std::int64_t>(original.size())) {
       ASSERT_EQ(::truncate(path.c_str(), GetParam().NewSize), 0);

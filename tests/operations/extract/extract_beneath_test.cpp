@@ -17,11 +17,11 @@ using Names = std::vector<std::string>;
 
 enum class Mode { OverwriteAll, Skip, AssumeYes };
 
-void SetMode(Operation& op, ExtractUi& ui, Mode mode) {
+void SetMode(Operation& op, Mode mode) {
   op.EditCommand().OverwriteMode = mode == Mode::OverwriteAll ? OVERWRITE_ALL
                                    : mode == Mode::Skip       ? OVERWRITE_SKIP
                                                               : OVERWRITE_ASK;
-  ui.Answers.AssumeYes = mode == Mode::AssumeYes;
+  op.Answers.AssumeYes = mode == Mode::AssumeYes;
 }
 
 TEST_F(ExtractTest, LinkedFolderInTheDestinationIsNeverFollowed) {
@@ -40,7 +40,7 @@ TEST_F(ExtractTest, LinkedFolderInTheDestinationIsNeverFollowed) {
     for (Mode mode : {Mode::OverwriteAll, Mode::Skip, Mode::AssumeYes}) {
       SCOPED_TRACE(std::string(c.What) + " " + std::to_string(static_cast<int>(mode)));
       StartOver();
-      SetMode(Op, Ui, mode);
+      SetMode(Op, mode);
       fs::remove_all(Dir / "elsewhere");
       fs::create_directories(Dir / "elsewhere");
       fs::create_directories(fs::path(OutFile(c.LinkAt)).parent_path());
@@ -92,7 +92,7 @@ TEST_F(ExtractTest, NoOutputReplacesTheArchiveBeingRead) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
     StartOver(c.Command);
-    SetMode(Op, Ui, c.OverwriteMode);
+    SetMode(Op, c.OverwriteMode);
     Op.EditCommand().DestinationFolder = Dir.Path().string();
     const std::string archive = Build("a.qob", {{.Name = "first.txt", .Data = "first"},
                                                 {.Name = c.Entry, .Data = "would empty the archive"},

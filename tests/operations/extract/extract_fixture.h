@@ -1,7 +1,7 @@
 #pragma once
 // What the extraction tests share: a temporary folder with the archives and the
-// destination below it, a recording user interface that also notes which entries were
-// decoded, and a way to run ExtractArchives as the command adapter does.
+// destination below it, a recording user interface that can act after a dialog, and a
+// way to run ExtractArchives as the command adapter does.
 
 #include <gtest/gtest.h>
 
@@ -20,23 +20,22 @@
 
 namespace qob::test {
 
-// Notes the total of every decoding progress report: CodecIO reports each block it
-// writes with the entry's unpacked size, so a size seen means an entry was decoded.
+// Runs a test's action once the overwrite dialog has been answered: the user's next
+// click, such as Cancel while the file is written.
 class ExtractUi : public RecordingUi {
  public:
-  void ShowProgress(std::int64_t done, std::int64_t total) override {
-    DecodedSizes.insert(total);
-    if (OnProgress) OnProgress(done, total);
+  OverwriteReply ShowOverwriteDialog(const OverwriteQuestion& question) override {
+    OverwriteReply reply = RecordingUi::ShowOverwriteDialog(question);
+    if (AfterOverwriteDialog) AfterOverwriteDialog();
+    return reply;
   }
-  using RecordingUi::ShowProgress;
 
-  std::set<std::int64_t> DecodedSizes;
-  std::function<void(std::int64_t, std::int64_t)> OnProgress;
+  std::function<void()> AfterOverwriteDialog;
 };
 
 class ExtractTest : public ::testing::Test {
  protected:
-  ExtractTest() : Op(Ui) { StartOver(); }
+  ExtractTest() : Op(Ui, Stop.Token()) { StartOver(); }
 
   // A fresh operation with the given command, an empty destination and no rows, for
   // tests that run several cases.
@@ -95,6 +94,7 @@ class ExtractTest : public ::testing::Test {
 
   TempDir Dir;
   ExtractUi Ui;
+  StopSource Stop;  // the front end's Cancel
   Operation Op;
   bool Stopped = false;
 };

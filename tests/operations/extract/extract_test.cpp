@@ -97,11 +97,12 @@ TEST_F(ExtractTest, SolidArchiveDecodesEarlierEntriesWithoutOutput) {
 }
 
 TEST_F(ExtractTest, NonSolidArchivePassesOverUnselectedEntriesWithoutDecoding) {
-  Build("a.qob", {{.Name = "skip.bin", .Data = std::string(7777, 's'), .Compressed = true},
+  // A decoded skip.bin would fail its checksum and say so.
+  Build("a.qob", {{.Name = "skip.bin", .Data = std::string(7777, 's'), .Compressed = true, .WrongCrc = true},
                   {.Name = "take.txt", .Data = std::string(333, 't')}});
   EXPECT_EQ(Extract({Dir / "a.qob"}, {"*.txt"}), EXIT_SUCCESS_CODE);
   EXPECT_EQ(Files(), (Names{"a.qob", "d1/d2/out/take.txt"}));
-  EXPECT_EQ(Ui.DecodedSizes, (std::set<std::int64_t>{333}));
+  EXPECT_TRUE(Ui.Rows.empty());
   EXPECT_EQ(Ui.FileActions, Names{"extracting take.txt"});
 }
 
@@ -342,17 +343,21 @@ TEST_F(ExtractTest, ArchivesThatCannotBeReadGiveNothingToExtract) {
             (Names{Text(TXT_CANNOT_OPEN, {Dir / "missing.qob"}), LoadText(TXT_NO_FILES_TO_EXTRACT)}));
 }
 
-TEST_F(ExtractTest, UserBreakInTheMiddleOfAFileLeavesNoOutput) {
+TEST_F(ExtractTest, UserBreakWhileAFileIsWrittenLeavesNoOutput) {
   // Break checks in the program's first 100 ms do nothing.
   Op.CheckUserBreak();
   std::this_thread::sleep_for(std::chrono::milliseconds(120));
   Build("a.qob",
         {{.Name = "done.txt", .Data = "complete"}, {.Name = "big.bin", .Data = std::string(300000, 'b')}});
-  Ui.OnProgress = [this](std::int64_t done, std::int64_t total) {
-    if (total == 300000) Op.UserBreak = true;
-  };
+  // The user lets big.bin be replaced and presses Cancel while it is written: the
+  // output has been created and is then deleted, the replaced file with it.
+  Dir.Write("d1/d2/out/big.bin", "old");
+  Op.Cmd.OverwriteMode = OVERWRITE_ASK;
+  Ui.OverwriteReplies.push_back({OverwriteButton::Yes, ""});
+  Ui.AfterOverwriteDialog = [this] { Stop.RequestStop(); };
   EXPECT_EQ(Extract({Dir / "a.qob"}), EXIT_USER_BREAK);
   EXPECT_TRUE(Stopped);
+  EXPECT_EQ(Ui.OverwriteQuestions.size(), 1u);
   EXPECT_EQ(Files(), (Names{"a.qob", "d1/d2/out/done.txt"}));
 }
 

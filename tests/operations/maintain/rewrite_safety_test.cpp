@@ -127,8 +127,11 @@ TEST_F(RewriteSafetyTest, EveryRewriteOfAnArchiveAnotherWriterHoldsStopsWithTheL
   // -y: nobody is asked, the writer stops at once.
   HookUi ui;
   ui.AnswerYes = true;
-  ui.Answers.AssumeYes = true;
-  EXPECT_EQ(RunOperation(ui, ApplyLock, On({})), EXIT_LOCKED);
+  const auto lockAssumingYes = [](Operation& op) {
+    op.Answers.AssumeYes = true;
+    ApplyLock(op);
+  };
+  EXPECT_EQ(RunOperation(ui, lockAssumingYes, On({})), EXIT_LOCKED);
   EXPECT_FALSE(ui.Asked);
   EXPECT_TRUE(LeftoverWorkFiles().empty());
 }

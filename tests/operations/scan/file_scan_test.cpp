@@ -313,24 +313,25 @@ TEST_F(FileScanTest, FoundCountIsShownEverySixteenItemsAndAtTheEnd) {
   EXPECT_EQ(ui.FileActions, (Names{Text(TXT_FILES_FOUND, {15}) + " ", Text(TXT_FILES_FOUND, {18}) + " "}));
 }
 
-// Sets the break flag from inside the scan, as the command window's Cancel does.
+// Asks for a break when the scan first reports its count, as the command window's
+// Cancel does while the count is shown.
 class BreakingUi : public test::RecordingUi {
  public:
-  void PumpOneMessage() override {
-    if (Target != nullptr && --PumpsBeforeBreak == 0) Target->UserBreak = true;
+  void ShowFileAction(const std::string& action, const std::string& name) override {
+    RecordingUi::ShowFileAction(action, name);
+    Stop.RequestStop();
   }
-  Operation* Target = nullptr;
-  int PumpsBeforeBreak = 5;
+  StopSource Stop;
 };
 
 TEST_F(FileScanTest, AUserBreakStopsTheScanWith255) {
-  for (int i = 0; i < 10; ++i) dir.Write("sub/f" + std::to_string(i), "");
+  const std::size_t files = 2 * FOUND_REPORT_INTERVAL;
+  for (std::size_t i = 0; i < files; ++i) dir.Write("sub/f" + std::to_string(i), "");
   BreakingUi breaking;
-  Operation op(breaking);
+  Operation op(breaking, breaking.Stop.Token());
   // Break checks in the program's first 100 ms do nothing; step past them.
   op.CheckUserBreak();
   std::this_thread::sleep_for(std::chrono::milliseconds(120));
-  breaking.Target = &op;
 
   op.EditCommand().FileMasks.Add(Under("*"));
   op.EditCommand().RecurseMode = RECURSE_ALWAYS;
@@ -342,8 +343,8 @@ TEST_F(FileScanTest, AUserBreakStopsTheScanWith255) {
     EXPECT_EQ(stop.ExitCode(), EXIT_USER_BREAK);
   }
   EXPECT_EQ(op.ExitCode, EXIT_USER_BREAK);
-  EXPECT_GT(list.Items.size(), 0u);
-  EXPECT_LT(list.Items.size(), 11u);
+  EXPECT_GE(list.Items.size(), FOUND_REPORT_INTERVAL);
+  EXPECT_LT(list.Items.size(), files);
 }
 
 }  // namespace
