@@ -352,7 +352,7 @@ TEST_F(ExtractTest, UserBreakWhileAFileIsWrittenLeavesNoOutput) {
   // The user lets big.bin be replaced and presses Cancel while it is written: the
   // output has been created and is then deleted, the replaced file with it.
   Dir.Write("d1/d2/out/big.bin", "old");
-  Op.Cmd.OverwriteMode = OVERWRITE_ASK;
+  Op.EditCommand().OverwriteMode = OVERWRITE_ASK;
   Ui.OverwriteReplies.push_back({OverwriteButton::Yes, ""});
   Ui.AfterOverwriteDialog = [this] { Stop.RequestStop(); };
   EXPECT_EQ(Extract({Dir / "a.qob"}), EXIT_USER_BREAK);
