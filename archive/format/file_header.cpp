@@ -32,16 +32,26 @@ void ReadFileHeaderFields(ByteReader& reader, FileHeaderRecord& header) {
   }
 }
 
-bool ReadFileHeaderFixedPart(std::span<const std::uint8_t> bytes, FileHeaderRecord& out) {
-  BlockHeader prefix;
-  if (!ReadBlockFields(bytes, prefix)) return false;
-  ByteReader reader(bytes);
-  reader.Skip(BLOCK_HEADER_SIZE);
+namespace {
+
+// A file header record that starts from the block fields both readers share.
+FileHeaderRecord WithBlockPrefix(const BlockHeader& prefix) {
   FileHeaderRecord header;
   header.HeadCRC = prefix.HeadCRC;
   header.HeadType = prefix.HeadType;
   header.Flags = prefix.Flags;
   header.HeadSize = prefix.HeadSize;
+  return header;
+}
+
+}  // namespace
+
+bool ReadFileHeaderFixedPart(std::span<const std::uint8_t> bytes, FileHeaderRecord& out) {
+  BlockHeader prefix;
+  if (!ReadBlockFields(bytes, prefix)) return false;
+  ByteReader reader(bytes);
+  reader.Skip(BLOCK_HEADER_SIZE);
+  FileHeaderRecord header = WithBlockPrefix(prefix);
   ReadFileHeaderFields(reader, header);
   if (!reader.Ok()) return false;
   out = std::move(header);
@@ -58,11 +68,7 @@ HeaderResult DecodeFileHeader(std::span<const std::uint8_t> bytes, FileHeaderRec
 
   ByteReader reader(bytes.first(prefix.HeadSize));
   reader.Skip(BLOCK_HEADER_SIZE);
-  FileHeaderRecord header;
-  header.HeadCRC = prefix.HeadCRC;
-  header.HeadType = prefix.HeadType;
-  header.Flags = prefix.Flags;
-  header.HeadSize = prefix.HeadSize;
+  FileHeaderRecord header = WithBlockPrefix(prefix);
   ReadFileHeaderFields(reader, header);
   std::size_t coveredEnd = fixedSize + header.NameSize;
   if (coveredEnd > header.HeadSize) return HEADER_BROKEN;

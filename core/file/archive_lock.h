@@ -34,7 +34,6 @@ class ArchiveLock {
   // stops the operation as an archive that cannot be opened (6).
   void Take(Operation& op, const std::string& path);
   void Release() noexcept;
-  bool Held() const { return Descriptor >= 0; }
 
  private:
   int Descriptor = -1;

@@ -34,7 +34,6 @@ Operation::~Operation() {
 void Operation::BeginOperation() {
   Command.Reset();
   CommandLocked = false;
-  OverwriteAllAnswered = false;
   ExitCode = EXIT_SUCCESS_CODE;
   ProgressRef->Reset();
 }

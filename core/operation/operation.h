@@ -109,12 +109,10 @@ public:
   CommandData& EditCommand();
   void LockCommand() { CommandLocked = true; }
 
-  // The overwrite mode in effect: the command's, until the user answers "All" to an
-  // overwrite question, which then holds for the rest of the operation.
-  int OverwriteMode() const {
-    return OverwriteAllAnswered ? static_cast<int>(OVERWRITE_ALL) : Cmd.OverwriteMode;
-  }
-  void AnswerOverwriteAll() { OverwriteAllAnswered = true; }
+  // The overwrite mode in effect: the command's, until Yes to All is answered to an
+  // overwrite question (or handed in from an earlier operation of the command line),
+  // which then holds for the rest of the operation.
+  int OverwriteMode() const { return Answers.YesToAll ? static_cast<int>(OVERWRITE_ALL) : Cmd.OverwriteMode; }
 
   std::string CurrentArchiveName;  // messages about the archive carry it
   int ExitCode = EXIT_SUCCESS_CODE;
@@ -132,7 +130,6 @@ public:
 private:
   CommandData Command;
   bool CommandLocked = false;
-  bool OverwriteAllAnswered = false;
   UserInterface& UserInterfaceRef;
   StopToken Stop;
   std::shared_ptr<ProgressCounters> ProgressRef;

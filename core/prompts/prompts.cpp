@@ -70,7 +70,6 @@ bool SettleExistingName(Operation& op, std::string& name, int mode, SkipReason& 
       return false;
     }
     if (answer == OverwriteAnswer::All) {
-      op.AnswerOverwriteAll();
       mode = OVERWRITE_ALL;
       break;
     }

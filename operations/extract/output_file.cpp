@@ -78,7 +78,6 @@ Claim ClaimOutput(Operation& op, const std::string& destination, const std::stri
         place.Name = name;
         continue;
       }
-      if (answer == OverwriteAnswer::All) op.AnswerOverwriteAll();
     }
     // The question is answered: the output replaces the link and leaves its target alone.
     if (LeadsToAnotherFile(st) && unlinkat(place.Folder.Get(), place.Leaf.c_str(), 0) != 0)

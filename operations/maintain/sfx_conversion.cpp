@@ -122,7 +122,6 @@ class SfxConversion {
       const OverwriteAnswer answer = AskOverwrite(Op, targetName);
       if (answer == OverwriteAnswer::No) return TargetKind::Skipped;
       if (answer == OverwriteAnswer::Cancel) Op.StopOperation(EXIT_USER_BREAK);
-      if (answer == OverwriteAnswer::All) Op.AnswerOverwriteAll();
       if (answer != OverwriteAnswer::Rename) break;
     }
     if (IsSameFile(source, targetName)) {

@@ -3,9 +3,6 @@
 // and listing must end without a crash, a hang, or a read outside a buffer, whatever the
 // bytes, and a header that lies about its sizes must end the list.
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -15,34 +12,11 @@
 #include "core/settings/settings_store.h"
 #include "formats/interfaces/command_host.h"
 #include "formats/shell/archive_shell.h"
-
-namespace {
-
-// The file lives in memory: one descriptor for the whole run, refilled per input and
-// opened by name through /proc like any disk file.
-const std::string& InputPath() {
-  static const std::string path = [] {
-    int descriptor = memfd_create("fuzz_listing", 0);
-    return "/proc/self/fd/" + std::to_string(descriptor);
-  }();
-  return path;
-}
-
-void Fill(const std::string& path, const std::uint8_t* data, std::size_t size) {
-  int descriptor = std::stoi(path.substr(path.rfind('/') + 1));
-  if (ftruncate(descriptor, 0) != 0) return;
-  for (std::size_t done = 0; done < size;) {
-    ssize_t put = pwrite(descriptor, data + done, size - done, static_cast<off_t>(done));
-    if (put <= 0) return;
-    done += static_cast<std::size_t>(put);
-  }
-}
-
-}  // namespace
+#include "tests/fuzz/memory_input_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string& path = InputPath();
-  Fill(path, data, size);
+  static qob::fuzz::MemoryInputFile input("fuzz_listing");
+  const std::string& path = input.Fill(data, size);
 
   static qob::SilentUserInterface ui;
   // Listing reads no setting; a path that never exists keeps the run off the disk.

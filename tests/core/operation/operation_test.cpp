@@ -25,7 +25,6 @@ TEST(OperationTest, BeginOperationRestoresDefaults) {
   op.EditCommand().Password = "secret";
   op.EditCommand().FileMasks.Add("*.txt");
   op.ExitCode = EXIT_CRC;
-  op.AnswerOverwriteAll();
   op.BeginOperation();
   EXPECT_EQ(op.Cmd.Dictionary, 262144u);
   EXPECT_EQ(op.Cmd.Method, 3);
@@ -34,11 +33,11 @@ TEST(OperationTest, BeginOperationRestoresDefaults) {
   EXPECT_TRUE(op.EditCommand().Password.empty());
   EXPECT_EQ(op.EditCommand().FileMasks.Count(), 0u);
   EXPECT_EQ(op.ExitCode, 0);
-  EXPECT_EQ(op.OverwriteMode(), OVERWRITE_ASK);
 }
 
 // A run sees the command as it was when it began: changes are refused until the next
-// operation begins, while an "All" answer holds for the rest of the run only.
+// operation begins, while a Yes to All answer overrides the command's overwrite mode
+// without changing it.
 TEST(OperationTest, TheCommandIsReadOnlyOnceTheRunHasBegun) {
   test::RecordingUi ui;
   Operation op(ui);
@@ -47,10 +46,11 @@ TEST(OperationTest, TheCommandIsReadOnlyOnceTheRunHasBegun) {
   op.LockCommand();
   EXPECT_THROW(op.EditCommand(), std::logic_error);
   EXPECT_EQ(op.OverwriteMode(), OVERWRITE_SKIP);
-  op.AnswerOverwriteAll();
+  op.Answers.YesToAll = true;
   EXPECT_EQ(op.OverwriteMode(), OVERWRITE_ALL);
   EXPECT_EQ(op.Cmd.OverwriteMode, OVERWRITE_SKIP);
 
+  op.Answers = {};
   op.BeginOperation();
   EXPECT_EQ(op.OverwriteMode(), OVERWRITE_ASK);
   op.EditCommand().Method = 1;
