@@ -146,19 +146,6 @@ bool AskPassword(Operation& op, std::string& password, const std::string& entryN
   return !password.empty();
 }
 
-CreateVolumeAnswer AskCreateVolume(Operation& op, const std::string& volumeName) {
-  op.Ui().Sound(0);
-  switch (op.Ui().ShowCreateVolumeDialog(volumeName)) {
-    case CreateVolumeButton::Yes:
-      return CreateVolumeAnswer::Yes;
-    case CreateVolumeButton::CreateAll:
-      return CreateVolumeAnswer::CreateAll;
-    case CreateVolumeButton::No:
-      break;
-  }
-  return CreateVolumeAnswer::No;
-}
-
 void AskNextVolume(Operation& op, const std::string& volumeName) {
   op.Ui().Sound(0);
   if (!op.Ui().ShowInsertNextVolume(volumeName)) op.StopOperation(EXIT_USER_BREAK);

@@ -48,9 +48,6 @@ bool CreateOutputFile(File& file, std::string& name, int mode, SkipReason& skipp
 // MAX_PASSWORD_LENGTH characters.
 bool AskPassword(Operation& op, std::string& password, const std::string& entryName);
 
-enum class CreateVolumeAnswer { Yes, No, CreateAll };
-CreateVolumeAnswer AskCreateVolume(Operation& op, const std::string& volumeName);
-
 // Asks for the disk holding the next volume; returns when the user says it is in,
 // stops the operation with the user break on Cancel.
 void AskNextVolume(Operation& op, const std::string& volumeName);

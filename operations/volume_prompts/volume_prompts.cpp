@@ -9,12 +9,13 @@ void VolumePrompts::InsertNextVolume(const std::string& name) {
 }
 
 NewVolumeAnswer VolumePrompts::CreateVolume(const std::string& name) {
-  switch (AskCreateVolume(Op, name)) {
-    case CreateVolumeAnswer::Yes:
+  Op.Ui().Sound(0);
+  switch (Op.Ui().ShowCreateVolumeDialog(name)) {
+    case CreateVolumeButton::Yes:
       return NewVolumeAnswer::Create;
-    case CreateVolumeAnswer::CreateAll:
+    case CreateVolumeButton::CreateAll:
       return NewVolumeAnswer::CreateAll;
-    case CreateVolumeAnswer::No:
+    case CreateVolumeButton::No:
       break;
   }
   return NewVolumeAnswer::Stop;
