@@ -8,6 +8,12 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libssl-dev
   clang libclang-rt-14-dev
+  qt6-base-dev libgl-dev libzip-dev
+  # the peers' tools: ZIP, CAB, ARJ and LZH archives are made and checked with them in
+  # the tests, and the external archiver commands run them
+  zip unzip 7zip python3 gcab cabextract arj lhasa
+  # the window program's screenshots
+  xvfb xdotool imagemagick
 )
 
 missing=()
