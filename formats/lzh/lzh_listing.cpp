@@ -205,6 +205,7 @@ ReadResult LzhFormat::ReadItem(ListItem& item, ItemDetails& details) {
     if (Source.ReadAt(Position, fixed) != Got::All) return READ_TRUNCATED;
     const std::uint16_t headerSize = LoadLE16(fixed.data());
     if (headerSize < fixed.size()) return READ_BROKEN;
+    if (Position + headerSize > Source.Size()) return READ_TRUNCATED;
     crc = LoadLE16(fixed.data() + 21);
     system = fixed[23];
     if (!ReadExtendedHeaders(Source, Position + 26, LoadLE16(fixed.data() + 24), Position + headerSize,
