@@ -214,7 +214,9 @@ std::string ListFileText(const std::vector<ListItem>& entries, std::string_view 
       line(name);
       continue;
     }
-    for (const std::string& form : FolderForms(name, modifiers)) line(form);
+    // A folder is always listed by its name; with M its masked form follows.
+    line(name);
+    if (HasModifier(modifiers, 'M')) line(name + '\\' + Mask(modifiers));
   }
   return text;
 }
@@ -274,7 +276,9 @@ ExpandedRun ExpandRun(std::string_view templateText, ExpansionContext& context) 
         case 'F':
         case 'f':
           if (names) break;  // one run of names to a word
-          names = TakeNames(*p, context, lineLength + static_cast<int>(prefix.size()));
+          // The room counts the space before the word.
+          names = TakeNames(*p, context,
+                            lineLength + (run.Arguments.empty() ? 0 : 1) + static_cast<int>(prefix.size()));
           if (names->empty()) placesNothing = true;
           break;
         case 'L':
