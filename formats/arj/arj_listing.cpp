@@ -25,7 +25,7 @@ constexpr std::size_t MAX_ENTRY_NAME = 1024;
 constexpr std::uint8_t FILE_TYPE_MAIN_HEADER = 2;
 constexpr std::uint8_t FILE_TYPE_FOLDER = 3;
 constexpr std::uint8_t ARJ_FLAG_ENCRYPTED = 0x01;
-constexpr std::uint8_t ARJ_FLAG_VOLUME = 0x04;    // main header: a volume; entry: goes on in the next
+constexpr std::uint8_t ARJ_FLAG_VOLUME = 0x04;     // main header: a volume; entry: goes on in the next
 constexpr std::uint8_t ARJ_FLAG_CONTINUED = 0x08;  // entry: started in the previous volume
 constexpr std::uint8_t ARJ_HOST_UNIX = 2;
 constexpr std::uint8_t ARJ_HOST_NEXT = 8;
@@ -53,9 +53,9 @@ std::optional<std::size_t> FindArjMainHeader(std::span<const std::uint8_t> first
 }
 
 std::string_view ArjHostName(std::uint8_t host) {
-  static constexpr std::array<std::string_view, 12> NAMES = {
-      "MS DOS", "PRIMOS", "Unix", "Amiga", "Mac OS", "OS/2", "Apple GS", "Atari ST", "NeXT", "VAX VMS",
-      "Windows 95", "Windows"};
+  static constexpr std::array<std::string_view, 12> NAMES = {"MS DOS", "PRIMOS",  "Unix",       "Amiga",
+                                                             "Mac OS", "OS/2",    "Apple GS",   "Atari ST",
+                                                             "NeXT",   "VAX VMS", "Windows 95", "Windows"};
   return host < NAMES.size() ? NAMES[host] : std::string_view("Unknown");
 }
 

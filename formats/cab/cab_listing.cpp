@@ -131,14 +131,15 @@ ReadResult CabFormat::ReadItem(ListItem& item, ItemDetails& details) {
   item.Attributes = LoadLE16(bytes.data() + 14);
   item.UnpackedSize = LoadLE32(bytes.data());
   item.PackedSize = 0;
-  item.Modified = FromDosTime(static_cast<DosTime>(LoadLE16(bytes.data() + 10)) << 16 | LoadLE16(bytes.data() + 12));
+  item.Modified =
+      FromDosTime(static_cast<DosTime>(LoadLE16(bytes.data() + 10)) << 16 | LoadLE16(bytes.data() + 12));
   details.ContinuedBefore = folder == FOLDER_CONTINUED_FROM_PREVIOUS || folder == FOLDER_CONTINUED_BOTH;
   details.ContinuedAfter = folder == FOLDER_CONTINUED_TO_NEXT || folder == FOLDER_CONTINUED_BOTH;
   if (details.ContinuedBefore) item.Flags |= ITEM_CONTINUED_BEFORE;
   if (details.ContinuedAfter) item.Flags |= ITEM_CONTINUED_AFTER;
   // An entry continued from the previous cabinet belongs to this one's first folder,
   // one continued into the next to its last.
-  const std::size_t folderIndex = details.ContinuedBefore ? 0
+  const std::size_t folderIndex = details.ContinuedBefore  ? 0
                                   : details.ContinuedAfter ? FolderMethods.size() - 1
                                                            : folder;
   if (folderIndex < FolderMethods.size()) details.Method = MethodName(FolderMethods[folderIndex]);

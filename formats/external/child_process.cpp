@@ -62,7 +62,8 @@ ChildResult RunChild(const std::vector<std::string>& arguments, const std::strin
   argv.push_back(nullptr);
 
   SpawnActions actions;
-  if (!actions.Ok || posix_spawn_file_actions_addopen(actions.Get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0) != 0 ||
+  if (!actions.Ok ||
+      posix_spawn_file_actions_addopen(actions.Get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0) != 0 ||
       (!folder.empty() && posix_spawn_file_actions_addchdir_np(actions.Get(), folder.c_str()) != 0)) {
     result.StartError = ENOMEM;
     return result;

@@ -51,7 +51,8 @@ int ExtCommand::CheckRunnable(ExtOperation operation, const std::string& archive
   if (Templates.Commands[operation].empty()) return NotSupported(archive);
   const std::string tool(Templates.Tool);
   if (!ProgramInstalled(tool)) {
-    Host.Ui().AddDiagnostic({archive, Text(TXT_ARCHIVER_NOT_INSTALLED, {tool, std::string(Templates.DebianPackage)}), true});
+    Host.Ui().AddDiagnostic(
+        {archive, Text(TXT_ARCHIVER_NOT_INSTALLED, {tool, std::string(Templates.DebianPackage)}), true});
     return EXIT_OPEN;
   }
   return EXIT_SUCCESS_CODE;
@@ -77,7 +78,8 @@ int ExtCommand::RunAll(const Run& run) {
     if (!expanded.ListFile.empty()) ::unlink(expanded.ListFile.c_str());
     if (!result.Started) {
       // The tool was there a moment ago; whatever stopped it, nothing was done.
-      Host.Ui().AddDiagnostic({run.Archive, Text(TXT_CANNOT_EXECUTE, {DisplayedCommand(expanded.Arguments)}), true});
+      Host.Ui().AddDiagnostic(
+          {run.Archive, Text(TXT_CANNOT_EXECUTE, {DisplayedCommand(expanded.Arguments)}), true});
       Host.Ui().AddDiagnostic({std::string(), std::strerror(result.StartError), false});
       return EXIT_OPEN;
     }
@@ -90,9 +92,11 @@ int ExtCommand::RunAll(const Run& run) {
 }
 
 int ExtCommand::Extract(const ExtractRequest& request) {
-  const ExtOperation operation =
-      request.Test ? EXT_TEST : request.WithPaths ? EXT_EXTRACT_WITH_PATHS : EXT_EXTRACT_WITHOUT_PATHS;
-  if (const int refused = CheckRunnable(operation, request.Archive); refused != EXIT_SUCCESS_CODE) return refused;
+  const ExtOperation operation = request.Test        ? EXT_TEST
+                                 : request.WithPaths ? EXT_EXTRACT_WITH_PATHS
+                                                     : EXT_EXTRACT_WITHOUT_PATHS;
+  if (const int refused = CheckRunnable(operation, request.Archive); refused != EXIT_SUCCESS_CODE)
+    return refused;
   Run run{operation, request.Archive, request.Items, request.Password, std::string()};
   if (request.Test) return RunAll(run);
 
@@ -105,7 +109,8 @@ int ExtCommand::Extract(const ExtractRequest& request) {
   }
   int code = RunAll(run);
   // What the tool wrote before it failed is placed as it would have been.
-  const MoveOptions options{request.DestinationFolder, request.BaseFolder, request.WithPaths, request.SkipExisting};
+  const MoveOptions options{request.DestinationFolder, request.BaseFolder, request.WithPaths,
+                            request.SkipExisting};
   for (const MoveFailure& failure : MoveStagedFiles(run.Folder, options)) {
     Host.Ui().AddDiagnostic({request.Archive, Text(TXT_CANNOT_CREATE, {failure.Path}), true});
     Host.Ui().AddDiagnostic({std::string(), std::strerror(failure.Error), false});
@@ -115,7 +120,8 @@ int ExtCommand::Extract(const ExtractRequest& request) {
 }
 
 int ExtCommand::Delete(const DeleteRequest& request) {
-  if (const int refused = CheckRunnable(EXT_DELETE, request.Archive); refused != EXIT_SUCCESS_CODE) return refused;
+  if (const int refused = CheckRunnable(EXT_DELETE, request.Archive); refused != EXIT_SUCCESS_CODE)
+    return refused;
   // Without names the tool would have nothing to delete, or everything.
   if (request.Items.empty()) return EXIT_SUCCESS_CODE;
   return RunAll({EXT_DELETE, request.Archive, request.Items, std::string(), std::string()});
@@ -126,7 +132,8 @@ std::string ExtCommand::GetComment(const std::string& archiveName) {
 }
 
 int ExtCommand::SetComment(const MaintainRequest& request) {
-  if (const int refused = CheckRunnable(EXT_COMMENT, request.Archive); refused != EXIT_SUCCESS_CODE) return refused;
+  if (const int refused = CheckRunnable(EXT_COMMENT, request.Archive); refused != EXIT_SUCCESS_CODE)
+    return refused;
   // No comment file removes the comment: the tool reads an empty one.
   std::string emptyFile;
   std::string commentFile = request.CommentFile;
@@ -142,14 +149,15 @@ int ExtCommand::SetComment(const MaintainRequest& request) {
     ::close(handle);
     commentFile = emptyFile;
   }
-  const int code = RunAll({EXT_COMMENT, request.Archive, {ItemNamed(AbsoluteName(commentFile))}, std::string(),
-                           std::string()});
+  const int code = RunAll(
+      {EXT_COMMENT, request.Archive, {ItemNamed(AbsoluteName(commentFile))}, std::string(), std::string()});
   if (!emptyFile.empty()) ::unlink(emptyFile.c_str());
   return code;
 }
 
 int ExtCommand::ConvertToSfx(const SfxRequest& request) {
-  if (const int refused = CheckRunnable(EXT_SFX, request.Archive); refused != EXIT_SUCCESS_CODE) return refused;
+  if (const int refused = CheckRunnable(EXT_SFX, request.Archive); refused != EXIT_SUCCESS_CODE)
+    return refused;
   return RunAll({EXT_SFX, request.Archive, {}, std::string(), std::string()});
 }
 

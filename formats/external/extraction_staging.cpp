@@ -85,7 +85,8 @@ struct Walker {
         PlaceFile(folder, name.c_str(), staged);
       } else if (S_ISDIR(st.st_mode) && depth < MAX_STAGED_DEPTH) {
         PlaceFolder(staged);
-        const OwnedDescriptor inner(::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        const OwnedDescriptor inner(
+            ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (inner.Get() >= 0) Walk(inner.Get(), staged, depth + 1);
       }
     }

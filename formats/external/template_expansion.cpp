@@ -29,7 +29,8 @@ struct Placeholder {
 // The placeholder at `at` (which starts with "%%"), or none when no letter follows.
 std::optional<Placeholder> PlaceholderAt(std::string_view text, std::size_t at) {
   const std::size_t letterAt = at + PLACEHOLDER.size();
-  if (letterAt >= text.size() || std::string_view("aAFfLlPWDE").find(text[letterAt]) == std::string_view::npos)
+  if (letterAt >= text.size() ||
+      std::string_view("aAFfLlPWDE").find(text[letterAt]) == std::string_view::npos)
     return std::nullopt;
   Placeholder placeholder;
   placeholder.Letter = text[letterAt];
@@ -50,15 +51,18 @@ std::optional<int> LeadingNumber(std::string_view modifiers) {
   while (digits < modifiers.size() && std::isdigit(static_cast<unsigned char>(modifiers[digits]))) ++digits;
   if (digits == 0) return std::nullopt;
   long value = 0;
-  for (std::size_t i = 0; i < digits && value <= MAX_NAME_ROOM; ++i) value = value * 10 + (modifiers[i] - '0');
+  for (std::size_t i = 0; i < digits && value <= MAX_NAME_ROOM; ++i)
+    value = value * 10 + (modifiers[i] - '0');
   return static_cast<int>(std::min<long>(value, MAX_NAME_ROOM + 1));
 }
 
 // W: the name part; P: the folder part, a single space when there is none.
 std::string NamePartsFor(std::string_view name, std::string_view modifiers) {
   const std::size_t slash = name.rfind('\\');
-  if (HasModifier(modifiers, 'W')) return std::string(slash == std::string_view::npos ? name : name.substr(slash + 1));
-  if (HasModifier(modifiers, 'P')) return slash == std::string_view::npos ? " " : std::string(name.substr(0, slash));
+  if (HasModifier(modifiers, 'W'))
+    return std::string(slash == std::string_view::npos ? name : name.substr(slash + 1));
+  if (HasModifier(modifiers, 'P'))
+    return slash == std::string_view::npos ? " " : std::string(name.substr(0, slash));
   return std::string(name);
 }
 
@@ -68,7 +72,8 @@ std::string Separators(std::string name, std::string_view modifiers) {
 }
 
 std::string Quoted(std::string name, std::string_view modifiers) {
-  const bool quote = HasModifier(modifiers, 'q') || (HasModifier(modifiers, 'Q') && name.find(' ') != std::string::npos);
+  const bool quote =
+      HasModifier(modifiers, 'q') || (HasModifier(modifiers, 'Q') && name.find(' ') != std::string::npos);
   return quote ? '"' + name + '"' : name;
 }
 
@@ -90,7 +95,8 @@ std::vector<std::string> FolderForms(const std::string& name, std::string_view m
 std::string ArchiveValue(const Placeholder& p, const ExpansionContext& context) {
   if (!HasModifier(p.Modifiers, 'P') && !HasModifier(p.Modifiers, 'W')) return context.Archive;
   const std::size_t slash = context.Archive.rfind('/');
-  if (HasModifier(p.Modifiers, 'W')) return slash == std::string::npos ? context.Archive : context.Archive.substr(slash + 1);
+  if (HasModifier(p.Modifiers, 'W'))
+    return slash == std::string::npos ? context.Archive : context.Archive.substr(slash + 1);
   return slash == std::string::npos ? " " : context.Archive.substr(0, slash);
 }
 
@@ -163,7 +169,8 @@ std::vector<std::string> TakeNames(const Placeholder& p, ExpansionContext& conte
 // Writes the list file of all entries into the temporary folder.
 std::optional<std::string> WriteListFile(const ExpansionContext& context, std::string_view modifiers,
                                          std::string& failedName) {
-  std::string name = (context.TempFolder.empty() ? std::string("/tmp") : context.TempFolder) + "/QobLstXXXXXX";
+  std::string name =
+      (context.TempFolder.empty() ? std::string("/tmp") : context.TempFolder) + "/QobLstXXXXXX";
   const int handle = ::mkostemp(name.data(), O_CLOEXEC);
   if (handle < 0) {
     failedName = name;

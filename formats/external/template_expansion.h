@@ -25,9 +25,9 @@ struct ExpansionContext {
   std::vector<ListItem> Entries;
   std::string Archive;
   std::string Password;
-  std::string TempFolder;  // where list files go; the system's temporary folder
-  int Cursor = -1;         // the next entry to place; -1 before the first
-  int LastPlaced = -1;     // the entry placed last in this run
+  std::string TempFolder;              // where list files go; the system's temporary folder
+  int Cursor = -1;                     // the next entry to place; -1 before the first
+  int LastPlaced = -1;                 // the entry placed last in this run
   std::optional<std::string> Pending;  // a folder's masked form still to place
   unsigned SuccessMax = 0;             // the highest exit code that counts as success
 

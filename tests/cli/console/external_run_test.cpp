@@ -4,9 +4,8 @@
 // the tool cannot do each say so; and names from an archive can neither run a command
 // nor put a file outside the destination.
 
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -53,7 +52,8 @@ std::string StandIn(std::size_t index, std::size_t length) {
 // An archive of the files made with the type's tool (the test writer for LHA). Names
 // that the tools would not take as they are (hostile ones) go in as stand-ins and are
 // patched in afterwards; every name must be at least 4 bytes long.
-std::string MakeArchive(const TempDir& dir, Kind kind, const std::vector<std::pair<std::string, std::string>>& files,
+std::string MakeArchive(const TempDir& dir, Kind kind,
+                        const std::vector<std::pair<std::string, std::string>>& files,
                         const std::string& name = "t") {
   const std::string archive = dir / (name + "." + Extension(kind));
   if (kind == Kind::Lzh) {
@@ -165,12 +165,9 @@ TEST_P(ExternalRun, HostileNamesStayNamesAndInsideTheDestination) {
   TempDir dir;
   const std::string outside = dir / "abs-target";
   const std::vector<std::pair<std::string, std::string>> hostile = {
-      {"../../escaped.txt", "dots\n"},
-      {outside.substr(1) + "/abs.txt", "absolute\n"},
-      {"with space.txt", "space\n"},
-      {"$(touch made-by-shell)", "command\n"},
-      {"; rm -rf keep", "semicolon\n"},
-      {"wild/*", "star\n"},
+      {"../../escaped.txt", "dots\n"},  {outside.substr(1) + "/abs.txt", "absolute\n"},
+      {"with space.txt", "space\n"},    {"$(touch made-by-shell)", "command\n"},
+      {"; rm -rf keep", "semicolon\n"}, {"wild/*", "star\n"},
   };
   std::vector<std::pair<std::string, std::string>> files = hostile;
   // The absolute name: the leading "/" patched in as a name part of its own.
@@ -180,8 +177,9 @@ TEST_P(ExternalRun, HostileNamesStayNamesAndInsideTheDestination) {
   fs::create_directories(dir / "work");
 
   const QobRun all = RunQobIn(dir, "work", {"x", archive, "out/"});
-  const QobRun named = RunQobIn(dir, "work", {"x", archive, "named/", "$(touch made-by-shell)", "; rm -rf keep",
-                                              "with space.txt", "wild/*"});
+  const QobRun named = RunQobIn(
+      dir, "work",
+      {"x", archive, "named/", "$(touch made-by-shell)", "; rm -rf keep", "with space.txt", "wild/*"});
   EXPECT_LE(all.ExitCode, 1) << all.Err;
   EXPECT_LE(named.ExitCode, 1) << named.Err;
 
@@ -192,7 +190,8 @@ TEST_P(ExternalRun, HostileNamesStayNamesAndInsideTheDestination) {
     EXPECT_FALSE(fs::exists(place)) << place;
   // Nothing but the destinations appeared in the folder qob ran in.
   std::vector<std::string> inWork;
-  for (const auto& entry : fs::directory_iterator(dir / "work")) inWork.push_back(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(dir / "work"))
+    inWork.push_back(entry.path().filename().string());
   std::sort(inWork.begin(), inWork.end());
   EXPECT_EQ(inWork, (std::vector<std::string>{"named", "out"}));
 
@@ -253,7 +252,8 @@ TEST(ExternalRunCab, ToolFailureIsReportedWithItsExitCode) {
   TempDir dir;
   const std::string archive = MakeArchive(dir, Kind::Cab, {{"data.bin", std::string(4000, 'z')}});
   std::string bytes = FileBytes(archive);
-  for (std::size_t i = bytes.size() - 20; i < bytes.size(); ++i) bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
+  for (std::size_t i = bytes.size() - 20; i < bytes.size(); ++i)
+    bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
   dir.Write("t.cab", bytes);
   const QobRun run = RunQob(dir, {"t", archive});
   EXPECT_EQ(run.ExitCode, 2);
@@ -275,7 +275,8 @@ TEST(ExternalRunCommands, UnsupportedCommandsAreRefused) {
     const std::string before = FileBytes(command[1]);
     const QobRun run = RunQob(dir, command);
     EXPECT_EQ(run.ExitCode, 7) << command[0] << " " << command[1];
-    EXPECT_NE(run.Err.find("The command is not supported for this type of archive"), std::string::npos) << run.Err;
+    EXPECT_NE(run.Err.find("The command is not supported for this type of archive"), std::string::npos)
+        << run.Err;
     EXPECT_EQ(FileBytes(command[1]), before);
   }
 }
@@ -283,7 +284,8 @@ TEST(ExternalRunCommands, UnsupportedCommandsAreRefused) {
 // ARJ archives are also changed: an entry deleted, the comment set, made self-extracting.
 TEST(ExternalRunCommands, ArjDeleteCommentAndSfx) {
   TempDir dir;
-  const std::string archive = MakeArchive(dir, Kind::Arj, {{"keep.txt", "kept\n"}, {"gone.txt", "deleted\n"}});
+  const std::string archive =
+      MakeArchive(dir, Kind::Arj, {{"keep.txt", "kept\n"}, {"gone.txt", "deleted\n"}});
   const QobRun deleted = RunQob(dir, {"d", archive, "gone.txt"});
   EXPECT_EQ(deleted.ExitCode, 0) << deleted.Err;
   const QobRun afterDelete = RunQob(dir, {"l", archive});
@@ -299,7 +301,9 @@ TEST(ExternalRunCommands, ArjDeleteCommentAndSfx) {
 
   const QobRun sfx = RunQob(dir, {"s", archive});
   EXPECT_EQ(sfx.ExitCode, 0) << sfx.Err;
-  EXPECT_EQ(FileBytes(archive).substr(0, 4), "\x7F" "ELF");
+  EXPECT_EQ(FileBytes(archive).substr(0, 4),
+            "\x7F"
+            "ELF");
   const QobRun extracted = RunQob(dir, {"x", archive, "out/"});
   EXPECT_EQ(extracted.ExitCode, 0) << extracted.Err;
   EXPECT_EQ(FilesBelow(dir / "out"), (Files{{"keep.txt", "kept\n"}}));

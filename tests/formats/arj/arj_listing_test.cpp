@@ -44,7 +44,8 @@ std::vector<std::string> ReaderListing(const Listing& listing) {
   std::vector<std::string> lines;
   for (const ListItem& item : listing.Items)
     lines.push_back(SlashName(item.Name) + " " + std::to_string(item.UnpackedSize) + " " +
-                    std::to_string(item.PackedSize) + " " + LocalTimeText(item.Modified, "%y-%m-%d %H:%M:%S"));
+                    std::to_string(item.PackedSize) + " " +
+                    LocalTimeText(item.Modified, "%y-%m-%d %H:%M:%S"));
   return lines;
 }
 

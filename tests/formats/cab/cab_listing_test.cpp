@@ -19,8 +19,8 @@ std::string MakeCabinet(const TempDir& dir) {
   dir.Write("src/a.txt", "hello cabinet\n");
   dir.Write("src/sub/b.bin", std::string(3000, 'x') + "tail");
   const std::string cab = dir / "t.cab";
-  CommandOutput("cd '" + (dir / "src") + "' && touch -d '2024-05-06 07:08:10' a.txt sub/b.bin && gcab -cz '" + cab +
-                "' a.txt sub/b.bin");
+  CommandOutput("cd '" + (dir / "src") + "' && touch -d '2024-05-06 07:08:10' a.txt sub/b.bin && gcab -cz '" +
+                cab + "' a.txt sub/b.bin");
   return cab;
 }
 
@@ -39,8 +39,8 @@ std::vector<std::string> ToolListing(const std::string& cab) {
 std::vector<std::string> ReaderListing(const Listing& listing) {
   std::vector<std::string> lines;
   for (const ListItem& item : listing.Items)
-    lines.push_back(std::to_string(item.UnpackedSize) + " " + LocalTimeText(item.Modified, "%d.%m.%Y %H:%M:%S") +
-                    " " + SlashName(item.Name));
+    lines.push_back(std::to_string(item.UnpackedSize) + " " +
+                    LocalTimeText(item.Modified, "%d.%m.%Y %H:%M:%S") + " " + SlashName(item.Name));
   return lines;
 }
 
@@ -95,14 +95,16 @@ TEST(CabListing, RefusesHeadersThatFailTheirChecks) {
     bytes[c.Offset] = c.Value;
     if (c.Offset == 26) bytes[27] = 0;
     CabFormat reader;
-    EXPECT_EQ(reader.Bid({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}), BID_NONE) << c.What;
+    EXPECT_EQ(reader.Bid({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}), BID_NONE)
+        << c.What;
   }
 }
 
 TEST(CabListing, DamagedCabinetsEndTheListing) {
   TempDir dir;
   const std::string good = FileBytes(MakeCabinet(dir));
-  const std::size_t firstEntry = static_cast<unsigned char>(good[16]) | static_cast<unsigned char>(good[17]) << 8;
+  const std::size_t firstEntry = static_cast<unsigned char>(good[16]) | static_cast<unsigned char>(good[17])
+                                                                            << 8;
   struct Case {
     const char* What;
     std::string Bytes;

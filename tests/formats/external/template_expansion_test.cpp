@@ -3,9 +3,8 @@
 
 #include "formats/external/template_expansion.h"
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "formats/external/ext_templates.h"
 #include "formats/interfaces/requests.h"
@@ -40,7 +39,10 @@ TEST(TemplateExpansion, OneRunOfEachPlaceholder) {
       {"x {-F %%fS} %%a", {}, "", {"x", "/arc/t.arj"}},
       // Without entries a word of names is left out: the tool takes everything.
       {"lha t %%a %%FS", {}, "", {"lha", "t", "/arc/t.arj"}},
-      {"lha t %%a %%FS", {ItemNamed("a\\b.txt"), ItemNamed("c d.txt")}, "", {"lha", "t", "/arc/t.arj", "a/b.txt", "c d.txt"}},
+      {"lha t %%a %%FS",
+       {ItemNamed("a\\b.txt"), ItemNamed("c d.txt")},
+       "",
+       {"lha", "t", "/arc/t.arj", "a/b.txt", "c d.txt"}},
       {"t %%F", {ItemNamed("a\\b.txt")}, "", {"t", "a\\b.txt"}},
       {"t %%FW %%a", {ItemNamed("a\\b.txt")}, "", {"t", "b.txt", "/arc/t.arj"}},
       {"t %%FP", {ItemNamed("a\\b.txt"), ItemNamed("top")}, "", {"t", "a", " "}},
@@ -52,7 +54,9 @@ TEST(TemplateExpansion, OneRunOfEachPlaceholder) {
       {"t %%FNM", {folder}, "", {"t", "dir\\sub", "dir\\sub\\*.*"}},
       {"c -z%%f %%W %%D", {ItemNamed("/c/comment.txt")}, "", {"c", "-z/c/comment.txt", "/tmp"}},
       // Names never split or expand, whatever they hold.
-      {"t %%F500", {ItemNamed("$(touch x)"), ItemNamed("; rm -rf y"), ItemNamed("*"), ItemNamed("$HOME")}, "",
+      {"t %%F500",
+       {ItemNamed("$(touch x)"), ItemNamed("; rm -rf y"), ItemNamed("*"), ItemNamed("$HOME")},
+       "",
        {"t", "$(touch x)", "; rm -rf y", "*", "$HOME"}},
   };
   for (const Case& c : cases) {

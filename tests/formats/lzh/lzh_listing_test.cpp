@@ -50,15 +50,16 @@ TEST(LzhListing, ReadsEveryHeaderLevelAsTheToolDoes) {
   const Listing listing = ListWith(reader, path);
   ASSERT_TRUE(listing.Recognised);
   EXPECT_EQ(listing.End, READ_END);
-  const std::vector<std::string> names = {"zero.txt", "one.txt",  "two.txt",
-                                          "a\\b\\deep.txt", "a\\b\\", "c\\old.txt"};
+  const std::vector<std::string> names = {"zero.txt",       "one.txt", "two.txt",
+                                          "a\\b\\deep.txt", "a\\b\\",  "c\\old.txt"};
   ASSERT_EQ(listing.Items.size(), names.size());
   std::vector<std::string> files;
   for (std::size_t i = 0; i < names.size(); ++i) {
     EXPECT_EQ(listing.Items[i].Name, names[i]);
     const ItemDetails& details = listing.Details[i];
-    files.push_back(std::to_string(listing.Items[i].PackedSize) + " " + std::to_string(listing.Items[i].UnpackedSize) +
-                    " " + details.Method + " " + Hex4(details.Crc) + " " + SlashName(listing.Items[i].Name));
+    files.push_back(std::to_string(listing.Items[i].PackedSize) + " " +
+                    std::to_string(listing.Items[i].UnpackedSize) + " " + details.Method + " " +
+                    Hex4(details.Crc) + " " + SlashName(listing.Items[i].Name));
   }
   EXPECT_EQ(files, ToolListing(path));
   // Level 0 names no system; the others name the one they were written on.
