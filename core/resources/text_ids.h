@@ -13,8 +13,10 @@ enum TextId : int {
   TXT_CRC_FAILED = 505,
   TXT_PACKED_CRC_FAILED = 506,
   TXT_UNKNOWN_FORMAT = 508,
+  TXT_ARCHIVER_EXIT_CODE = 510,
   TXT_NOT_ENOUGH_MEMORY = 511,
   TXT_WRITE_ERROR = 512,
+  TXT_CANNOT_EXECUTE = 513,
   TXT_CANNOT_DELETE = 514,
   TXT_READ_ERROR = 515,
   TXT_CLOSE_ERROR = 516,
@@ -142,6 +144,8 @@ enum TextId : int {
   TXT_BEGINS_IN_EARLIER_VOLUME = 1174,
   // Rewrites that meet a damaged archive.
   TXT_DAMAGED_ARCHIVE_LEFT_AS_IT_IS = 1180,
+  // External archivers.
+  TXT_ARCHIVER_NOT_INSTALLED = 1500,
 };
 
 }  // namespace qob

@@ -61,6 +61,11 @@ struct ItemDetails {
   std::int32_t Version = 0;     // needed to extract: major * 256 + minor (2.0 is 512)
   bool ContinuedBefore = false;
   bool ContinuedAfter = false;
+  // The entry's stored checksum of its data (CRC-32, or the 16-bit CRC of LZH entries);
+  // CrcKnown is false when the format keeps none for entries (CAB).
+  std::uint32_t Crc = 0;
+  bool CrcKnown = false;
+  std::string Method;  // the compression method as the format names it ("-lh5-", "Stored", ...)
 };
 
 // The summary of the open archive. The reader's Close fills the archive-level facts
