@@ -142,6 +142,13 @@ enum TextId : int {
   TXT_BEGINS_IN_EARLIER_VOLUME = 1174,
   // Rewrites that meet a damaged archive.
   TXT_DAMAGED_ARCHIVE_LEFT_AS_IT_IS = 1180,
+  // ZIP archives.
+  TXT_WRONG_PASSWORD = 507,
+  TXT_ARCHIVE_BROKEN = 685,
+  TXT_ZIP_MULTIPART_OR_BROKEN = 692,
+  TXT_ZIP_FILES_TOO_LARGE = 951,
+  TXT_ZIP_LIBRARY_ERROR = 1450,
+  TXT_ZIP_ENTRY_ERROR = 1451,
 };
 
 }  // namespace qob

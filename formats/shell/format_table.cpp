@@ -2,13 +2,16 @@
 
 #include "formats/qob/qob_command.h"
 #include "formats/qob/qob_listing.h"
+#include "formats/zip/zip_command.h"
+#include "formats/zip/zip_listing.h"
 
 namespace qob {
 
 FormatSlots MakeFormatSlots(CommandHost& host) {
   FormatSlots slots;
   slots[FMT_QOB] = {std::make_unique<QobFormat>(), std::make_unique<QobCommand>(host)};
-  // ZIP (ZipFormat, ZipCommand) and CAB, ARJ and LZH (their readers, each with an
+  slots[FMT_ZIP] = {std::make_unique<ZipFormat>(), std::make_unique<ZipCommand>(host)};
+  // CAB, ARJ and LZH (their readers, each with an
   // ExtCommand made for its index) take their slots here as they are built.
   return slots;
 }
