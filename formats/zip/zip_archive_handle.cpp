@@ -27,6 +27,8 @@ bool ListZipArchive(const std::string& archiveName, ZipListing& listing) {
     const ReadResult result = reader.ReadItem(item, details);
     if (result == READ_END) listing.Complete = true;
     if (result != READ_OK) break;
+    // A folder is known by its attribute; its name has no final separator, as in the list.
+    while (!item.Name.empty() && item.Name.back() == '\\') item.Name.pop_back();
     listing.Entries.push_back({std::move(item), details.Encrypted});
   }
   ArchiveInfo info;

@@ -217,7 +217,9 @@ ZipFilePtr ZipExtraction::OpenEntry(zip_t* archive, zip_uint64_t index, const Zi
       }
       triedCurrent = true;
     }
-    if (PasswordPromptsOver || !AskPassword(Op, Password, name)) {
+    // The password in use stays when the user gives none: later entries try it too.
+    std::string typed;
+    if (PasswordPromptsOver || !AskPassword(Op, typed, name)) {
       PasswordPromptsOver = true;
       skipped = true;
       if (triedCurrent || havePassword) {
@@ -227,6 +229,7 @@ ZipFilePtr ZipExtraction::OpenEntry(zip_t* archive, zip_uint64_t index, const Zi
       }
       return nullptr;
     }
+    Password = std::move(typed);
     Op.CheckUserBreak();
   }
 }

@@ -11,6 +11,12 @@ namespace {
 constexpr std::uint16_t EXTRA_ZIP64 = 0x0001;
 constexpr std::uint16_t EXTRA_TIMESTAMP = 0x5455;
 constexpr std::uint16_t EXTRA_UNICODE_PATH = 0x7075;
+constexpr std::uint16_t EXTRA_NTFS = 0x000A;
+constexpr std::uint16_t NTFS_TIMES_TAG = 0x0001;
+constexpr std::uint16_t NTFS_TIMES_SIZE = 24;
+// Windows file times count 100 ns steps from 1601; POSIX seconds from 1970.
+constexpr std::uint64_t FILETIME_STEPS_PER_SECOND = 10'000'000;
+constexpr std::int64_t FILETIME_UNIX_EPOCH_SECONDS = 11'644'473'600;
 constexpr std::uint8_t TIMESTAMP_HAS_MODIFIED = 0x01;
 constexpr std::uint8_t UNICODE_PATH_VERSION = 1;
 
@@ -45,6 +51,24 @@ std::optional<std::int64_t> ReadTimestampField(std::span<const std::uint8_t> dat
   if (!reader.Ok() || !(present & TIMESTAMP_HAS_MODIFIED)) return std::nullopt;
   // The field holds a signed 32-bit time.
   return static_cast<std::int64_t>(static_cast<std::int32_t>(modified));
+}
+
+// The NTFS field (as 7-Zip writes it): the modification time is the first of its times.
+std::optional<std::int64_t> ReadNtfsField(std::span<const std::uint8_t> data) {
+  ByteReader reader(data);
+  reader.Skip(4);  // reserved
+  while (reader.Remaining() >= 4) {
+    const std::uint16_t tag = reader.U16();
+    const std::uint16_t size = reader.U16();
+    if (size > reader.Remaining()) break;
+    if (tag != NTFS_TIMES_TAG || size < NTFS_TIMES_SIZE) {
+      reader.Skip(size);
+      continue;
+    }
+    const std::uint64_t modified = U64(reader);
+    return static_cast<std::int64_t>(modified / FILETIME_STEPS_PER_SECOND) - FILETIME_UNIX_EPOCH_SECONDS;
+  }
+  return std::nullopt;
 }
 
 std::optional<std::string> ReadUnicodePathField(std::span<const std::uint8_t> data,
@@ -144,6 +168,7 @@ bool DecodeZip64EndRecord(std::span<const std::uint8_t> bytes, ZipEndRecord& end
 ZipExtraFacts ApplyZipExtraField(std::span<const std::uint8_t> extra, const std::string& storedName,
                                  bool central, ZipEntryHeader& header) {
   ZipExtraFacts facts;
+  bool timestampSeen = false;
   ByteReader reader(extra);
   while (reader.Remaining() >= 4) {
     const std::uint16_t id = reader.U16();
@@ -155,7 +180,15 @@ ZipExtraFacts ApplyZipExtraField(std::span<const std::uint8_t> extra, const std:
         ReadZip64Field(data, central, header);
         break;
       case EXTRA_TIMESTAMP:
-        if (auto time = ReadTimestampField(data)) facts.ModifiedUtc = time;
+        if (auto time = ReadTimestampField(data)) {
+          facts.ModifiedUtc = time;
+          timestampSeen = true;
+        }
+        break;
+      case EXTRA_NTFS:
+        // The Unix timestamp field wins when an entry has both.
+        if (!timestampSeen)
+          if (auto time = ReadNtfsField(data)) facts.ModifiedUtc = time;
         break;
       case EXTRA_UNICODE_PATH:
         if (auto name = ReadUnicodePathField(data, storedName)) facts.UnicodeName = std::move(name);

@@ -81,7 +81,8 @@ bool DecodeZip64EndRecord(std::span<const std::uint8_t> bytes, ZipEndRecord& end
 
 // What the extra field of an entry adds to its header.
 struct ZipExtraFacts {
-  std::optional<std::int64_t> ModifiedUtc;  // 0x5455, the modification time in UTC seconds
+  // The modification time in UTC seconds: of 0x5455, else of the NTFS field 0x000A.
+  std::optional<std::int64_t> ModifiedUtc;
   std::optional<std::string> UnicodeName;   // 0x7075, when its checksum matches the stored name
 };
 
