@@ -1,0 +1,474 @@
+#include "formats/zip/zip_update.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <list>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "core/bytes/little_endian.h"
+#include "core/file/file_attributes.h"
+#include "core/prompts/prompts.h"
+#include "core/resources/text_ids.h"
+#include "core/resources/texts.h"
+#include "core/text/case.h"
+#include "operations/add/entry_header.h"
+#include "operations/add/moved_files.h"
+#include "operations/add/work_archive.h"
+#include "operations/extract/entry_selection.h"
+#include "operations/scan/file_scan.h"
+#include "formats/zip/zip_archive_handle.h"
+#include "formats/zip/zip_names.h"
+#include "formats/zip/zip_work_source.h"
+
+namespace qob {
+
+namespace {
+
+constexpr std::uint16_t EXTRA_TIMESTAMP = 0x5455;
+constexpr std::uint8_t TIMESTAMP_HAS_MODIFIED = 0x01;
+// The longest archive comment taken from a comment file.
+constexpr std::size_t MAX_ZIP_COMMENT = 32767;
+// DOS attribute bits a Linux ZIP tool puts beside the mode.
+constexpr std::uint32_t DOS_READ_ONLY = 0x01;
+constexpr std::uint32_t DOS_FOLDER = 0x10;
+// Extensions of files that are compressed already: stored unless the best method asks
+// for every byte.
+constexpr std::array<std::string_view, 6> STORED_EXTENSIONS = {".Z", ".zip", ".zoo", ".arc", ".lzh", ".arj"};
+constexpr int BEST_METHOD = 5;
+
+// The copied old archive name and the stored name of a new entry, "/" between folders.
+std::string StoredNameOf(std::string archiveForm) {
+  std::replace(archiveForm.begin(), archiveForm.end(), '\\', '/');
+  return archiveForm;
+}
+
+bool IsStoredExtension(const std::string& name) {
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string::npos || name.find('/', dot) != std::string::npos) return false;
+  const std::string_view extension = std::string_view(name).substr(dot);
+  return std::any_of(STORED_EXTENSIONS.begin(), STORED_EXTENSIONS.end(),
+                     [&](std::string_view stored) { return CompareNoCase(extension, stored) == 0; });
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The text a -z switch names: nothing when none is named; a file that cannot be read
+// ends the run with "Cannot open %s".
+std::optional<std::string> CommentFromSwitch(Operation& op) {
+  const std::string& value = op.Cmd.CommentFile;
+  if (value.empty()) return std::nullopt;
+  const std::string name = value.substr(1);
+  if (name.empty()) return std::string();
+  const int handle = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (handle < 0) {
+    const int error = errno;
+    op.ReportForArchive(Text(TXT_CANNOT_OPEN, {name}));
+    op.ReportSystemError(error);
+    op.StopOperation(EXIT_OPEN);
+  }
+  std::string text(MAX_ZIP_COMMENT, '\0');
+  std::size_t got = 0;
+  while (got < text.size()) {
+    const ssize_t part = ::read(handle, text.data() + got, text.size() - got);
+    if (part < 0 && errno == EINTR) continue;
+    if (part <= 0) break;
+    got += static_cast<std::size_t>(part);
+  }
+  ::close(handle);
+  text.resize(got);
+  return text;
+}
+
+// One rewrite of an archive: the old archive's entries as listed, libzip on the work
+// source, and the replacement at the end.
+class ZipRewrite {
+ public:
+  explicit ZipRewrite(Operation& op) : Op(op) {}
+  ~ZipRewrite() { Archive.reset(); }
+
+  // Lists the old archive (when it exists) and opens libzip over it and the work file.
+  void Open(bool mayCreate);
+  zip_t* Zip() { return Archive.get(); }
+  bool Existed() const { return Exists; }
+  const ZipListing& Listing() const { return Old; }
+  void SetLatestTime(std::int64_t time) { LatestTime = std::max(LatestTime, time); }
+
+  // Writes the new archive and puts it in place; false when nothing changed.
+  bool Finish();
+
+ private:
+  [[noreturn]] void StopWithZipError(const std::string& text, int exitCode);
+  void PlaceWorkFile(const std::string& target);
+  void SetArchiveTime(int handle);
+
+  Operation& Op;
+  ZipListing Old;
+  bool Exists = false;
+  struct stat OldStat {};
+  ZipWorkSource Work;
+  ZipArchivePtr Archive;
+  std::int64_t LatestTime = 0;
+};
+
+void ZipRewrite::Open(bool mayCreate) {
+  const std::string& name = Op.Cmd.ArchiveName;
+  Exists = stat(name.c_str(), &OldStat) == 0;
+  if (Exists && !ListZipArchive(name, Old)) {
+    Op.ReportForArchive(LoadText(TXT_ZIP_MULTIPART_OR_BROKEN));
+    Op.StopOperation(EXIT_FATAL);
+  }
+  if (!Exists && !mayCreate) {
+    Op.ReportForArchive(Text(TXT_CANNOT_OPEN, {name}));
+    Op.ReportSystemError(ENOENT);
+    Op.StopOperation(EXIT_OPEN);
+  }
+  const std::string target = ResolvedArchivePath(name);
+  const std::string folder = Op.Cmd.TempFolder.empty() ? FolderOf(target) : Op.Cmd.TempFolder;
+  if (!Work.Prepare(name, Exists, Old.DataOffset, folder)) {
+    const int error = errno;
+    Op.ReportForArchive(Text(Work.WorkName().empty() ? TXT_CANNOT_CREATE : TXT_CANNOT_OPEN,
+                             {Work.WorkName().empty() ? folder + "ziXXXXXX" : name}));
+    Op.ReportSystemError(error);
+    Op.StopOperation(Work.WorkName().empty() ? EXIT_FATAL : EXIT_OPEN);
+  }
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* source = Work.MakeSource(&error);
+  if (source) {
+    Archive.reset(zip_open_from_source(source, Exists ? 0 : ZIP_CREATE, &error));
+    if (!Archive) zip_source_free(source);
+  }
+  if (!Archive) {
+    const std::string text = zip_error_strerror(&error);
+    zip_error_fini(&error);
+    Op.ReportForArchive(LoadText(TXT_ZIP_MULTIPART_OR_BROKEN));
+    StopWithZipError(text, EXIT_FATAL);
+  }
+  zip_error_fini(&error);
+  // The old directory and libzip's must list the same entries: the names come from one,
+  // the indexes from the other.
+  if (zip_get_num_entries(Archive.get(), 0) != static_cast<zip_int64_t>(Old.Entries.size()) ||
+      (Exists && !Old.Complete)) {
+    Op.ReportForArchive(LoadText(TXT_ZIP_MULTIPART_OR_BROKEN));
+    Op.StopOperation(EXIT_FATAL);
+  }
+}
+
+void ZipRewrite::StopWithZipError(const std::string& text, int exitCode) {
+  Op.Report(Text(TXT_ZIP_LIBRARY_ERROR, {Op.Cmd.ArchiveName, text}));
+  Op.StopOperation(exitCode);
+}
+
+bool ZipRewrite::Finish() {
+  zip_register_progress_callback_with_state(
+      Archive.get(), 0.001,
+      [](zip_t*, double done, void* state) {
+        static_cast<Operation*>(state)->Progress().SetOverall(static_cast<std::int64_t>(done * 1000), 1000);
+      },
+      nullptr, &Op);
+  zip_register_cancel_callback_with_state(
+      Archive.get(), [](zip_t*, void* state) { return static_cast<Operation*>(state)->UserBreakRequested() ? 1 : 0; },
+      nullptr, &Op);
+  if (zip_close(Archive.get()) != 0) {
+    const int code = zip_error_code_zip(zip_get_error(Archive.get()));
+    const int system = zip_error_code_system(zip_get_error(Archive.get()));
+    const std::string text = zip_error_strerror(zip_get_error(Archive.get()));
+    Archive.reset();  // discards the changes; the work file is deleted with the source
+    if (code == ZIP_ER_CANCELLED || Op.UserBreakRequested()) Op.StopOperation(EXIT_USER_BREAK);
+    if (code == ZIP_ER_WRITE) {
+      Op.ReportForArchive(LoadText(TXT_WRITE_ERROR));
+      Op.ReportSystemError(system);
+      Op.StopOperation(EXIT_WRITE);
+    }
+    StopWithZipError(text, code == ZIP_ER_OPEN || code == ZIP_ER_READ ? EXIT_OPEN : EXIT_FATAL);
+  }
+  Archive.release();  // zip_close freed it
+  const std::string target = ResolvedArchivePath(Op.Cmd.ArchiveName);
+  if (Work.RemoveRequested()) {
+    if (Exists && ::unlink(target.c_str()) != 0) {
+      const int error = errno;
+      Op.ReportForArchive(Text(TXT_CANNOT_DELETE, {target}));
+      Op.ReportSystemError(error);
+      Op.StopOperation(EXIT_OPEN);
+    }
+    return true;
+  }
+  if (!Work.Committed()) return false;
+  PlaceWorkFile(target);
+  return true;
+}
+
+void ZipRewrite::SetArchiveTime(int handle) {
+  std::int64_t time = -1;
+  if (Op.Cmd.ArchiveTime == ARCTIME_LATEST && LatestTime > 0) time = LatestTime;
+  if (Op.Cmd.ArchiveTime == ARCTIME_KEEP && Exists) time = OldStat.st_mtime;
+  if (time < 0) return;
+  struct timespec times[2];
+  times[0].tv_sec = 0;
+  times[0].tv_nsec = UTIME_OMIT;
+  times[1].tv_sec = static_cast<time_t>(time);
+  times[1].tv_nsec = 0;
+  futimens(handle, times);
+}
+
+// The work file takes the archive's name with one rename; a work file in another file
+// system is first copied beside the archive (and synced), so that the archive is still
+// replaced in one step.
+void ZipRewrite::PlaceWorkFile(const std::string& target) {
+  const int handle = Work.WorkDescriptor();
+  // The new archive keeps who may read the old one; a new one gets a new file's mode.
+  const mode_t mode = Exists ? (OldStat.st_mode & 07777) : (0666 & ~ProcessUmask());
+  fchmod(handle, mode);
+  SetArchiveTime(handle);
+  if (::rename(Work.WorkName().c_str(), target.c_str()) == 0) {
+    Work.Release();
+    return;
+  }
+  int error = errno;
+  if (error == EXDEV) {
+    ZipWorkSource beside;
+    bool copied = beside.Prepare(std::string(), false, 0, FolderOf(target)) && ::lseek(handle, 0, SEEK_SET) == 0;
+    std::vector<char> buffer(1 << 16);
+    while (copied) {
+      const ssize_t got = ::read(handle, buffer.data(), buffer.size());
+      if (got == 0) break;
+      copied = got > 0 && ::write(beside.WorkDescriptor(), buffer.data(), static_cast<std::size_t>(got)) == got;
+    }
+    copied = copied && ::fsync(beside.WorkDescriptor()) == 0;
+    if (copied) {
+      fchmod(beside.WorkDescriptor(), mode);
+      SetArchiveTime(beside.WorkDescriptor());
+      if (::rename(beside.WorkName().c_str(), target.c_str()) == 0) {
+        beside.Release();
+        return;
+      }
+    }
+    error = errno;
+  }
+  Op.ReportForArchive(Text(TXT_CANNOT_CREATE, {target}));
+  Op.ReportSystemError(error);
+  Op.StopOperation(EXIT_WRITE);
+}
+
+void SetTimestampField(zip_t* archive, zip_uint64_t index, std::int64_t modified) {
+  std::array<std::uint8_t, 5> field{};
+  field[0] = TIMESTAMP_HAS_MODIFIED;
+  StoreLE32(field.data() + 1, static_cast<std::uint32_t>(static_cast<std::int32_t>(modified)));
+  zip_file_extra_field_delete_by_id(archive, index, EXTRA_TIMESTAMP, ZIP_EXTRA_FIELD_ALL,
+                                    ZIP_FL_CENTRAL | ZIP_FL_LOCAL);
+  zip_file_extra_field_set(archive, index, EXTRA_TIMESTAMP, ZIP_EXTRA_FIELD_NEW, field.data(), field.size(),
+                           ZIP_FL_CENTRAL | ZIP_FL_LOCAL);
+}
+
+class ZipAdd {
+ public:
+  explicit ZipAdd(Operation& op) : Op(op), Rewrite(op) {}
+  void Run();
+
+ private:
+  // Whether the item goes in, and the index of the entry it replaces (or -1).
+  bool Wanted(const AddFileItem& item, const std::string& archiveForm, zip_int64_t& replaces) const;
+  void AddItem(const AddFileItem& item, const std::string& diskName, const std::string& archiveForm,
+               zip_int64_t replaces);
+  zip_int64_t AddFolder(const std::string& stored, zip_int64_t replaces, zip_flags_t encoding);
+  zip_source_t* SourceFor(const AddFileItem& item, const std::string& diskName);
+  void SetEntryFacts(zip_uint64_t index, const AddFileItem& item, const std::string& diskName,
+                     const std::string& stored);
+  void ReportItemError(const std::string& diskName);
+
+  Operation& Op;
+  ZipRewrite Rewrite;
+  std::map<std::string, zip_int64_t> OldIndex;  // archive-form name -> index
+  std::map<std::string, std::int64_t> OldTime;
+  std::vector<StoredSource> Stored;
+  std::list<std::string> LinkTargets;  // libzip reads them at the end: they must not move
+};
+
+void ZipAdd::Run() {
+  Rewrite.Open(true);
+  ShowArchiveAction(Op, Op.Cmd.ArchiveName, Rewrite.Existed());
+  const auto& old = Rewrite.Listing().Entries;
+  for (std::size_t i = 0; i < old.size(); ++i) {
+    OldIndex.emplace(old[i].Item.Name, static_cast<zip_int64_t>(i));
+    OldTime[old[i].Item.Name] = old[i].Item.Modified;
+    Rewrite.SetLatestTime(old[i].Item.Modified);
+  }
+
+  AddList list;
+  FileScan scan(Op, list);
+  scan.SetExclusions(Op.Cmd.ExclusionMasks);
+  scan.ScanFiles();
+  std::size_t added = 0;
+  for (const AddFileItem& item : list.Items) {
+    Op.CheckUserBreak();
+    const std::string archiveForm = ArchiveNameForItem(Op, list, item);
+    zip_int64_t replaces = -1;
+    if (archiveForm.empty() || !Wanted(item, archiveForm, replaces)) continue;
+    AddItem(item, list.NameOf(item), archiveForm, replaces);
+    ++added;
+  }
+  if (const std::optional<std::string> comment = CommentFromSwitch(Op))
+    zip_set_archive_comment(Rewrite.Zip(), comment->empty() ? nullptr : comment->data(),
+                            static_cast<zip_uint16_t>(comment->size()));
+  if (added == 0 && Op.Cmd.CommentFile.empty()) {
+    Op.Warn(LoadText(TXT_NO_FILES_TO_ADD));
+    return;
+  }
+  Rewrite.Finish();
+  if (Op.Cmd.Command == CommandKind::Move) DeleteMovedSources(Op, Stored);
+}
+
+bool ZipAdd::Wanted(const AddFileItem& item, const std::string& archiveForm, zip_int64_t& replaces) const {
+  const auto found = OldIndex.find(archiveForm);
+  replaces = found == OldIndex.end() ? -1 : found->second;
+  if (replaces < 0) return !Op.Cmd.FreshenOnly;
+  if (!Op.Cmd.UpdateOnly && !Op.Cmd.FreshenOnly) return true;
+  // Only a file newer than its entry replaces it; DOS times count in steps of 2 seconds.
+  return ToDosTime(FromDosTime(item.ModTime)) > ToDosTime(OldTime.at(archiveForm));
+}
+
+void ZipAdd::ReportItemError(const std::string& diskName) {
+  const std::string text = zip_error_strerror(zip_get_error(Rewrite.Zip()));
+  zip_error_clear(Rewrite.Zip());
+  Op.Warn(Text(TXT_ZIP_ENTRY_ERROR, {diskName, text}));
+}
+
+zip_source_t* ZipAdd::SourceFor(const AddFileItem& item, const std::string& diskName) {
+  if (S_ISLNK(item.UnixMode)) {
+    // The link itself: its target text is the entry's data, as Linux ZIP tools keep links.
+    std::string target(4096, '\0');
+    const ssize_t length = ::readlink(diskName.c_str(), target.data(), target.size());
+    if (length < 0) return nullptr;
+    target.resize(static_cast<std::size_t>(length));
+    LinkTargets.push_back(std::move(target));
+    return zip_source_buffer(Rewrite.Zip(), LinkTargets.back().data(), LinkTargets.back().size(), 0);
+  }
+  return zip_source_file(Rewrite.Zip(), diskName.c_str(), 0, -1);
+}
+
+zip_int64_t ZipAdd::AddFolder(const std::string& stored, zip_int64_t replaces, zip_flags_t encoding) {
+  if (replaces >= 0) return replaces;
+  return zip_dir_add(Rewrite.Zip(), stored.c_str(), encoding);
+}
+
+void ZipAdd::AddItem(const AddFileItem& item, const std::string& diskName, const std::string& archiveForm,
+                     zip_int64_t replaces) {
+  const bool folder = (item.Attributes & FILE_ATTR_FOLDER) != 0;
+  ShowFileAction(Op, diskName, replaces >= 0, false, false);
+  const std::string stored = StoredNameOf(archiveForm);
+  // A name that is no valid UTF-8 (a Linux file name may be any bytes) is stored as its
+  // bytes, without the flag: it still comes back as it went in.
+  zip_flags_t encoding = IsPlainAscii(stored) ? ZIP_FL_ENC_GUESS : ZIP_FL_ENC_UTF_8;
+  zip_int64_t index = -1;
+  if (folder) {
+    index = AddFolder(stored, replaces, encoding);
+    if (index < 0 && encoding == ZIP_FL_ENC_UTF_8) index = AddFolder(stored, replaces, ZIP_FL_ENC_RAW);
+  } else {
+    zip_source_t* source = SourceFor(item, diskName);
+    if (!source) {
+      const int error = errno;
+      Op.Warn(Text(TXT_CANNOT_OPEN, {diskName}));
+      Op.ReportSystemError(error);
+      return;
+    }
+    if (replaces >= 0) {
+      index = zip_file_replace(Rewrite.Zip(), static_cast<zip_uint64_t>(replaces), source, 0) == 0 ? replaces : -1;
+    } else {
+      index = zip_file_add(Rewrite.Zip(), stored.c_str(), source, encoding);
+      if (index < 0 && encoding == ZIP_FL_ENC_UTF_8) {
+        zip_error_clear(Rewrite.Zip());
+        index = zip_file_add(Rewrite.Zip(), stored.c_str(), source, ZIP_FL_ENC_RAW);
+      }
+    }
+    if (index < 0) zip_source_free(source);
+  }
+  if (index < 0) return ReportItemError(diskName);
+  SetEntryFacts(static_cast<zip_uint64_t>(index), item, diskName, stored);
+  Stored.push_back({diskName, folder, item.Size, item.ModTime});
+}
+
+void ZipAdd::SetEntryFacts(zip_uint64_t index, const AddFileItem& item, const std::string& diskName,
+                           const std::string& stored) {
+  zip_t* archive = Rewrite.Zip();
+  const bool folder = (item.Attributes & FILE_ATTR_FOLDER) != 0;
+  // The time to the second, which the scan's DOS time does not keep.
+  struct stat st;
+  const bool link = S_ISLNK(item.UnixMode);
+  const bool found = (link ? lstat(diskName.c_str(), &st) : stat(diskName.c_str(), &st)) == 0;
+  const std::int64_t modified = found ? static_cast<std::int64_t>(st.st_mtime) : FromDosTime(item.ModTime);
+  Rewrite.SetLatestTime(modified);
+  mode_t mode = item.UnixMode;
+  if (mode == 0) mode = folder ? (S_IFDIR | 0755) : (S_IFREG | 0644);
+  std::uint32_t dos = folder ? DOS_FOLDER : 0;
+  if (!(mode & S_IWUSR)) dos |= DOS_READ_ONLY;
+  zip_file_set_external_attributes(archive, index, 0, ZIP_OPSYS_UNIX, static_cast<zip_uint32_t>(mode) << 16 | dos);
+  zip_file_set_mtime(archive, index, static_cast<time_t>(modified), 0);
+  SetTimestampField(archive, index, modified);
+  if (folder) return;
+  const int method = Op.Cmd.Method;
+  const bool store = method <= 0 || (method < BEST_METHOD && IsStoredExtension(stored)) || S_ISLNK(mode);
+  zip_set_file_compression(archive, index, store ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
+                           store ? 0 : static_cast<zip_uint32_t>(ZipLevelOfMethod(method)));
+  if (!Op.Cmd.Password.empty())
+    zip_file_set_encryption(archive, index, ZIP_EM_TRAD_PKWARE, Op.Cmd.Password.c_str());
+}
+
+}  // namespace
+
+int ZipLevelOfMethod(int method) {
+  static constexpr std::array<int, 6> LEVELS = {0, 1, 3, 6, 8, 9};
+  return LEVELS[static_cast<std::size_t>(std::clamp(method, 0, 5))];
+}
+
+void AddToZipArchive(Operation& op) {
+  ZipAdd(op).Run();
+}
+
+void DeleteFromZipArchive(Operation& op) {
+  ZipRewrite rewrite(op);
+  rewrite.Open(false);
+  const auto& entries = rewrite.Listing().Entries;
+  std::size_t deleted = 0;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const ListItem& item = entries[i].Item;
+    if (!IsSelected(op.Cmd, item.Name)) {
+      rewrite.SetLatestTime(item.Modified);
+      continue;
+    }
+    ShowCopyAction(op, item.Name, false, false);
+    zip_delete(rewrite.Zip(), i);
+    ++deleted;
+  }
+  if (deleted == 0) {
+    op.Warn(LoadText(TXT_NO_FILES_TO_DELETE));
+    return;
+  }
+  if (const std::optional<std::string> comment = CommentFromSwitch(op))
+    zip_set_archive_comment(rewrite.Zip(), comment->empty() ? nullptr : comment->data(),
+                            static_cast<zip_uint16_t>(comment->size()));
+  rewrite.Finish();
+}
+
+void SetZipComment(Operation& op) {
+  ZipRewrite rewrite(op);
+  rewrite.Open(false);
+  for (const ZipListedEntry& entry : rewrite.Listing().Entries) rewrite.SetLatestTime(entry.Item.Modified);
+  const std::string comment = CommentFromSwitch(op).value_or(std::string());
+  zip_set_archive_comment(rewrite.Zip(), comment.empty() ? nullptr : comment.data(),
+                          static_cast<zip_uint16_t>(comment.size()));
+  rewrite.Finish();
+}
+
+}  // namespace qob

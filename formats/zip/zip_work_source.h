@@ -1,0 +1,58 @@
+#pragma once
+// The libzip source through which an archive is changed. libzip reads the old archive
+// through it (from the start of its ZIP data, so that a self-extracting file whose
+// offsets were never adjusted reads as well) and writes the new archive through it into
+// the work file "ziXXXXXX" (in the temporary folder, or beside the archive), which is
+// made when the source is made. libzip would otherwise write a temporary file of its own
+// beside the archive and rename it over the archive itself without syncing it; here the
+// work file is synced when libzip commits it, and the caller puts it in the archive's
+// place only then. A work file that was not committed is deleted with the source.
+
+#include <zip.h>
+
+#include <cstdint>
+#include <string>
+
+namespace qob {
+
+class ZipWorkSource {
+ public:
+  ZipWorkSource() { zip_error_init(&Error); }
+  ~ZipWorkSource();
+  ZipWorkSource(const ZipWorkSource&) = delete;
+  ZipWorkSource& operator=(const ZipWorkSource&) = delete;
+
+  // Reads the old archive from dataOffset on (no archive: an empty one) and makes the
+  // work file in workFolder (empty: the current folder). False with errno on failure.
+  bool Prepare(const std::string& archiveName, bool exists, std::int64_t dataOffset, const std::string& workFolder);
+
+  // A new libzip source over this object; the object must outlive it.
+  zip_source_t* MakeSource(zip_error_t* error);
+
+  const std::string& WorkName() const { return WorkPath; }
+  int WorkDescriptor() const { return WriteHandle; }
+  // libzip wrote the whole new archive and it is on the disk.
+  bool Committed() const { return CommittedFlag; }
+  // libzip found that no entry is left: the archive is to be deleted.
+  bool RemoveRequested() const { return RemoveFlag; }
+  // The work file is the caller's from now on: it is not deleted.
+  void Release() { Released = true; }
+
+ private:
+  static zip_int64_t Callback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command);
+  zip_int64_t Handle(void* data, zip_uint64_t length, zip_source_cmd_t command);
+  zip_int64_t Fail(int zipError, int systemError);
+
+  int ReadHandle = -1;
+  std::int64_t ReadStart = 0;
+  std::int64_t ReadSize = 0;
+  std::int64_t ReadPosition = 0;
+  int WriteHandle = -1;
+  std::string WorkPath;
+  bool CommittedFlag = false;
+  bool RemoveFlag = false;
+  bool Released = false;
+  zip_error_t Error;
+};
+
+}  // namespace qob

@@ -1,0 +1,309 @@
+// The ZIP engine through ZipCommand, against the ZIP tools people use: archives they
+// make come out of Ambrix with the same names, contents, modes and times; archives
+// Ambrix makes pass their tests and come out of them the same way; damage, wrong
+// passwords, hostile names and a user break leave nothing behind that should not be.
+
+#include "formats/zip/zip_command.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/resources/text_ids.h"
+#include "core/resources/texts.h"
+#include "core/settings/settings_store.h"
+#include "formats/zip/zip_archive_handle.h"
+#include "tests/formats/zip/zip_test_support.h"
+#include "tests/support/recording_ui.h"
+#include "tests/support/temp_dir.h"
+
+namespace qob::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Odd seconds: a reader that keeps only the DOS time (2-second steps) gets them wrong.
+constexpr std::int64_t FILE_TIME = 1700000001;
+constexpr std::int64_t FOLDER_TIME = 1600000003;
+const std::string UNICODE_NAME = "\xC3\xBCn\xC3\xAF c\xC3\xB6" "d\xC3\xA9.txt";  // "ünï cödé.txt"
+
+class BreakingUi : public RecordingUi {
+ public:
+  void ShowFileAction(const std::string& action, const std::string& name) override {
+    RecordingUi::ShowFileAction(action, name);
+    if (OnFileAction) OnFileAction(name);
+  }
+  std::function<void(const std::string&)> OnFileAction;
+};
+
+class ZipEngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string random(20000, '\0');
+    std::mt19937 generator(7);
+    for (char& c : random) c = static_cast<char>(generator() % 7 + 'a');
+    Make("src/a.txt", "alpha\n", 0640);
+    Make("src/sub/b.bin", random, 0755);
+    Make("src/" + UNICODE_NAME, "unicode\n", 0600);
+    chmod((Dir / "src/sub").c_str(), 0750);
+    SetModified(Dir / "src/sub", FOLDER_TIME);
+  }
+
+  void Make(const std::string& name, const std::string& content, mode_t mode) {
+    const std::string path = Dir.Write(name, content);
+    chmod(path.c_str(), mode);
+    SetModified(path, FILE_TIME);
+  }
+
+  int Extract(const std::string& archive, const std::string& destination, const std::string& password = "",
+              bool test = false) {
+    ExtractRequest request;
+    request.Archive = archive;
+    request.Format = FMT_ZIP;
+    request.Items = {ItemNamed("*")};
+    request.DestinationFolder = destination;
+    request.WithPaths = true;
+    request.Test = test;
+    request.Password = password;
+    return Command.Extract(request);
+  }
+
+  int Add(const std::string& archive, std::vector<std::string> names, const std::string& password = "",
+          bool update = false) {
+    AddRequest request;
+    request.Archive = archive;
+    request.Qob = false;
+    request.Recurse = 1;
+    request.Password = password;
+    request.Update = update;
+    for (std::string& name : names) request.Items.push_back(ItemNamed(std::move(name)));
+    // Names relative to the test's folder: the scan takes the current folder.
+    const fs::path before = fs::current_path();
+    fs::current_path(Dir.Path());
+    const int code = Command.Add(request);
+    fs::current_path(before);
+    return code;
+  }
+
+  // Every file, folder and link of the source came out at `root` with its contents,
+  // mode and time (exact, or to the 2 seconds of a DOS time).
+  void ExpectSameTree(const std::string& source, const std::string& root, bool exactTimes, bool folderModes) {
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(source)) {
+      const std::string relative = entry.path().lexically_relative(source).string();
+      SCOPED_TRACE(relative);
+      const std::string out = root + "/" + relative;
+      ASSERT_TRUE(fs::exists(fs::symlink_status(out)));
+      const unsigned mode = ModeOf(entry.path().string());
+      if (S_ISDIR(mode) && !folderModes) continue;
+      EXPECT_EQ(ModeOf(out), mode);
+      if (S_ISREG(mode)) EXPECT_EQ(TempDir::Read(out), TempDir::Read(entry.path().string()));
+      if (S_ISLNK(mode)) EXPECT_EQ(fs::read_symlink(out), fs::read_symlink(entry.path()));
+      const std::int64_t time = ModifiedOf(entry.path().string());
+      if (exactTimes)
+        EXPECT_EQ(ModifiedOf(out), time);
+      else
+        EXPECT_LE(std::abs(ModifiedOf(out) - time), 2);
+    }
+  }
+
+  std::vector<std::string> WorkFilesIn(const std::string& folder) const {
+    std::vector<std::string> found;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+      if (entry.path().filename().string().rfind("zi", 0) == 0) found.push_back(entry.path().string());
+    return found;
+  }
+
+  TempDir Dir;
+  SettingsStore Settings{Dir / "ambrix.ini"};
+  BreakingUi Ui;
+  CommandHost Host{Ui, Settings};
+  ZipCommand Command{Host};
+};
+
+TEST_F(ZipEngineTest, ArchivesOfTheZipToolsExtractWithNamesContentsModesAndTimes) {
+  symlink("a.txt", (Dir / "src/link").c_str());
+  SetModified(Dir / "src/link", FILE_TIME);
+  const std::string sevenZip = SevenZip();
+  struct Case {
+    const char* What;
+    std::string Make;  // run in the test's folder; makes arc.zip from src
+    std::string Password;
+    bool ExactTimes;
+    bool KeepsLinks;
+  };
+  const std::string stub = "head -c 5000 /dev/urandom | tr -d 'P' > stub && ";
+  const std::string python =
+      "python3 -c \"import zipfile,os\n"
+      "with zipfile.ZipFile('arc.zip','w',zipfile.ZIP_DEFLATED) as z:\n"
+      "  for r,ds,fs in os.walk('src'):\n"
+      "    for n in ds+fs:\n"
+      "      p=os.path.join(r,n)\n"
+      "      if os.path.islink(p): continue\n"
+      "      z.write(p) if os.path.isdir(p) else z.open(zipfile.ZipInfo.from_file(p),'w',force_zip64=True).write(open(p,'rb').read())\"";
+  std::vector<Case> cases = {
+      {"zip", "zip -qr arc.zip src", "", true, false},
+      {"zip -e", "zip -qr -P s3cret arc.zip src", "s3cret", true, false},
+      {"zip -y", "zip -qry arc.zip src", "", true, true},
+      {"zip behind a module, not adjusted", stub + "zip -qry z.zip src && cat stub z.zip > arc.zip", "", true, true},
+      {"zip behind a module, adjusted by zip -A", stub + "zip -qry z.zip src && cat stub z.zip > arc.zip && zip -qA arc.zip", "", true, true},
+      {"python zipfile with Zip64 fields", python, "", false, false},
+  };
+  if (!sevenZip.empty()) cases.push_back({"7-Zip", sevenZip + " a -tzip -snl arc.zip src >/dev/null", "", true, true});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    fs::remove(Dir / "arc.zip");
+    fs::remove_all(Dir / "out");
+    const ToolRun made = RunTool(Dir / "", c.Make);
+    ASSERT_EQ(made.ExitCode, 0) << made.Out;
+    Ui.Rows.clear();
+    EXPECT_EQ(Extract(Dir / "arc.zip", Dir / "out", c.Password, true), EXIT_SUCCESS_CODE);
+    EXPECT_EQ(Extract(Dir / "arc.zip", Dir / "out", c.Password), EXIT_SUCCESS_CODE);
+    EXPECT_TRUE(Ui.Rows.empty()) << Ui.Rows.front().Text;
+    if (!c.KeepsLinks) fs::remove(Dir / "src/link.kept"), fs::rename(Dir / "src/link", Dir / "link.kept");
+    ExpectSameTree(Dir / "src", Dir / "out/src", c.ExactTimes, true);
+    if (!c.KeepsLinks) fs::rename(Dir / "link.kept", Dir / "src/link");
+  }
+}
+
+TEST_F(ZipEngineTest, ArchivesAmbrixMakesPassTheToolsAndComeOutTheSame) {
+  ASSERT_EQ(Add(Dir / "arc.zip", {"src"}), EXIT_SUCCESS_CODE);
+  ASSERT_EQ(Add(Dir / "enc.zip", {"src"}, "pa55"), EXIT_SUCCESS_CODE);
+
+  const ToolRun tested = RunTool(Dir / "", "unzip -t arc.zip");
+  EXPECT_EQ(tested.ExitCode, 0) << tested.Out;
+  const ToolRun info = RunTool(Dir / "", "zipinfo arc.zip");
+  EXPECT_NE(info.Out.find("-rwxr-xr-x"), std::string::npos) << info.Out;
+  EXPECT_NE(info.Out.find("unx    20000"), std::string::npos) << info.Out;
+  EXPECT_NE(info.Out.find("drwxr-x---"), std::string::npos) << info.Out;
+  EXPECT_NE(info.Out.find("src/" + UNICODE_NAME), std::string::npos) << info.Out;
+  // The language-encoding flag marks the name that is not plain ASCII, and only that one.
+  const ToolRun flags = RunTool(
+      Dir / "", "python3 -c \"import zipfile; print(sorted((i.filename, i.flag_bits & 0x800) for i in "
+                "zipfile.ZipFile('arc.zip').infolist()))\"");
+  EXPECT_NE(flags.Out.find("('src/" + UNICODE_NAME + "', 2048)"), std::string::npos) << flags.Out;
+  EXPECT_NE(flags.Out.find("('src/a.txt', 0)"), std::string::npos) << flags.Out;
+  if (const std::string sevenZip = SevenZip(); !sevenZip.empty()) {
+    const ToolRun seven = RunTool(Dir / "", sevenZip + " t arc.zip");
+    EXPECT_EQ(seven.ExitCode, 0) << seven.Out;
+  }
+
+  const ToolRun plain = RunTool(Dir / "", "mkdir u1 && cd u1 && unzip -q ../arc.zip");
+  ASSERT_EQ(plain.ExitCode, 0) << plain.Out;
+  ExpectSameTree(Dir / "src", Dir / "u1/src", true, true);
+
+  EXPECT_NE(RunTool(Dir / "", "unzip -P wrong -t enc.zip").ExitCode, 0);
+  const ToolRun encrypted = RunTool(Dir / "", "mkdir u2 && cd u2 && unzip -q -P pa55 ../enc.zip");
+  ASSERT_EQ(encrypted.ExitCode, 0) << encrypted.Out;
+  ExpectSameTree(Dir / "src", Dir / "u2/src", true, true);
+  // And back through Ambrix.
+  EXPECT_EQ(Extract(Dir / "enc.zip", Dir / "back", "pa55"), EXIT_SUCCESS_CODE);
+  ExpectSameTree(Dir / "src", Dir / "back/src", true, true);
+}
+
+TEST_F(ZipEngineTest, WrongPasswordAndBrokenDataReportAndLeaveNoOutput) {
+  ASSERT_EQ(RunTool(Dir / "", "zip -qr -P right enc.zip src/a.txt").ExitCode, 0);
+  EXPECT_EQ(Extract(Dir / "enc.zip", Dir / "out1", "wrong"), EXIT_CRC);
+  EXPECT_TRUE(Ui.Reported(Text(TXT_WRONG_PASSWORD, {"src\\a.txt"})));
+  EXPECT_FALSE(fs::exists(Dir / "out1/src/a.txt"));
+
+  std::string bytes = BuildZip({{.Name = "a.txt", .Data = std::string(100, 'A')}, {.Name = "b.txt", .Data = "b"}});
+  bytes[bytes.find(std::string(100, 'A')) + 50] = 'X';
+  Dir.Write("broken.zip", bytes);
+  for (bool test : {true, false}) {
+    SCOPED_TRACE(test ? "test" : "extract");
+    Ui.Rows.clear();
+    EXPECT_EQ(Extract(Dir / "broken.zip", Dir / "out2", "", test), EXIT_CRC);
+    EXPECT_TRUE(Ui.Reported(Text(TXT_CRC_FAILED, {"a.txt"})));
+  }
+  EXPECT_FALSE(fs::exists(Dir / "out2/a.txt"));
+  EXPECT_EQ(TempDir::Read(Dir / "out2/b.txt"), "b");
+}
+
+TEST_F(ZipEngineTest, HostileNamesAndLinksWriteNothingOutsideTheDestination) {
+  fs::create_directories(Dir / "outside");
+  const std::string outside = Dir / "outside";
+  const std::string link(1, '\0');
+  Dir.Write("dest/.keep", "");
+  // A link entry (Unix mode 0120777) pointing outside, then an entry through it.
+  Dir.Write("hostile.zip",
+            BuildZip({{.Name = "../up.txt", .Data = "up"},
+                      {.Name = "/abs.txt", .Data = "abs"},
+                      {.Name = "l", .Data = outside, .External = 0120777u << 16},
+                      {.Name = "l/through.txt", .Data = "through"},
+                      {.Name = "suid", .Data = "s", .External = 0104755u << 16}}));
+  Extract(Dir / "hostile.zip", Dir / "dest");
+  EXPECT_TRUE(fs::is_empty(outside));
+  EXPECT_FALSE(fs::exists(Dir / "up.txt"));
+  EXPECT_EQ(TempDir::Read(Dir / "dest/up.txt"), "up");
+  EXPECT_EQ(TempDir::Read(Dir / "dest/abs.txt"), "abs");
+  EXPECT_TRUE(fs::is_symlink(Dir / "dest/l"));
+  EXPECT_EQ(ModeOf(Dir / "dest/suid") & 07000, 0u);
+}
+
+TEST_F(ZipEngineTest, UserBreakDuringAddLeavesTheOldArchiveAndNoWorkFile) {
+  ASSERT_EQ(Add(Dir / "arc.zip", {"src/a.txt"}), EXIT_SUCCESS_CODE);
+  const std::string before = TempDir::Read(Dir / "arc.zip");
+  Ui.OnFileAction = [&](const std::string&) { Host.RequestBreak(); };
+  EXPECT_EQ(Add(Dir / "arc.zip", {"src"}), EXIT_USER_BREAK);
+  Host.ClearBreak();
+  EXPECT_EQ(TempDir::Read(Dir / "arc.zip"), before);
+  EXPECT_TRUE(WorkFilesIn(Dir / "").empty());
+  // A new archive broken off is not made at all.
+  EXPECT_EQ(Add(Dir / "new.zip", {"src"}), EXIT_USER_BREAK);
+  Host.ClearBreak();
+  EXPECT_FALSE(fs::exists(Dir / "new.zip"));
+  EXPECT_TRUE(WorkFilesIn(Dir / "").empty());
+}
+
+TEST_F(ZipEngineTest, UpdateReplacesOnlyNewerFilesAndDeleteAndCommentRewrite) {
+  ASSERT_EQ(Add(Dir / "arc.zip", {"src"}), EXIT_SUCCESS_CODE);
+  Make("src/a.txt", "older\n", 0640);
+  SetModified(Dir / "src/a.txt", FILE_TIME - 100);
+  Make("src/sub/b.bin", "newer\n", 0755);
+  SetModified(Dir / "src/sub/b.bin", FILE_TIME + 100);
+  ASSERT_EQ(Add(Dir / "arc.zip", {"src"}, "", true), EXIT_SUCCESS_CODE) << Ui.Rows.front().Text;
+  EXPECT_EQ(Extract(Dir / "arc.zip", Dir / "out"), EXIT_SUCCESS_CODE);
+  EXPECT_EQ(TempDir::Read(Dir / "out/src/a.txt"), "alpha\n");
+  EXPECT_EQ(TempDir::Read(Dir / "out/src/sub/b.bin"), "newer\n");
+
+  DeleteRequest remove;
+  remove.Archive = Dir / "arc.zip";
+  remove.Items = {ItemNamed("src\\sub", 0x10)};
+  ASSERT_EQ(Command.Delete(remove), EXIT_SUCCESS_CODE);
+  ZipListing listing;
+  ASSERT_TRUE(ListZipArchive(Dir / "arc.zip", listing));
+  std::vector<std::string> names;
+  for (const ZipListedEntry& entry : listing.Entries) names.push_back(entry.Item.Name);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"src", "src\\a.txt", "src\\" + UNICODE_NAME}));
+  EXPECT_EQ(RunTool(Dir / "", "unzip -tq arc.zip").ExitCode, 0);
+
+  MaintainRequest comment;
+  comment.Archive = Dir / "arc.zip";
+  comment.Format = FMT_ZIP;
+  comment.CommentFile = Dir.Write("comment.txt", "the comment");
+  ASSERT_EQ(Command.SetComment(comment), EXIT_SUCCESS_CODE);
+  EXPECT_EQ(Command.GetComment(Dir / "arc.zip"), "the comment");
+  EXPECT_NE(RunTool(Dir / "", "unzip -z arc.zip").Out.find("the comment"), std::string::npos);
+  EXPECT_TRUE(WorkFilesIn(Dir / "").empty());
+
+  remove.Items = {ItemNamed("*")};
+  ASSERT_EQ(Command.Delete(remove), EXIT_SUCCESS_CODE);
+  EXPECT_FALSE(fs::exists(Dir / "arc.zip"));
+}
+
+TEST_F(ZipEngineTest, CommentOfLengthZeroIsNoCommentWhateverFollows) {
+  Dir.Write("c.zip", BuildZip({{.Name = "a", .Data = "a"}}) + "trailing bytes");
+  EXPECT_EQ(Command.GetComment(Dir / "c.zip"), "");
+  Dir.Write("d.zip", BuildZip({{.Name = "a", .Data = "a"}}, {.Comment = "kept"}));
+  EXPECT_EQ(Command.GetComment(Dir / "d.zip"), "kept");
+}
+
+}  // namespace
+}  // namespace qob::test
