@@ -47,6 +47,14 @@ void CodecIO::SetPackedSize(std::int64_t size) {
   PackedLeft = size;
 }
 
+void CodecIO::CheckUserBreak() {
+  if (!OffOperationThread) {
+    Op.CheckUserBreak();
+  } else if (Op.UserBreakRequested()) {
+    throw OperationStopped(EXIT_USER_BREAK);
+  }
+}
+
 void CodecIO::SetEncryption(int method, std::string_view password) {
   if (password.size() > MAX_PASSWORD_LENGTH) {
     Op.Report(LoadText(TXT_PASSWORD_TOO_LONG));
@@ -129,7 +137,7 @@ int CodecIO::ReadPacked(std::uint8_t* buffer, int count) {
     }
   }
   if (!failed) DecryptRead(buffer, total);
-  Op.CheckUserBreak();
+  CheckUserBreak();
   return failed ? -1 : static_cast<int>(total);
 }
 
@@ -176,7 +184,7 @@ void CodecIO::WriteUnpacked(const std::uint8_t* buffer, std::size_t count) {
     UnpackedChecksum = UpdateChecksum(UnpackedChecksum, OldFormatSource, buffer, count);
 
   if (ShowProgress && !PullDecoder) Op.Progress().SetFile(UnpackedWritten, Entry.UnpackedSize);
-  Op.CheckUserBreak();
+  CheckUserBreak();
 }
 
 std::uint32_t CodecIO::TakeWaitingChunks(std::uint8_t* buffer, std::uint32_t count) {
@@ -222,7 +230,7 @@ std::uint32_t CodecIO::ReadSource(std::uint8_t* buffer, std::uint32_t count) {
 
   if (SourceLimit != NO_SOURCE_LIMIT) SourceLimit -= result;
   SourceRead += result;
-  Processed += result;
+  const std::int64_t done = SharedOverall->Done.fetch_add(result, std::memory_order_relaxed) + result;
   SourceChecksum = UpdateChecksum(SourceChecksum, OldFormatDestination, buffer, result);
 
   if (Owner != nullptr) {
@@ -233,9 +241,9 @@ std::uint32_t CodecIO::ReadSource(std::uint8_t* buffer, std::uint32_t count) {
   }
   if (ShowProgress) {
     Op.Progress().SetFile(SourceRead, RunTotal);
-    Op.Progress().SetOverall(Processed, TotalSize);
+    Op.Progress().SetOverall(done, SharedOverall->Total.load(std::memory_order_relaxed));
   }
-  Op.CheckUserBreak();
+  CheckUserBreak();
   return result;
 }
 
@@ -249,17 +257,17 @@ void CodecIO::WritePacked(const std::uint8_t* buffer, std::size_t count) {
       std::memset(stage.data() + piece, 0, padded - piece);
       for (std::size_t at = 0; at < padded; at += CIPHER_BLOCK_SIZE) Cipher.EncryptBlock(stage.data() + at);
       Op.Progress().AddPackedOutput(static_cast<std::int64_t>(padded));
-      WriteToVolumes(stage.data(), padded);
+      Sink != nullptr ? Sink->TakePacked(stage.data(), padded) : TakePacked(stage.data(), padded);
       done += piece;
     }
   } else {
     Op.Progress().AddPackedOutput(static_cast<std::int64_t>(count));
-    WriteToVolumes(buffer, count);
+    Sink != nullptr ? Sink->TakePacked(buffer, count) : TakePacked(buffer, count);
   }
-  Op.CheckUserBreak();
+  CheckUserBreak();
 }
 
-void CodecIO::WriteToVolumes(const std::uint8_t* data, std::size_t count) {
+void CodecIO::TakePacked(const std::uint8_t* data, std::size_t count) {
   const bool volumes = VolumeWriting && Owner != nullptr;
   while (count > 0) {
     std::size_t n = count;

@@ -6,8 +6,16 @@
 // compressor (from a file, from memory, or pulled out of a decoder when a solid archive is
 // repacked) and writes the packed bytes to the archive (encrypted, split over volumes).
 // Every transfer keeps the checksums, byte counters and progress, and checks for a user
-// break. One CodecIO serves a whole command; the caller tells it the entry in hand
-// (SetEntry) and resets the checksums and the packed size before each entry.
+// break. One CodecIO serves a whole command, or one worker of it; the caller tells it the
+// entry in hand (SetEntry) and resets the checksums and the packed size before each entry.
+// Its counters are its own: only the overall count (OverallProgress) is shared.
+//
+// The packed output has two halves. WritePacked takes the compressor's bytes and makes
+// them final (enciphered); they then go to the packed sink when one is set (a buffer the
+// archive's writer takes later), else to the archive side: TakePacked, which writes
+// final bytes into the archive and splits them over volumes. Only the thread that owns
+// the archive calls the archive side; the user-break check and the progress counters
+// may be called from any thread.
 
 #include <array>
 #include <cstddef>
@@ -19,6 +27,8 @@
 #include "codec/checksum/crc32.h"
 #include "codec/cipher/cipher_state.h"
 #include "codec/io/codec_owner.h"
+#include "codec/io/overall_progress.h"
+#include "codec/io/packed_sink.h"
 #include "codec/io/source_decoder.h"
 #include "codec/pack/pack_io.h"
 #include "codec/unpack/unpack_io.h"
@@ -45,7 +55,7 @@ struct EntryCodecFacts {
 // The facts of a QOB file header: flag 0x02, a version above 15, the unpacked size.
 EntryCodecFacts CodecFactsOf(const FileHeaderRecord& header);
 
-class CodecIO final : public UnpackIO, public PackIO {
+class CodecIO final : public UnpackIO, public PackIO, public PackedSink {
  public:
   // The owner may be null: the object then reads and writes one file and never switches
   // volumes.
@@ -71,6 +81,17 @@ class CodecIO final : public UnpackIO, public PackIO {
   void SetShowProgress(bool on) { ShowProgress = on; }
   // Most bytes ReadSource may still deliver; NO_SOURCE_LIMIT for none.
   void SetSourceLimit(std::uint32_t limit) { SourceLimit = limit; }
+  // The final packed bytes go to sink instead of the archive; null goes back to the
+  // archive. The sink must outlive its use.
+  void SetPackedSink(PackedSink* sink) { Sink = sink; }
+  // This object runs on a worker thread: its user-break check only reads the stop
+  // request and throws OperationStopped, leaving the operation's exit code and break flag
+  // to the operation's thread, which records the stop when it takes the worker's result.
+  void SetOffOperationThread(bool on) { OffOperationThread = on; }
+  // The overall count this object adds to: its own until it shares another's, which
+  // must outlive it.
+  void ShareOverall(OverallProgress& overall) { SharedOverall = &overall; }
+  OverallProgress& Overall() { return *SharedOverall; }
 
   // Selects the cipher of the current entry and keys it from the password. The method is
   // the entry's version when its data is encrypted: 13 and 15 are the older stream
@@ -129,9 +150,12 @@ class CodecIO final : public UnpackIO, public PackIO {
   void WriteUnpacked(const std::uint8_t* buffer, std::size_t count) override;
   // Delivers up to count source bytes to the compressor; 0 at the end of the source.
   std::uint32_t ReadSource(std::uint8_t* buffer, std::uint32_t count) override;
-  // Writes packed bytes to the archive, encrypting them with the block cipher (whose
-  // output is whole 16-byte blocks, zero-padded) and splitting them over volumes.
+  // Takes packed bytes, encrypting them with the block cipher (whose output is whole
+  // 16-byte blocks, zero-padded), for the packed sink or the archive.
   void WritePacked(const std::uint8_t* buffer, std::size_t count) override;
+  // The archive side: final packed bytes written into the archive and split over
+  // volumes. The archive's writer replays a buffered entry through it.
+  void TakePacked(const std::uint8_t* data, std::size_t count) override;
 
   // --- State the caller and the owner read and set directly ---
 
@@ -140,9 +164,7 @@ class CodecIO final : public UnpackIO, public PackIO {
   bool OldFormatSource = false;       // decoding an old-format archive: 16-bit unpacked checksum
   bool OldFormatDestination = false;  // writing an old-format archive: 16-bit source checksum
 
-  std::int64_t TotalSize = 0;  // total bytes of the operation (progress)
-  std::int64_t RunTotal = 0;   // source bytes of the current run: the file or solid group (progress)
-  std::int64_t Processed = 0;  // source bytes processed so far in the operation (progress)
+  std::int64_t RunTotal = 0;  // source bytes of the current run: the file or solid group (progress)
   std::int64_t SourceRead = 0;
   std::int64_t PackedWritten = 0;
   std::int64_t PackedRead = 0;
@@ -154,15 +176,18 @@ class CodecIO final : public UnpackIO, public PackIO {
 
  private:
   void DecryptRead(std::uint8_t* buffer, std::size_t total);
-  void WriteToVolumes(const std::uint8_t* data, std::size_t count);
   std::uint32_t TakeWaitingChunks(std::uint8_t* buffer, std::uint32_t count);
   std::uint32_t PullFromDecoder(std::uint8_t* buffer, std::uint32_t count);
   std::uint32_t UpdateChecksum(std::uint32_t checksum, bool oldFormat, const std::uint8_t* data,
                                std::size_t size) const;
+  void CheckUserBreak();
 
   Operation& Op;
   CodecOwner* Owner;
   EntryCodecFacts Entry;
+  PackedSink* Sink = nullptr;
+  OverallProgress OwnOverall;
+  OverallProgress* SharedOverall = &OwnOverall;
 
   std::unique_ptr<SourceDecoder> PullDecoder;
   std::array<std::span<const std::uint8_t>, 2> Chunks{};
@@ -178,6 +203,7 @@ class CodecIO final : public UnpackIO, public PackIO {
   std::uint32_t SourceLimit = NO_SOURCE_LIMIT;
   std::int64_t PackedLeft = 0;
   bool ShowProgress = true;
+  bool OffOperationThread = false;
   bool TestMode = false;
   bool SkipUnpackedChecksum = false;
   File* Source = nullptr;

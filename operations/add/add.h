@@ -8,9 +8,28 @@
 // once it is complete. Whatever stops the operation before that (a failure, a user
 // break) leaves the old archive exactly as it was and removes the work file.
 
+#include <cstddef>
+#include <string>
+
 #include "core/operation/operation.h"
 
 namespace qob {
+
+// How the packed bytes of a non-solid entry reach the archive: streamed live by the
+// operation's one compressor, or compressed first into a buffer of their own (memory up
+// to MemoryBound, the rest in a temporary file) and then written in the work list's
+// order by the archive's writer, which is the path worker threads take. Both give the
+// same archive, byte for byte. Solid archives always stream: each file continues the
+// stream of the one before it.
+struct AddPipeline {
+  static constexpr std::size_t DEFAULT_MEMORY_BOUND = std::size_t{4} << 20;
+
+  bool BufferEntries = false;
+  std::size_t MemoryBound = DEFAULT_MEMORY_BOUND;
+  // Where a buffer spills; empty: the folder of the work archive (then the system temp
+  // folder if that one refuses).
+  std::string SpillFolder;
+};
 
 // Runs the add command that op.Cmd describes: Cmd.ArchiveName is the archive to create
 // or update, Cmd.FileMasks the files to add (disk paths, "/" separators). Failures the
@@ -18,5 +37,7 @@ namespace qob {
 // raise op.ExitCode; the others stop it with OperationStopped, which the caller (the
 // command adapter or the console) catches.
 void UpdateArchive(Operation& op);
+// The same with non-solid entries taking the given pipeline.
+void UpdateArchiveWith(Operation& op, const AddPipeline& pipeline);
 
 }  // namespace qob

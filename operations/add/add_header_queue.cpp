@@ -69,6 +69,11 @@ PendingFileHeader AddHeaderQueue::EndSource() {
   return SourceRunning;
 }
 
+PendingFileHeader AddHeaderQueue::EndSource(const PendingFileHeader& readElsewhere) {
+  SourceRunning = readElsewhere;
+  return EndSource();
+}
+
 void AddHeaderQueue::StartFile() {
   auto next = std::find_if(Entries.begin(), Entries.end(), [](const PendingEntry& e) { return !e.Started; });
   if (next == Entries.end()) throw std::logic_error("coded data reached a file that has no queued header");
@@ -83,8 +88,10 @@ void AddHeaderQueue::StartFile() {
   Io->PackedWritten = 0;
   Io->PackedChecksum = CRC32_START;
   // Each file is enciphered with a key set up afresh from the password. Copied data is
-  // written as it was read: enciphered already, or not at all.
-  const bool encrypt = (entry.Header.Flags & LHD_PASSWORD) && entry.Origin != EntryOrigin::Copied;
+  // written as it was read, and an EntryCompressor's data as it made it: enciphered
+  // already, or not at all.
+  const bool encrypt =
+      (entry.Header.Flags & LHD_PASSWORD) && entry.Origin != EntryOrigin::Copied && !entry.PackedFinal;
   Io->SetEncryption(encrypt ? CIPHER_BLOCK20 : CIPHER_NONE, Op.Cmd.Password);
 }
 

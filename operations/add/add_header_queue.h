@@ -39,6 +39,9 @@ struct PendingEntry : QueuedFileHeader {
   EntryOrigin Origin = EntryOrigin::DiskFile;
   std::string DiskName;   // the file as found on disk; empty for old entries
   bool Started = false;   // the coded output has reached the entry: its header room is kept
+  // Its packed bytes come final from an EntryCompressor, enciphered already: no key is
+  // set up for them here.
+  bool PackedFinal = false;
   bool Finished = false;  // its header is written
 };
 
@@ -74,6 +77,8 @@ class AddHeaderQueue final : public PackHeaderQueue, public VolumeHeaderQueue {
 
   // The source of the entry queued last is read to its end: what was read.
   PendingFileHeader EndSource();
+  // The same for an entry whose source another CodecIO read (a worker's): what it read.
+  PendingFileHeader EndSource(const PendingFileHeader& readElsewhere);
 
   // The running checksum and size of the source CodecIO is reading; null between entries.
   PendingFileHeader* ReadingEntry() { return SourceOpen ? &SourceRunning : nullptr; }

@@ -40,7 +40,8 @@ namespace {
 
 }  // namespace
 
-ArchiveUpdate::ArchiveUpdate(Operation& op) : Op(op), Cmd(op.Cmd), Old(op), New(op) {}
+ArchiveUpdate::ArchiveUpdate(Operation& op, const AddPipeline& pipeline)
+    : Op(op), Cmd(op.Cmd), Pipeline(pipeline), Old(op), New(op) {}
 
 void ArchiveUpdate::Run() {
   try {

@@ -17,9 +17,12 @@
 #include <vector>
 
 #include "archive/reader/archive.h"
+#include "codec/io/packed_buffer.h"
 #include "core/file/archive_lock.h"
 #include "core/file/dos_time.h"
 #include "core/operation/operation.h"
+#include "operations/add/add.h"
+#include "operations/add/entry_compressor.h"
 #include "operations/add/entry_header.h"
 #include "operations/add/moved_files.h"
 #include "operations/add/rewrite_codec.h"
@@ -30,7 +33,7 @@ namespace qob {
 
 class ArchiveUpdate {
  public:
-  explicit ArchiveUpdate(Operation& op);
+  ArchiveUpdate(Operation& op, const AddPipeline& pipeline);
   ArchiveUpdate(const ArchiveUpdate&) = delete;
   ArchiveUpdate& operator=(const ArchiveUpdate&) = delete;
 
@@ -61,8 +64,15 @@ class ArchiveUpdate {
   void AddDataless(const AddFileItem& item, const std::string& archiveName);
   void PrepareSourceRead(const FileHeaderRecord& header, File& source, std::int64_t size);
   std::int64_t AddFileData(const AddFileItem& item, const std::string& archiveName, File& source);
+  std::int64_t AddSeparately(const AddFileItem& item, const std::string& archiveName,
+                             const FileHeaderRecord& header, File& source);
+  std::int64_t AddBuffered(const AddFileItem& item, const std::string& archiveName,
+                           const FileHeaderRecord& header, File& source);
   std::int64_t StoreIfPackingEnlarged(const AddFileItem& item, const std::string& archiveName, File& source,
                                       std::int64_t read);
+  bool StoringMayReplacePacking() const;
+  std::int64_t StoreInstead(const AddFileItem& item, const std::string& archiveName, File& source,
+                            std::int64_t read);
   void StartGroupIfExtensionChanges(const std::string& archiveName);
   void EndGroupAfterFile(const std::string& volumeAtStart);
 
@@ -74,6 +84,7 @@ class ArchiveUpdate {
 
   Operation& Op;
   const CommandData& Cmd;
+  const AddPipeline Pipeline;
   // What the run works out from the command in Prepare, which the command itself keeps
   // as given: the archive's name once dated (-ag) or given the self-extracting extension
   // with the recovery record's size fixed for volumes, the volume size (the target's free
@@ -93,6 +104,10 @@ class ArchiveUpdate {
   Archive New;  // the work archive of an update, or the new archive; the current volume
   std::unique_ptr<RewriteCodec> Codec;
   std::unique_ptr<SolidDecoding> Decoding;
+  // The compressor of non-solid entries, and the buffered path's buffer, made for the
+  // first entry that needs them.
+  std::unique_ptr<EntryCompressor> Compressor;
+  std::unique_ptr<PackedBuffer> Buffer;
 
   bool Exists = false;       // an archive is updated (else one is created)
   bool SolidStream = false;  // the new archive's files form solid streams

@@ -16,6 +16,7 @@
 #include "operations/add/old_entries.h"
 #include "operations/add/store_file.h"
 #include "operations/authenticity/identity.h"
+#include "operations/scan/disk_paths.h"
 
 namespace qob {
 
@@ -24,10 +25,6 @@ namespace {
 // Before a file whose data would not fit beside what waits in the compressor, the
 // waiting commands are coded: a block then holds whole files where it can.
 constexpr std::int64_t FLUSH_BEFORE_FILE = 0x8000;
-
-// A file whose header was made without the 64-bit sizes is read up to the largest size
-// such a header holds, however much it grew after the scan.
-constexpr std::uint32_t SMALL_HEADER_READ_LIMIT = 0xFFFFFFFE;
 
 AudioOption AudioOptionOf(int multimedia) {
   switch (multimedia) {
@@ -59,7 +56,7 @@ void ArchiveUpdate::SetUpCodec() {
   }
   Codec = std::make_unique<RewriteCodec>(Op, New, Dictionary, Finishing);
   Codec->Packer.SetAudioOption(AudioOptionOf(Cmd.Multimedia));
-  Codec->Io.TotalSize = ProgressTotal;
+  Codec->Io.Overall().Total = ProgressTotal;
   if (Cmd.VolumesOn) {
     Codec->Io.VolumeWriting = true;
     // Every volume keeps room for its signed block, which carries the creator's name.
@@ -72,7 +69,7 @@ void ArchiveUpdate::SetUpCodec() {
   Decoding = std::make_unique<SolidDecoding>(*Codec, Old, FirstBlock);
   if (NeedsRepack) {
     Repacking = true;
-    Codec->Io.TotalSize += DecodeTotal;
+    Codec->Io.Overall().Total += DecodeTotal;
   } else {
     // The old stream is decoded into the compressor's own window, which then goes on
     // from where the old stream ended.
@@ -136,7 +133,7 @@ void ArchiveUpdate::AddFromDisk(AddFileItem& item) {
     Op.Report(Text(TXT_CANNOT_OPEN, {diskName}));
     Op.ReportSystemError(error);
     Op.RaiseExitCode(EXIT_WARNING);
-    Codec->Io.TotalSize -= item.Size;
+    Codec->Io.Overall().Total -= item.Size;
     ++OpenFailures;
     if (item.State == ITEM_REPLACE) {
       item.State = ITEM_COPY;
@@ -190,37 +187,80 @@ std::int64_t ArchiveUpdate::AddFileData(const AddFileItem& item, const std::stri
   std::int64_t read = 0;
   if (Method == 0) {
     read = StoreFile(*Codec, header, source).UnpSize;
+  } else if (!SolidStream) {
+    read = AddSeparately(item, archiveName, header, source);
   } else {
     if (item.Size + static_cast<std::int64_t>(Codec->Packer.PendingCommandBytes()) > FLUSH_BEFORE_FILE)
       Codec->Flush();
     Codec->QueueHeader(header, std::nullopt, EntryOrigin::DiskFile, source.Name());
     Codec->Packer.CompressFile(Codec->Continuation, Method - 1);
     read = Codec->Queue.EndSource().UnpSize;
-    if (SolidStream) {
-      Codec->Continuation = true;
-    } else {
-      Codec->Flush();
-      read = StoreIfPackingEnlarged(item, archiveName, source, read);
-    }
+    Codec->Continuation = true;
   }
   if (SolidStream) EndGroupAfterFile(volumeAtStart);
   PreviousExtension = ExtensionOf(archiveName);
   return read;
 }
 
+// A non-solid entry: its own stream, from the compressor of separate entries, written
+// live into the archive or buffered first.
+std::int64_t ArchiveUpdate::AddSeparately(const AddFileItem& item, const std::string& archiveName,
+                                          const FileHeaderRecord& header, File& source) {
+  if (!Compressor)
+    Compressor =
+        std::make_unique<EntryCompressor>(Op, Dictionary, AudioOptionOf(Cmd.Multimedia), Codec->Io.Overall());
+  if (Pipeline.BufferEntries) return AddBuffered(item, archiveName, header, source);
+  Codec->BeginFinalEntry(header, source.Name());
+  const PendingFileHeader read = Compressor->Compress(header, source, item.Size, Method - 1, Codec->Io);
+  Codec->EndFinalEntry(read);
+  return StoreIfPackingEnlarged(item, archiveName, source, read.UnpSize);
+}
+
+// The entry compressed into a buffer first, then handed to the archive's writer: unless
+// its packed data came out larger than the file, when the file is stored instead, as the
+// live path would have done (nothing of the buffer reached the archive).
+std::int64_t ArchiveUpdate::AddBuffered(const AddFileItem& item, const std::string& archiveName,
+                                        const FileHeaderRecord& header, File& source) {
+  if (!Buffer) {
+    const std::string folder(DiskFolderOf(New.Name()));
+    Buffer = std::make_unique<PackedBuffer>(Pipeline.MemoryBound, Pipeline.SpillFolder.empty()
+                                                                      ? (folder.empty() ? "." : folder)
+                                                                      : Pipeline.SpillFolder);
+  }
+  Buffer->Clear();
+  PendingFileHeader read;
+  try {
+    read = Compressor->Compress(header, source, item.Size, Method - 1, *Buffer);
+  } catch (const SpillFailed& failure) {
+    StopForSpillFailure(Op, failure);
+  }
+  if (StoringMayReplacePacking() && Buffer->Size() > read.UnpSize)
+    return StoreInstead(item, archiveName, source, read.UnpSize);
+  Codec->WriteBufferedEntry(header, source.Name(), read, *Buffer);
+  return read.UnpSize;
+}
+
 // Packed data larger than the file is thrown away and the file stored instead, where
 // the data can still be taken back: not after a volume was finished and not in a solid
 // stream the next file continues. Entries with a password stay packed.
+bool ArchiveUpdate::StoringMayReplacePacking() const {
+  return !Codec->Io.VolumeWriting && Cmd.Password.empty();
+}
+
 std::int64_t ArchiveUpdate::StoreIfPackingEnlarged(const AddFileItem& item, const std::string& archiveName,
                                                    File& source, std::int64_t read) {
   const std::optional<WrittenEntry>& last = Codec->Queue.LastWritten();
-  if (!last || last->Origin != EntryOrigin::DiskFile || Codec->Io.VolumeWriting || !Cmd.Password.empty())
-    return read;
+  if (!last || last->Origin != EntryOrigin::DiskFile || !StoringMayReplacePacking()) return read;
   if (last->Header.PackSize <= last->Header.UnpSize) return read;
   New.Seek(last->HeaderPosition, SEEK_FROM_START);
   if (!New.Truncate()) Op.RaiseError(ErrorKind::Write, EXIT_WRITE);
+  return StoreInstead(item, archiveName, source, read);
+}
+
+std::int64_t ArchiveUpdate::StoreInstead(const AddFileItem& item, const std::string& archiveName,
+                                         File& source, std::int64_t read) {
   source.Seek(0, SEEK_FROM_START);
-  Codec->Io.Processed -= read;
+  Codec->Io.Overall().Done -= read;
   const FileHeaderRecord header = NewEntryHeader(item, archiveName, EntryOptions());
   PrepareSourceRead(header, source, item.Size);
   return StoreFile(*Codec, header, source).UnpSize;

@@ -60,4 +60,29 @@ PendingEntry& RewriteCodec::QueueHeader(const FileHeaderRecord& header, std::opt
   return Queue.Push(header, std::move(comment), origin, std::move(diskName));
 }
 
+void RewriteCodec::BeginFinalEntry(const FileHeaderRecord& header, std::string diskName) {
+  // Whatever the live compressor holds belongs before this entry.
+  Flush();
+  PendingEntry& entry = QueueHeader(header, std::nullopt, EntryOrigin::DiskFile, std::move(diskName));
+  entry.PackedFinal = true;
+  Queue.StartFile();
+}
+
+void RewriteCodec::EndFinalEntry(const PendingFileHeader& read) {
+  Queue.EndSource(read);
+  Queue.FinishFile();
+  Queue.BlockEncoded();
+}
+
+void RewriteCodec::WriteBufferedEntry(const FileHeaderRecord& header, std::string diskName,
+                                      const PendingFileHeader& read, const PackedBuffer& packed) {
+  BeginFinalEntry(header, std::move(diskName));
+  try {
+    packed.ReplayInto(Io);
+  } catch (const SpillFailed& failure) {
+    StopForSpillFailure(Op, failure);
+  }
+  EndFinalEntry(read);
+}
+
 }  // namespace qob

@@ -2,6 +2,13 @@
 // The codec of an archive rewrite, wired together: the queue of pending file headers,
 // the owner that switches volumes, the data path, the compressor and the decoder. Adding
 // uses all of it; deleting from a solid archive uses it to repack the entries it keeps.
+//
+// It is the ordered writer of the new archive: the one owner of the archive side (header
+// room and patching, volume switches with their continuation headers, the finishing
+// blocks of each full volume), on the operation's thread. A solid stream or a repack
+// reaches it from its own compressor (Packer through Io, the header queue following the
+// coded output); a non-solid entry from an EntryCompressor of its own, streamed live or
+// from a PackedBuffer. Either way the same bytes go to the same places.
 
 #include <sys/types.h>
 
@@ -13,6 +20,7 @@
 #include "archive/format/comment_block.h"
 #include "archive/volumes/volume_switcher.h"
 #include "codec/io/codec_io.h"
+#include "codec/io/packed_buffer.h"
 #include "codec/pack/pack.h"
 #include "codec/unpack/unpack.h"
 #include "core/operation/operation.h"
@@ -74,6 +82,16 @@ class RewriteCodec {
   // block, which writes the headers waiting for it.
   PendingEntry& QueueHeader(const FileHeaderRecord& header, std::optional<CommentBlock> comment,
                             EntryOrigin origin, std::string diskName = {});
+
+  // An entry whose final packed bytes come from an EntryCompressor, which wrote them
+  // live into Io (the archive side) between BeginFinalEntry and EndFinalEntry, or into a
+  // buffer that WriteBufferedEntry replays. The header gets what the compressor read
+  // (size and checksum); the bytes are split over volumes as any packed data is.
+  void BeginFinalEntry(const FileHeaderRecord& header, std::string diskName);
+  void EndFinalEntry(const PendingFileHeader& read);
+  // A failing temporary file stops the operation.
+  void WriteBufferedEntry(const FileHeaderRecord& header, std::string diskName, const PendingFileHeader& read,
+                          const PackedBuffer& packed);
 
   // Codes what waits in the compressor and writes it out: before anything else goes into
   // the archive, at the end of a solid group, and at the end.

@@ -4,7 +4,11 @@
 namespace qob {
 
 void UpdateArchive(Operation& op) {
-  ArchiveUpdate update(op);
+  UpdateArchiveWith(op, AddPipeline{});
+}
+
+void UpdateArchiveWith(Operation& op, const AddPipeline& pipeline) {
+  ArchiveUpdate update(op, pipeline);
   update.Run();
 }
 

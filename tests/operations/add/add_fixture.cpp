@@ -181,7 +181,7 @@ std::string AddTest::WriteSource(const std::string& name, const std::string& con
   return path;
 }
 
-int AddTest::Add(const std::function<void(CommandData&)>& settings) {
+int AddTest::Add(const std::function<void(CommandData&)>& settings, const AddPipeline& pipeline) {
   Op.BeginOperation();
   Op.EditCommand().Command = CommandKind::Add;
   Op.EditCommand().ArchiveName = Arc();
@@ -191,7 +191,7 @@ int AddTest::Add(const std::function<void(CommandData&)>& settings) {
   if (settings) settings(Op.EditCommand());
   Stopped = false;
   try {
-    UpdateArchive(Op);
+    UpdateArchiveWith(Op, pipeline);
   } catch (const OperationStopped& stop) {
     EXPECT_EQ(stop.ExitCode(), Op.ExitCode);
     Stopped = true;

@@ -16,6 +16,7 @@
 
 #include "core/file/dos_time.h"
 #include "core/operation/operation.h"
+#include "operations/add/add.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/temp_dir.h"
 
@@ -100,7 +101,8 @@ class AddTest : public ::testing::Test {
   // Runs the add operation as the adapter does: "A" on Arc() with every file below
   // "src" (recursing, names relative to "src"), then the test's own settings. Returns
   // the exit code; a stop is caught as the adapter catches it.
-  int Add(const std::function<void(CommandData&)>& settings = {});
+  // pipeline: how non-solid entries reach the archive (streamed unless it says otherwise).
+  int Add(const std::function<void(CommandData&)>& settings = {}, const AddPipeline& pipeline = {});
 
   // Names of the files below the test folder that look like work archives.
   std::vector<std::string> LeftoverWorkFiles() const;

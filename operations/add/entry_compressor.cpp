@@ -1,0 +1,32 @@
+#include "operations/add/entry_compressor.h"
+
+#include "archive/format/block_constants.h"
+#include "codec/cipher/cipher_state.h"
+#include "core/operation/operation.h"
+
+namespace qob {
+
+EntryCompressor::EntryCompressor(Operation& op, std::uint32_t dictionary, AudioOption audio,
+                                 OverallProgress& overall)
+    : Op(op), Io(op), Packer(dictionary, Io) {
+  Io.ShareOverall(overall);
+  Packer.SetAudioOption(audio);
+}
+
+PendingFileHeader EntryCompressor::Compress(const FileHeaderRecord& header, File& source, std::int64_t size,
+                                            int methodIndex, PackedSink& packed) {
+  Io.SetFiles(&source, nullptr);
+  Io.SetPackedSink(&packed);
+  Io.RunTotal = size;
+  Io.SetSourceLimit((header.Flags & LHD_LARGE) ? NO_SOURCE_LIMIT : SMALL_HEADER_READ_LIMIT);
+  Io.SourceChecksum = CRC32_START;
+  Io.SourceRead = 0;
+  // The key is set up afresh for each entry, as the live path does when the entry's data
+  // starts: the same entry enciphers the same way on every thread.
+  Io.SetEncryption((header.Flags & LHD_PASSWORD) ? CIPHER_BLOCK20 : CIPHER_NONE, Op.Cmd.Password);
+  Packer.CompressFile(false, methodIndex);
+  Packer.Flush();
+  return {Io.SourceChecksum, Io.SourceRead};
+}
+
+}  // namespace qob
