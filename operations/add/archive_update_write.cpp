@@ -138,6 +138,7 @@ void ArchiveUpdate::AddFromDisk(AddFileItem& item) {
     Op.RaiseExitCode(EXIT_WARNING);
     Codec->Io.TotalSize -= item.Size;
     ++OpenFailures;
+    Op.Progress().CountFailed();
     if (item.State == ITEM_REPLACE) {
       item.State = ITEM_COPY;
       CopyEntry(item);
@@ -158,6 +159,7 @@ void ArchiveUpdate::AddFromDisk(AddFileItem& item) {
   } else {
     StoredSizes[item.InsertionIndex] = AddFileData(item, archiveName, source);
   }
+  if (!(item.Attributes & FILE_ATTR_FOLDER)) Op.Progress().CountDone(StoredSizes[item.InsertionIndex]);
   ++ChangeCount;
 }
 
