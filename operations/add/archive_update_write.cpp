@@ -223,6 +223,8 @@ std::int64_t ArchiveUpdate::StoreIfPackingEnlarged(const AddFileItem& item, cons
   if (!New.Truncate()) Op.RaiseError(ErrorKind::Write, EXIT_WRITE);
   source.Seek(0, SEEK_FROM_START);
   Codec->Io.Processed -= read;
+  // The packed data thrown away is no output of the operation.
+  Op.Progress().AddPackedOutput(-last->Header.PackSize);
   const FileHeaderRecord header = NewEntryHeader(item, archiveName, EntryOptions());
   PrepareSourceRead(header, source, item.Size);
   return StoreFile(*Codec, header, source).UnpSize;

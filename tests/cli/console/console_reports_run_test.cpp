@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 #include <regex>
 #include <string>
 #include <vector>
@@ -95,6 +96,13 @@ TEST_F(ConsoleReportsRunTest, OneClosingLineOnStderrAndQuietKeepsOnlyWarnings) {
                                             "[0-9.]+ s\n$")))
       << add.Err;
   EXPECT_EQ(add.Out, "");
+  // Data that packing would enlarge is stored: what was thrown away is not counted.
+  std::mt19937 random(7);
+  std::string noise(4096, '\0');
+  for (char& c : noise) c = static_cast<char>(random());
+  Dir.Write("noise.bin", noise);
+  const QobRun stored = RunQob(Dir, {"a", "-m3", "noise.qob", "noise.bin"});
+  EXPECT_TRUE(Contains(stored.Err, "\nAdded 1 file, 4.0 KB to 4.0 KB (100 %) in ")) << stored.Err;
   const QobRun test = RunQob(Dir, {"t", "arc.qob"});
   EXPECT_EQ(test.ExitCode, 0);
   EXPECT_TRUE(std::regex_search(test.Err, std::regex("\nTested 2 files, 11 B in [0-9.]+ s: all OK\n$")))
