@@ -23,9 +23,11 @@ ExtractRequest MakeExtractRequest(const CommandLineRecord& record, const Command
   request.Items = ItemsFromArguments(record.FileArguments);
   request.Password = command.Password;
   request.BaseFolder = command.ArchivePathPrefix;
-  request.DestinationFolder = kind == CommandKind::Test ? std::string() : record.DestinationFolder;
+  const bool toFiles = kind == CommandKind::Extract || kind == CommandKind::ExtractWithPaths;
+  request.DestinationFolder = toFiles ? record.DestinationFolder : std::string();
   request.WithPaths = kind != CommandKind::Extract;
   request.Test = kind == CommandKind::Test;
+  request.Print = kind == CommandKind::Print;
   request.Update = command.UpdateOnly;
   request.Freshen = command.FreshenOnly;
   request.OverwriteAll = command.OverwriteMode == OVERWRITE_ALL;

@@ -31,6 +31,16 @@ std::string NamePart(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The warning about a file on disk whose name holds a backslash names the file as it
+// is: there the backslash is the character itself, not a folder of an archive.
+bool SpeaksOfBackslash(const std::string& text) {
+  const std::string format = LoadText(TXT_NAME_HOLDS_SEPARATOR);
+  const std::size_t slot = format.find("%s");
+  if (slot == std::string::npos) return false;
+  const std::string_view tail = std::string_view(format).substr(slot + 2);
+  return text.size() >= tail.size() && std::string_view(text).substr(text.size() - tail.size()) == tail;
+}
+
 }  // namespace
 
 ConsoleStreams ConsoleStreams::Standard() {
@@ -39,6 +49,7 @@ ConsoleStreams ConsoleStreams::Standard() {
   streams.InputIsTerminal = IsTerminal(STDIN_FILENO);
   streams.Errors = stderr;
   streams.ErrorsIsTerminal = IsTerminal(STDERR_FILENO);
+  streams.OutputIsTerminal = IsTerminal(STDOUT_FILENO);
   streams.Columns = streams.ErrorsIsTerminal ? TerminalColumns(STDERR_FILENO) : 80;
   return streams;
 }
@@ -47,7 +58,7 @@ ConsoleUi::ConsoleUi(const SettingsStore& settings, ConsoleStreams streams,
                      std::optional<std::string> logPath)
     : Settings(settings),
       Streams(streams),
-      Progress(streams.Errors, streams.ErrorsIsTerminal, streams.Columns) {
+      Progress(streams.Errors, streams.ErrorsIsTerminal && streams.OutputIsTerminal, streams.Columns) {
   if (logPath) Log.emplace(settings, *logPath);
 }
 
@@ -57,7 +68,7 @@ ConsoleUi::~ConsoleUi() {
 
 void ConsoleUi::SampleProgress(std::shared_ptr<const ProgressCounters> counters,
                                std::chrono::milliseconds interval) {
-  if (!Streams.ErrorsIsTerminal) return;
+  if (!LiveProgress() || Quiet) return;
   Sampler.reset();
   Counters = std::move(counters);
   Sampler.emplace(interval, [this] { RedrawProgress(); });
@@ -67,10 +78,15 @@ void ConsoleUi::RedrawProgress() {
   std::lock_guard<std::mutex> lock(Screen);
   // Read under the lock: a new file's line, drawn before, then shows its own counts.
   const ProgressCounters::Sample sample = Counters->Read();
-  if (HasProgress(sample)) Progress.Percent(ShownPercent(sample));
+  if (HasProgress(sample))
+    Progress.Percent(ShownPercent(sample), Overall.Describe(sample, std::chrono::steady_clock::now()));
 }
 
 void ConsoleUi::Print(const std::string& text) {
+  PrintAsIs(WithSlashes(text));
+}
+
+void ConsoleUi::PrintAsIs(const std::string& text) {
   Progress.Clear();
   std::fprintf(Streams.Errors, "%s\n", EscapeForTerminal(text, true).c_str());
   std::fflush(Streams.Errors);
@@ -79,7 +95,9 @@ void ConsoleUi::Print(const std::string& text) {
 void ConsoleUi::AddDiagnostic(const Diagnostic& row) {
   std::lock_guard<std::mutex> lock(Screen);
   LastTitle.clear();
-  Print(row.Archive.empty() ? row.Text : EscapeForTerminal(row.Archive, false) + ": " + row.Text);
+  // The archive is a disk path, escaped on its own so that no line break of it survives.
+  const std::string message = SpeaksOfBackslash(row.Text) ? row.Text : WithSlashes(row.Text);
+  PrintAsIs(row.Archive.empty() ? message : EscapeForTerminal(row.Archive, false) + ": " + message);
   if (row.Numbered) ++Numbered;
   Beep();
   if (!Log) return;
@@ -91,6 +109,13 @@ void ConsoleUi::AddDiagnostic(const Diagnostic& row) {
   }
 }
 
+void ConsoleUi::ShowSummary(const std::string& line) {
+  std::lock_guard<std::mutex> lock(Screen);
+  if (Quiet) return;
+  LastTitle.clear();
+  Print(line);
+}
+
 void ConsoleUi::ShowOperationText(const std::string& text) {
   std::lock_guard<std::mutex> lock(Screen);
   Progress.Line(text);
@@ -99,19 +124,21 @@ void ConsoleUi::ShowOperationText(const std::string& text) {
 void ConsoleUi::ShowArchiveTitle(const std::string& title) {
   std::lock_guard<std::mutex> lock(Screen);
   // The front end and the operation may both name the archive they start on.
-  if (title == LastTitle) return;
+  if (Quiet || title == LastTitle) return;
   Progress.Line(title);
   LastTitle = title;
 }
 
 void ConsoleUi::ShowFileAction(const std::string& action, const std::string& name) {
   std::lock_guard<std::mutex> lock(Screen);
+  if (Quiet) return;
   Progress.Action(action, name);
   if (!name.empty()) LastTitle.clear();
 }
 
 void ConsoleUi::ShowStatus(const std::string& text) {
   std::lock_guard<std::mutex> lock(Screen);
+  if (Quiet) return;
   Progress.Status(text);
 }
 
@@ -134,7 +161,7 @@ void ConsoleUi::Finish() {
 std::optional<std::string> ConsoleUi::AskLine(const std::string& question, bool hideInput) {
   if (!Streams.InputIsTerminal) return std::nullopt;
   Progress.Clear();
-  std::fputs(EscapeForTerminal(question, true).c_str(), Streams.Errors);
+  std::fputs(EscapeForTerminal(WithSlashes(question), true).c_str(), Streams.Errors);
   std::fflush(Streams.Errors);
   std::optional<std::string> answer = ReadAnswerLine(Streams.Input, hideInput);
   // A hidden answer's Enter was not echoed either; a cancelled one left the line open.

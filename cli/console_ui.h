@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 
+#include "cli/overall_progress.h"
 #include "cli/progress_line.h"
 #include "cli/progress_sampler.h"
 #include "core/log/log_writer.h"
@@ -37,6 +38,9 @@ struct ConsoleStreams {
   bool InputIsTerminal = false;
   std::FILE* Errors = stderr;  // diagnostics, prompts and progress
   bool ErrorsIsTerminal = false;
+  // stdout: when it is not a terminal (a pipe, a file, or data printed by "p"), the
+  // progress is plain lines too, as a script reading both streams expects.
+  bool OutputIsTerminal = true;
   int Columns = 80;
 
   // stdin and stderr, as they are.
@@ -74,6 +78,12 @@ class ConsoleUi : public UserInterface {
   void ShowStatus(const std::string& text) override;
   void Sound(int kind) override;
 
+  // Quiet: only errors, warnings and prompts are shown.
+  void SetQuiet(bool quiet) { Quiet = quiet; }
+  // The closing line of a command ("Extracted 12 files, 3.4 MB in 0.2 s"), after the
+  // live line is taken off the screen; nothing when quiet.
+  void ShowSummary(const std::string& line);
+
   // Whether the prompts are answered on a terminal.
   bool InputIsTerminal() const { return Streams.InputIsTerminal; }
   // Numbered rows (errors and warnings) reported so far.
@@ -91,17 +101,22 @@ class ConsoleUi : public UserInterface {
   char AskLetter(const std::string& question, std::string_view letters);
   // A line typed in answer; nothing as for AskLetter.
   std::optional<std::string> AskLine(const std::string& question, bool hideInput);
+  // A line of text, with archive names shown with "/"; PrintAsIs leaves them alone.
   void Print(const std::string& text);
+  void PrintAsIs(const std::string& text);
   // "1,234 bytes, modified on <date> <time>" of a file on disk, or of an archived one.
   std::string FileFacts(std::int64_t size, std::time_t modified) const;
   void DescribeExistingFile(const std::string& path);
 
   void RedrawProgress();
+  bool LiveProgress() const { return Streams.ErrorsIsTerminal && Streams.OutputIsTerminal; }
 
   const SettingsStore& Settings;
   ConsoleStreams Streams;
   std::mutex Screen;  // the terminal, the live line and the log
   ProgressLine Progress;
+  OverallProgress Overall;  // drawn from by the sampler only
+  bool Quiet = false;
   std::optional<LogWriter> Log;
   bool LogFailureShown = false;
   SoundLimiter Beeps;

@@ -39,6 +39,7 @@ constexpr const char* USAGE =
     "  f   freshen files in the archive      u   update files in the archive\n"
     "  e   extract files without paths       x   extract files with full paths\n"
     "  t   test the archive                  l   list the contents of the archive\n"
+    "  p   print files to standard output\n"
     "  d   delete files from the archive     c   add an archive comment\n"
     "  cw  write the archive comment to a file\n"
     "  k   lock the archive                  r   repair a damaged archive\n"
@@ -63,6 +64,7 @@ constexpr const char* USAGE =
     "  -o+, -o-  overwrite existing files; skip existing files\n"
     "  -ol       store symbolic links as links, not the files they name\n"
     "  -p[pwd]   password (asked for when none is given)\n"
+    "  -q        quiet: errors, warnings and questions only\n"
     "  -r, -r0, -r-  recurse into folders; only for wildcard masks; not at all\n"
     "  -rr[N], -rr-  recovery record of N sectors; none\n"
     "  -s, -s<N>, -se, -sv, -s-  solid; groups of N files, per extension,\n"
@@ -100,6 +102,11 @@ bool TakeListingCommand(std::vector<std::string>& arguments) {
     return true;
   }
   return false;
+}
+
+bool IsPrintCommand(const std::string& command) {
+  const std::optional<qob::CommandInfo> info = qob::IdentifyCommand(command);
+  return info && info->Kind == qob::CommandKind::Print;
 }
 
 // The commands that write new encrypted data, whose password is typed twice.
@@ -149,7 +156,12 @@ int main(int argc, char** argv) {
   }
 
   const qob::SettingsStore settings(qob::SettingsStore::DefaultPath());
-  qob::ConsoleUi ui(settings, qob::ConsoleStreams::Standard(), qob::LogWriter::DefaultPath());
+  qob::ConsoleStreams streams = qob::ConsoleStreams::Standard();
+  // What "p" prints is the data on stdout: a live line redrawn on the same terminal
+  // would land in the middle of it.
+  if (IsPrintCommand(parsed.Record.Command)) streams.OutputIsTerminal = false;
+  qob::ConsoleUi ui(settings, streams, qob::LogWriter::DefaultPath());
+  ui.SetQuiet(parsed.Record.Quiet);
   qob::CommandHost host(ui, settings, qob::RunMode::CommandLine);
   qob::InstallUserBreakHandlers(host);
   ui.SampleProgress(host.Progress());

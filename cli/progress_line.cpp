@@ -10,6 +10,8 @@ namespace {
 
 // The room a percentage takes at the end of the line (" 100%").
 constexpr std::size_t PERCENT_WIDTH = 5;
+// The least room the action and the name keep before the detail is left out.
+constexpr std::size_t NAME_ROOM = 24;
 
 // text shortened to width bytes at most, keeping its end (the file name) and marking
 // the cut; a cut never splits a UTF-8 character.
@@ -35,7 +37,7 @@ void ProgressLine::Line(const std::string& text) {
   Clear();
   // The line in hand ends here: a percentage drawn later belongs to the next one.
   Text.clear();
-  std::fprintf(Out, "%s\n", EscapeForTerminal(text, true).c_str());
+  std::fprintf(Out, "%s\n", EscapeForTerminal(WithSlashes(text), true).c_str());
   std::fflush(Out);
 }
 
@@ -53,6 +55,7 @@ void ProgressLine::Action(const std::string& action, const std::string& name) {
   }
   Text = text;
   Wanted = -1;
+  Detail.clear();
   Draw();
 }
 
@@ -64,15 +67,17 @@ void ProgressLine::Status(const std::string& text) {
     return;
   }
   // One line that is redrawn in place: nothing in it may move the cursor.
-  Text = EscapeForTerminal(text, false);
+  Text = EscapeForTerminal(WithSlashes(text), false);
   Wanted = -1;
+  Detail.clear();
   Draw();
 }
 
-void ProgressLine::Percent(int percent) {
+void ProgressLine::Percent(int percent, const std::string& detail) {
   if (!Live || Text.empty()) return;
   Wanted = std::clamp(percent, 0, 100);
-  if (Wanted == Shown) return;
+  Detail = EscapeForTerminal(detail, false);
+  if (Wanted == Shown && Detail == ShownDetail) return;
   if (Drawn && Now() - LastDraw < REDRAW_INTERVAL) return;
   Draw();
 }
@@ -80,15 +85,19 @@ void ProgressLine::Percent(int percent) {
 void ProgressLine::Draw() {
   // One column stays free: writing into the last one makes some terminals wrap.
   const std::size_t width = static_cast<std::size_t>(Columns - 1);
-  std::string line = FitLeft(Text, width - PERCENT_WIDTH);
+  std::string tail;
   if (Wanted >= 0) {
     char percent[16];
     std::snprintf(percent, sizeof percent, " %3d%%", Wanted);
-    line += percent;
+    tail = percent;
+    // The detail is ASCII: its bytes are its columns.
+    if (!Detail.empty() && width >= PERCENT_WIDTH + 2 + Detail.size() + NAME_ROOM) tail += "  " + Detail;
   }
+  std::string line = FitLeft(Text, width - std::max(tail.size(), PERCENT_WIDTH)) + tail;
   std::fprintf(Out, "\r%s\x1b[K", line.c_str());
   std::fflush(Out);
   Shown = Wanted;
+  ShownDetail = Detail;
   Drawn = true;
   LastDraw = Now();
 }
@@ -99,6 +108,7 @@ void ProgressLine::Clear() {
   std::fflush(Out);
   Drawn = false;
   Shown = -1;
+  ShownDetail.clear();
 }
 
 }  // namespace qob

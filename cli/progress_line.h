@@ -1,7 +1,8 @@
 #pragma once
 // What the command window shows, on stderr: on a terminal a live line (the action, the
-// file and its percentage, redrawn in place); elsewhere (a log, a pipe) plain lines, one
-// for each archive and each file, without percentages.
+// file, the percentage and the whole operation's bytes, speed and time left, redrawn in
+// place and never wider than the terminal); elsewhere (a log, a pipe) plain lines, one
+// for each archive and each file, without percentages or control characters.
 
 #include <chrono>
 #include <cstdint>
@@ -25,9 +26,10 @@ class ProgressLine {
   void Action(const std::string& action, const std::string& name);
   // A passing status ("Reading archive: 64 files read"); live lines only.
   void Status(const std::string& text);
-  // The percentage of the file in hand (or of the whole); live lines only, and redrawn
-  // at most every REDRAW_INTERVAL unless the text changed.
-  void Percent(int percent);
+  // The percentage of the whole (or of the file in hand) and what more is known of the
+  // whole (OverallProgress); live lines only, and redrawn at most every REDRAW_INTERVAL
+  // unless the text changed. On a narrow terminal the detail gives way to the name.
+  void Percent(int percent, const std::string& detail = {});
   // Takes the live line off the screen, before other output or at the end.
   void Clear();
 
@@ -43,6 +45,8 @@ class ProgressLine {
   std::string Text;
   int Shown = -1;  // the percentage drawn, -1 for none
   int Wanted = -1;
+  std::string Detail;       // wanted
+  std::string ShownDetail;  // drawn
   bool Drawn = false;
   std::chrono::steady_clock::time_point LastDraw{};
 };

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "cli/command_line/command_data_from_record.h"
 #include "cli/command_line/commands.h"
 #include "cli/console_requests.h"
+#include "cli/run_summary.h"
 #include "cli/terminal.h"
 #include "core/file/file.h"
 #include "core/file/raw_descriptor.h"
@@ -129,6 +131,7 @@ class CommandRunner {
       case CommandKind::Extract:
       case CommandKind::ExtractWithPaths:
       case CommandKind::Test:
+      case CommandKind::Print:
         return Extract(archives);
       case CommandKind::Delete:
         return ForEach(archives, TXT_DELETING_FROM, [&](const FoundArchive& a) { return Delete(a); });
@@ -188,7 +191,8 @@ class CommandRunner {
       if (HasWildcards(Record.ArchiveName)) return ReportNoArchives(Record.ArchiveName, Run.Ui);
       targets.push_back({Record.ArchiveName, NewArchiveFormat(Record.ArchiveName)});
     }
-    return ForEach(targets, NO_TITLE, [&](const FoundArchive& target) {
+    const unsigned errorsBefore = Run.Ui.NumberedRows();
+    const int code = ForEach(targets, NO_TITLE, [&](const FoundArchive& target) {
       if (target.Format != FMT_QOB && target.Format != FMT_ZIP) {
         Run.Ui.AddDiagnostic({target.Path, LoadText(TXT_ADD_QOB_ZIP_ONLY), true});
         return static_cast<int>(EXIT_USER_ERROR);
@@ -198,8 +202,22 @@ class CommandRunner {
       request.Qob = target.Format == FMT_QOB;
       request.Sfx = request.Qob && Record.SfxRequested;
       request.SfxModule = QobModule(target.Format);
-      return ConvertZipAfterwards(target, Run.Shell.AddFiles(request));
+      const int added = Run.Shell.AddFiles(request);
+      Totals.Add(*Run.Host.Progress());
+      return ConvertZipAfterwards(target, added);
     });
+    // A failed run has made no archive: its counts would tell of files that are not in one.
+    if (code <= EXIT_WARNING) ShowSummary(errorsBefore);
+    return code;
+  }
+
+  // The closing line, when the command did anything to any file; a break says enough.
+  void ShowSummary(unsigned errorsBefore) {
+    if (!Totals.Any() || Run.Host.BreakRequested()) return;
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - Start);
+    Run.Ui.Finish();
+    Run.Ui.ShowSummary(SummaryLine(Info.Kind, Totals, Run.Ui.NumberedRows() - errorsBefore, elapsed));
   }
 
   // The destination folder named on the command line is made when it does not exist.
@@ -221,8 +239,11 @@ class CommandRunner {
         ForEach(archives, request.Test ? TXT_TESTING : TXT_EXTRACTING_FROM, [&](const FoundArchive& a) {
           request.Archive = a.Path;
           request.Format = a.Format;
-          return Run.Shell.ExtractFiles(request);
+          const int extracted = Run.Shell.ExtractFiles(request);
+          Totals.Add(*Run.Host.Progress());
+          return extracted;
         });
+    ShowSummary(errorsBefore);
     if (request.Test && code == EXIT_SUCCESS_CODE && Run.Ui.NumberedRows() == errorsBefore &&
         Run.Host.Settings().ReadNumber(SETTING_EXTRACTION_TEST_MESSAGE)) {
       Run.Ui.Finish();
@@ -342,6 +363,8 @@ class CommandRunner {
           std::string name = target;
           SkipReason skipped = SkipReason::None;
           if (!CreateNewFile(file, name, op.OverwriteMode(), &skipped)) {
+            // Kept as it was (no terminal to ask on, -o-, or No): said, and no success.
+            if (skipped == SkipReason::Skipped) op.Warn(Text(TXT_COMMENT_NOT_WRITTEN, {name}));
             if (skipped != SkipReason::None) return;
             const int error = errno;
             op.ReportForArchive(Text(TXT_CANNOT_CREATE, {name}));
@@ -357,6 +380,8 @@ class CommandRunner {
   const CommandInfo& Info;
   ConsoleRun& Run;
   CommandData Base;
+  RunTotals Totals;
+  const std::chrono::steady_clock::time_point Start = std::chrono::steady_clock::now();
 };
 
 }  // namespace

@@ -42,7 +42,22 @@ std::size_t Utf8Length(std::string_view text, std::size_t i) {
   return length;
 }
 
+bool EndsName(char c) {
+  return c == ' ' || c == '\n' || c == '\t' || c == '"' || c == '\'' || c == ',' || c == ';' || c == ':' ||
+         c == ')';
+}
+
 }  // namespace
+
+std::string WithSlashes(std::string_view text) {
+  std::string out(text);
+  for (std::size_t i = 1; i + 1 < out.size(); ++i) {
+    if (out[i] != '\\') continue;
+    if (out[i - 1] == ' ' || out[i - 1] == '"' || out[i - 1] == '(' || EndsName(out[i + 1])) continue;
+    out[i] = '/';
+  }
+  return out;
+}
 
 std::string EscapeForTerminal(std::string_view text, bool keepLineBreaks) {
   std::string out;

@@ -20,4 +20,11 @@ namespace qob {
 // FormatText, which escapes line breaks inside the arguments of a message).
 std::string EscapeForTerminal(std::string_view text, bool keepLineBreaks);
 
+// A message with the archive names in it as a Linux user writes them: inside archives
+// "\" separates folders ("docs\a.txt"), on the console "/" does ("docs/a.txt"). A
+// backslash counts as a separator when it stands between two characters of a name (not
+// after a space, not before a space or a punctuation mark), so that a message that
+// speaks of the character itself keeps it.
+std::string WithSlashes(std::string_view text);
+
 }  // namespace qob

@@ -72,6 +72,7 @@ struct CommandLineRecord {
 
   // The window-level answers and the password.
   bool AssumeYes = false;    // -y
+  bool Quiet = false;        // -q: errors, warnings and prompts only
   bool YesToAll = false;     // -o+
   bool NoToAll = false;      // -o-
   std::string Password;      // -p<password>

@@ -26,6 +26,7 @@ std::optional<CommandInfo> IdentifyCommand(std::string_view command) {
       {"E", CommandKind::Extract},
       {"X", CommandKind::ExtractWithPaths},
       {"T", CommandKind::Test},
+      {"P", CommandKind::Print},
       {"D", CommandKind::Delete},
       {"C", CommandKind::Comment},
       {"CW", CommandKind::WriteComment},

@@ -124,6 +124,7 @@ class SwitchApplier {
       case 'M': return ApplyM();
       case 'O': return ApplyO();
       case 'P': return ApplyP();
+      case 'Q': return Flag(Upper.empty(), Record.Quiet);
       case 'R': return ApplyR();
       case 'S': return ApplyS();
       case 'T': return ApplyT();
@@ -196,13 +197,26 @@ class SwitchApplier {
     return false;
   }
 
+  // A number where the switch takes one, but not this one: named as such, not as an
+  // unknown option.
+  bool OutOfRange(std::string_view number, std::string_view low, std::string_view high) {
+    if (number.empty() ||
+        !std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      return false;
+    Errors.UserError(Text(TXT_VALUE_OUT_OF_RANGE, {Word, low, high}));
+    return true;
+  }
+
   bool ApplyM() {
     if (Upper.size() == 1 && Upper[0] >= '0' && Upper[0] <= '5') {
       Record.Method = Upper[0];
       return true;
     }
+    if (OutOfRange(Upper, "0", "5")) return true;
     if (Upper.starts_with("D")) {
-      const std::optional<std::uint32_t> dictionary = DictionaryFromSwitch(std::string_view(Upper).substr(1));
+      const std::string_view size = std::string_view(Upper).substr(1);
+      const std::optional<std::uint32_t> dictionary = DictionaryFromSwitch(size);
+      if (!dictionary && OutOfRange(size, "64", "1024")) return true;
       if (!dictionary) return false;
       Record.Dictionary = *dictionary;
       return true;
@@ -246,12 +260,7 @@ class SwitchApplier {
     if (size.empty()) return SetRecovery(-1);
     if (size == "-") return SetRecovery(0);
     if (size.size() == 1 && size[0] >= '1' && size[0] <= '8') return SetRecovery(size[0] - '0');
-    // A number the switch cannot take is named as such, not as an unknown option.
-    if (std::all_of(size.begin(), size.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-      Errors.UserError(Text(TXT_VALUE_OUT_OF_RANGE, {Word, "1", "8"}));
-      return true;
-    }
-    return false;
+    return OutOfRange(size, "1", "8");
   }
 
   bool SetRecovery(int value) {
@@ -274,7 +283,8 @@ class SwitchApplier {
     if (Upper == "V") return AddSolid(SOLID_PER_VOLUME);
     // A group of 0 files would never end.
     const std::optional<std::int64_t> group = ParseNumber(Upper, std::numeric_limits<std::int32_t>::max());
-    if (!group || *group == 0) return false;
+    if (!group || *group == 0)
+      return OutOfRange(Upper, "1", std::to_string(std::numeric_limits<std::int32_t>::max()));
     Record.SolidGroupCount = static_cast<std::int32_t>(*group);
     return AddSolid(SOLID_EVERY_N);
   }

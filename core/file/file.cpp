@@ -175,6 +175,17 @@ bool File::CreateInMemory(const std::string& name) {
   return true;
 }
 
+bool File::OpenStandardOutput() {
+  if (IsOpen()) Close();
+  FileName = "stdout";
+  CreatedFlag = false;
+  HandleGivenAway = false;
+  const int descriptor = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+  if (descriptor < 0) return false;
+  Handle = descriptor;
+  return true;
+}
+
 void File::CreateOrStop(const std::string& name) {
   if (!Create(name)) StopCannotCreate();
 }

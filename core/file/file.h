@@ -48,6 +48,9 @@ class File : public CreatedOutput {
   // A file in memory that no name reaches: for data that is read back rather than kept
   // on the disk (a symbolic link's target). Nothing is deleted when it is dropped.
   bool CreateInMemory(const std::string& name);
+  // The process's standard output, for data that goes to another program: written
+  // through a duplicate of its descriptor, which closing closes; nothing is deleted.
+  bool OpenStandardOutput();
   // Create; on failure reports "Cannot create %s" and the system error and stops (2).
   void CreateOrStop(const std::string& name);
   // Creates a work file "__qob_XXXXXX" in `folder` (a path, with or without a final

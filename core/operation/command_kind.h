@@ -13,6 +13,7 @@ enum class CommandKind {
   Extract,           // E: without paths
   ExtractWithPaths,  // X
   Test,              // T
+  Print,             // P: the entries' data to standard output
   Delete,            // D
   Comment,           // C: from the -z file, or typed in
   WriteComment,      // CW: the archive comment into the file named by the first file argument

@@ -15,10 +15,18 @@ void ProgressCounters::Reset() {
   OverallDone.store(0, RELAXED);
   OverallTotal.store(0, RELAXED);
   PackedOutput.store(0, RELAXED);
+  OverallFromFiles.store(false, RELAXED);
+  FinishedFiles.store(0, RELAXED);
+  DoneFiles.store(0, RELAXED);
+  DoneBytes.store(0, RELAXED);
+  SkippedFiles.store(0, RELAXED);
+  FailedFiles.store(0, RELAXED);
   StartFile(std::string());
 }
 
 void ProgressCounters::StartFile(const std::string& name) {
+  // Only the operation writes: the file that ends here cannot move on meanwhile.
+  if (OverallFromFiles.load(RELAXED)) FinishedFiles.fetch_add(FileDone.load(RELAXED), RELAXED);
   FileDone.store(0, RELAXED);
   FileTotal.store(0, RELAXED);
   {
@@ -34,8 +42,27 @@ void ProgressCounters::SetFile(std::int64_t done, std::int64_t total) {
 }
 
 void ProgressCounters::SetOverall(std::int64_t done, std::int64_t total) {
+  OverallFromFiles.store(false, RELAXED);
   OverallDone.store(done, RELAXED);
   OverallTotal.store(total, RELAXED);
+}
+
+void ProgressCounters::PlanOverall(std::int64_t bytes) {
+  OverallFromFiles.store(true, RELAXED);
+  OverallTotal.fetch_add(bytes, RELAXED);
+}
+
+void ProgressCounters::CountDone(std::int64_t bytes) {
+  DoneFiles.fetch_add(1, RELAXED);
+  DoneBytes.fetch_add(bytes, RELAXED);
+}
+
+void ProgressCounters::CountSkipped() {
+  SkippedFiles.fetch_add(1, RELAXED);
+}
+
+void ProgressCounters::CountFailed() {
+  FailedFiles.fetch_add(1, RELAXED);
 }
 
 void ProgressCounters::AddPackedOutput(std::int64_t bytes) {
@@ -43,8 +70,16 @@ void ProgressCounters::AddPackedOutput(std::int64_t bytes) {
 }
 
 ProgressCounters::Sample ProgressCounters::Read() const {
-  return {FileDone.load(RELAXED), FileTotal.load(RELAXED), OverallDone.load(RELAXED),
-          OverallTotal.load(RELAXED), PackedOutput.load(RELAXED)};
+  const std::int64_t fileDone = FileDone.load(RELAXED);
+  const std::int64_t overallDone =
+      OverallFromFiles.load(RELAXED) ? FinishedFiles.load(RELAXED) + fileDone : OverallDone.load(RELAXED);
+  return {fileDone, FileTotal.load(RELAXED), overallDone, OverallTotal.load(RELAXED),
+          PackedOutput.load(RELAXED)};
+}
+
+ProgressCounters::Tally ProgressCounters::ReadTally() const {
+  return {DoneFiles.load(RELAXED), DoneBytes.load(RELAXED), SkippedFiles.load(RELAXED),
+          FailedFiles.load(RELAXED)};
 }
 
 std::string ProgressCounters::CurrentName() const {

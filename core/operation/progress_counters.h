@@ -8,6 +8,14 @@
 // moment with its total of the next; a bar drawn from them is off by one buffer at most.
 // The current name changes only at file boundaries and is guarded by a mutex; its
 // generation tells a reader that it changed without taking the lock.
+//
+// The overall count is either set by the operation as it goes (adding knows how many
+// bytes it has read of all its files) or made of files: the operation plans the bytes
+// of the files it will process (extraction, from the archive's headers), and every
+// file's own count adds to the overall one as the next file starts.
+//
+// The tally (files done, their bytes, files skipped and outputs not made) is what the
+// front end's closing summary says; it only ever grows during an operation.
 
 #include <atomic>
 #include <cstdint>
@@ -26,6 +34,13 @@ class ProgressCounters {
     std::int64_t OverallTotal = 0;  // 0 when the operation has no overall count
     std::int64_t PackedOutput = 0;  // packed bytes written by the operation
   };
+  // What the operation has done, for the summary at its end.
+  struct Tally {
+    std::int64_t Files = 0;    // files added, extracted or tested
+    std::int64_t Bytes = 0;    // their unpacked bytes
+    std::int64_t Skipped = 0;  // files left as they were because their output exists
+    std::int64_t Failed = 0;   // files that could not be read or outputs not made
+  };
 
   // Written by the operation.
   // Every count back to 0, at the start of an operation.
@@ -34,10 +49,17 @@ class ProgressCounters {
   void StartFile(const std::string& name);
   void SetFile(std::int64_t done, std::int64_t total);
   void SetOverall(std::int64_t done, std::int64_t total);
+  // Adds bytes to the overall total of an operation whose overall count is made of its
+  // files' counts.
+  void PlanOverall(std::int64_t bytes);
   void AddPackedOutput(std::int64_t bytes);
+  void CountDone(std::int64_t bytes);
+  void CountSkipped();
+  void CountFailed();
 
   // Read by the front end, from any thread.
   Sample Read() const;
+  Tally ReadTally() const;
   std::string CurrentName() const;
   // Changes whenever the current name does.
   std::uint64_t NameGeneration() const { return Generation.load(std::memory_order_acquire); }
@@ -48,6 +70,13 @@ class ProgressCounters {
   std::atomic<std::int64_t> OverallDone{0};
   std::atomic<std::int64_t> OverallTotal{0};
   std::atomic<std::int64_t> PackedOutput{0};
+  // The overall count is made of files: the done counts of the files before this one.
+  std::atomic<bool> OverallFromFiles{false};
+  std::atomic<std::int64_t> FinishedFiles{0};
+  std::atomic<std::int64_t> DoneFiles{0};
+  std::atomic<std::int64_t> DoneBytes{0};
+  std::atomic<std::int64_t> SkippedFiles{0};
+  std::atomic<std::int64_t> FailedFiles{0};
   std::atomic<std::uint64_t> Generation{0};
   mutable std::mutex NameLock;
   std::string Name;

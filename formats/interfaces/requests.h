@@ -27,6 +27,7 @@ struct ExtractRequest {
   std::string DestinationFolder;
   bool WithPaths = false;  // keep the folders below the base folder
   bool Test = false;       // test instead of extracting
+  bool Print = false;      // the files' data to standard output instead of files (QOB)
   bool Update = false;     // only entries newer than the existing files, or missing ones
   bool Freshen = false;    // only entries whose files exist and are older
   bool OverwriteAll = false;

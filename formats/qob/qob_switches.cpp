@@ -70,6 +70,7 @@ std::uint32_t QobDictionary(std::uint32_t bytes) {
 
 void SetExtractSwitches(const ExtractRequest& request, CommandData& command) {
   command.Command = request.Test        ? CommandKind::Test
+                    : request.Print     ? CommandKind::Print
                     : request.WithPaths ? CommandKind::ExtractWithPaths
                                         : CommandKind::Extract;
   SetArchive(request.Archive, command);

@@ -135,6 +135,7 @@ void ArchiveUpdate::AddFromDisk(AddFileItem& item) {
     Op.RaiseExitCode(EXIT_WARNING);
     Codec->Io.Overall().Total -= item.Size;
     ++OpenFailures;
+    Op.Progress().CountFailed();
     if (item.State == ITEM_REPLACE) {
       item.State = ITEM_COPY;
       CopyEntry(item);
@@ -155,6 +156,7 @@ void ArchiveUpdate::AddFromDisk(AddFileItem& item) {
   } else {
     StoredSizes[item.InsertionIndex] = AddFileData(item, archiveName, source);
   }
+  if (!(item.Attributes & FILE_ATTR_FOLDER)) Op.Progress().CountDone(StoredSizes[item.InsertionIndex]);
   ++ChangeCount;
 }
 
@@ -261,6 +263,8 @@ std::int64_t ArchiveUpdate::StoreInstead(const AddFileItem& item, const std::str
                                          File& source, std::int64_t read) {
   source.Seek(0, SEEK_FROM_START);
   Codec->Io.Overall().Done -= read;
+  // The packed data thrown away is no output of the operation.
+  Op.Progress().AddPackedOutput(-last->Header.PackSize);
   const FileHeaderRecord header = NewEntryHeader(item, archiveName, EntryOptions());
   PrepareSourceRead(header, source, item.Size);
   return StoreFile(*Codec, header, source).UnpSize;

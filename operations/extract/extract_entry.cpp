@@ -35,6 +35,7 @@ Extraction::Step Extraction::ExtractEntry(ArchiveRun& run) {
   Archive& archive = run.Arc;
   const FileHeaderRecord& header = archive.FileHeader;
   const bool testing = Op.Cmd.Command == CommandKind::Test;
+  const bool printing = Op.Cmd.Command == CommandKind::Print;
   const bool withoutPaths = Op.Cmd.Command == CommandKind::Extract;
 
   // A part that continues from an earlier volume has lost its beginning.
@@ -62,7 +63,7 @@ Extraction::Step Extraction::ExtractEntry(ArchiveRun& run) {
   const std::string outputRelative = DiskPathOf(std::string(), outputEntry);
   std::string outputName = DiskPathOf(Op.Cmd.DestinationFolder, outputEntry);
   bool extract = !skipSolid && !outputEntry.empty();
-  if (!testing && !PassesUpdateRules(outputName, header.FileTime)) extract = false;
+  if (!testing && !printing && !PassesUpdateRules(outputName, header.FileTime)) extract = false;
   if (header.UnpVer < MIN_EXTRACT_VERSION || header.UnpVer > MAX_EXTRACT_VERSION) {
     Op.Warn(Text(TXT_UNKNOWN_METHOD, {header.WorkingName}));
     extract = false;
@@ -70,7 +71,7 @@ Extraction::Step Extraction::ExtractEntry(ArchiveRun& run) {
 
   if (IsFolderEntry(header.Flags)) {
     // "E" puts every file straight into the destination: folders are not made.
-    if (extract && !withoutPaths) {
+    if (extract && !withoutPaths && !printing) {
       ++Extracted;
       if (!testing) MakeFolder(outputRelative, header);
     }
@@ -80,8 +81,14 @@ Extraction::Step Extraction::ExtractEntry(ArchiveRun& run) {
 
   File output(Op);
   bool testMode = extract && testing;
-  const bool link = IsLinkEntry(header);
-  if (extract && !testing && !CreateOutput(run, output, outputRelative, link)) extract = false;
+  // Printed, a link entry's data is its target's name, as the listing shows it.
+  const bool link = IsLinkEntry(header) && !printing;
+  if (extract && printing && !output.OpenStandardOutput()) {
+    ReportCannotCreate(output.Name(), errno);
+    extract = false;
+  } else if (extract && !testing && !printing && !CreateOutput(run, output, outputRelative, link)) {
+    extract = false;
+  }
   // Whatever is not extracted from a solid archive is still decoded: the entries after
   // it continue its stream.
   if (!extract && archive.Solid) skipSolid = testMode = extract = true;
@@ -90,8 +97,10 @@ Extraction::Step Extraction::ExtractEntry(ArchiveRun& run) {
   DecodeEntry(run, output, testMode, skipSolid);
   if (!skipSolid) {
     const bool broken = !DecodedIntact(archive);
+    // A broken file was processed too: its error is counted with the others.
+    Op.Progress().CountDone(Io.UnpackedWritten);
     if (broken) ReportBroken(header);
-    if (!testMode) FinishOutput(output, header, broken, link);
+    if (!testMode && !printing) FinishOutput(output, header, broken, link);
   }
   // A broken output that is not kept is still open here and is deleted with `output`.
   return AfterEntry(run, matched, true);
@@ -130,9 +139,12 @@ bool Extraction::CreateOutput(ArchiveRun& run, File& output, const std::string& 
   switch (claim) {
     case Claim::Ready:
       break;
-    // A file the user chose to keep, or a Cancel (whose break stops the operation at its
-    // next check), is no failure.
+    // A file the user or the overwrite mode chose to keep is said by name, and the run
+    // is not a plain success: what is on the disk is not what the archive holds.
     case Claim::Skipped:
+      ReportSkippedExisting(Place.Name);
+      return false;
+    // A Cancel's break stops the operation at its next check.
     case Claim::Cancelled:
       return false;
     case Claim::LinkInPath:
@@ -141,6 +153,7 @@ bool Extraction::CreateOutput(ArchiveRun& run, File& output, const std::string& 
     case Claim::ArchiveItself:
       // As repair refuses an output that is the archive it reads.
       Op.Warn(Text(TXT_OUTPUT_IS_ARCHIVE, {Place.Name}), EXIT_OPEN);
+      Op.Progress().CountFailed();
       return false;
     case Claim::Failed:
       ReportCannotCreate(Place.Name, errno);
@@ -159,11 +172,20 @@ bool Extraction::CreateOutput(ArchiveRun& run, File& output, const std::string& 
   return true;
 }
 
+void Extraction::ReportSkippedExisting(const std::string& name) {
+  ++Skipped;
+  Op.Ui().AddDiagnostic({std::string(), Text(TXT_SKIPPED_EXISTING, {name}), false});
+  Op.RaiseExitCode(EXIT_WARNING);
+  Op.Progress().CountSkipped();
+}
+
 void Extraction::ReportLinkInPath(const std::string& entryName, const std::string& link) {
   Op.Warn(Text(TXT_LINK_IN_OUTPUT_PATH, {entryName, link}));
+  Op.Progress().CountFailed();
 }
 
 void Extraction::ReportCannotCreate(const std::string& name, int error) {
+  Op.Progress().CountFailed();
   Op.Warn(Text(TXT_CANNOT_CREATE, {name}));
   Op.ReportSystemError(error);
 }
@@ -172,7 +194,7 @@ void Extraction::DecodeEntry(ArchiveRun& run, File& output, bool testMode, bool 
   Archive& archive = run.Arc;
   const FileHeaderRecord& header = archive.FileHeader;
   if (!skipSolid) {
-    if (!testMode && !IsRegularOutput(output)) {
+    if (!testMode && Op.Cmd.Command != CommandKind::Print && !IsRegularOutput(output)) {
       errno = 0;  // nothing failed in the system: the output is simply no file
       Op.RaiseError(ErrorKind::Write, EXIT_WRITE);
     }

@@ -20,6 +20,7 @@
 #include "operations/extract/archive_authenticity.h"
 #include "operations/extract/entry_names.h"
 #include "operations/extract/entry_selection.h"
+#include "operations/extract/planned_bytes.h"
 
 namespace qob {
 
@@ -77,7 +78,11 @@ int Extraction::ExtractArchive(std::string& archiveName) {
   run.Arc.SkipArchiveHeader();
   Io.VolumeReading = false;
 
+  const std::int64_t planned = PlannedBytes(Op.Cmd, archiveName);
+  Op.Progress().PlanOverall(planned);
   const int result = ReadEntries(run, archiveName);
+  // The first volume is planned on its own when the walk starts again there.
+  if (result == RESTART_AT_FIRST_VOLUME) Op.Progress().PlanOverall(-planned);
   ReportSkippedForPassword(run);
   FinishFolders();
   EndArchiveAuthenticityTest(Op, run.Arc);

@@ -44,7 +44,7 @@ class Extraction {
   // solid stream in step do not count).
   std::int64_t ExtractedCount() const { return Extracted; }
   // Selected entries that could not be read here (no password, or their beginning lies
-  // in an earlier volume); each was reported by name.
+  // in an earlier volume) or whose output exists and was kept; each was reported by name.
   std::int64_t SkippedCount() const { return Skipped; }
 
  private:
@@ -91,6 +91,7 @@ class Extraction {
   void MakeFolder(const std::string& relative, const FileHeaderRecord& header);
   void FinishFolders();
   bool CreateOutput(ArchiveRun& run, File& output, const std::string& relative, bool link);
+  void ReportSkippedExisting(const std::string& name);
   void ReportLinkInPath(const std::string& entryName, const std::string& link);
   void ReportCannotCreate(const std::string& name, int error);
   void DecodeEntry(ArchiveRun& run, File& output, bool testMode, bool skipSolid);

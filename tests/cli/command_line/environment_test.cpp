@@ -40,8 +40,8 @@ TEST(EnvironmentTest, AValueOf1024CharactersOrMoreIsIgnored) {
 }
 
 TEST(EnvironmentTest, ItsErrorsAreReportedLikeTheLines) {
-  const Converted converted = ParseAndConvert({"a", kArchive}, "-q");
-  EXPECT_EQ(test::Messages(converted.Parsed), Words{"Unknown option \"-q\""});
+  const Converted converted = ParseAndConvert({"a", kArchive}, "-b");
+  EXPECT_EQ(test::Messages(converted.Parsed), Words{"Unknown option \"-b\""});
   EXPECT_EQ(converted.Parsed.ExitCode, EXIT_USER_ERROR);
 }
 

@@ -240,7 +240,6 @@ TEST(SwitchTest, WordsOutsideTheTableAreUnknownOptionsAndParsingGoesOn) {
   const std::vector<std::string> unknown = {
       "-",
       "-b",
-      "-q",
       "-h",
       "-1",
       "-?",
@@ -255,16 +254,13 @@ TEST(SwitchTest, WordsOutsideTheTableAreUnknownOptionsAndParsingGoesOn) {
       "-ep2",
       "-kx",
       "-m",
-      "-m6",
       "-md",
-      "-md32",
       "-mdf",
       "-mmx",
       "-o",
       "-o=",
       "-r1",
       "-rrx",
-      "-s0",
       "-sx",
       "-sf",
       "-tx",
@@ -310,13 +306,18 @@ TEST(SwitchTest, NamesLongerThan1023BytesAreRefused) {
   }
 }
 
-// A recovery record size the switch cannot take is named as out of range.
-TEST(SwitchTest, RecoveryRecordSizesOutOfRangeSaySo) {
-  for (const std::string word : {"-rr0", "-rr9", "-rr10"}) {
+// A number that a switch takes, but not this one, is named as out of range rather than
+// as an unknown option.
+TEST(SwitchTest, NumbersOutOfTheirSwitchsRangeSaySo) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"-rr0", "(1 to 8)"}, {"-rr9", "(1 to 8)"},      {"-rr10", "(1 to 8)"},        {"-m6", "(0 to 5)"},
+      {"-m10", "(0 to 5)"}, {"-md32", "(64 to 1024)"}, {"-s0", "(1 to 2147483647)"},
+  };
+  for (const auto& [word, range] : cases) {
     SCOPED_TRACE(word);
     const Converted converted = WithSwitches({word});
     ASSERT_EQ(converted.Parsed.Errors.size(), 1u);
-    EXPECT_EQ(converted.Parsed.Errors[0].Message, word + ": the value is out of range (1 to 8)");
+    EXPECT_EQ(converted.Parsed.Errors[0].Message, word + ": the value is out of range " + range);
     EXPECT_EQ(converted.Parsed.ExitCode, EXIT_USER_ERROR);
   }
 }

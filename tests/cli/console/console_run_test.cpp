@@ -143,9 +143,9 @@ TEST_F(ConsoleRunTest, ExistingFilesAreKeptUnlessTheCommandLineSaysOtherwise) {
   BuildArchive(Dir / "arc.qob",
                {{.Name = "f.txt", .Data = "from the archive"}, {.Name = "g.txt", .Data = "new"}});
   Dir.Write("out/f.txt", "mine");
-  // No terminal: the overwrite question is answered No.
+  // No terminal: the overwrite question is answered No, and the run says it kept a file.
   QobRun kept = RunQob(Dir, {"x", "arc.qob", "out/"});
-  EXPECT_EQ(kept.ExitCode, 0) << kept.Err;
+  EXPECT_EQ(kept.ExitCode, 1) << kept.Err;
   EXPECT_EQ(TempDir::Read(Dir / "out/f.txt"), "mine");
   EXPECT_EQ(TempDir::Read(Dir / "out/g.txt"), "new");
 
@@ -192,10 +192,17 @@ TEST_F(ConsoleRunTest, WritesTheArchiveCommentToAFile) {
   // The archive is still whole after its header was given the comment.
   EXPECT_EQ(RunQob(Dir, {"t", "noted.qob"}).ExitCode, 0);
 
-  // An existing file is asked about: no terminal keeps it, -o+ replaces it.
+  // An existing file is asked about: no terminal or -o- keeps it and says so, -o+
+  // replaces it.
   Dir.Write("comment.txt", "mine");
-  EXPECT_EQ(RunQob(Dir, {"cw", "noted.qob", "comment.txt"}).ExitCode, 0);
-  EXPECT_EQ(TempDir::Read(Dir / "comment.txt"), "mine");
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"cw", "noted.qob", "comment.txt"},
+        {"cw", "-o-", "noted.qob", "comment.txt"}}) {
+    const QobRun kept = RunQob(Dir, arguments);
+    EXPECT_EQ(kept.ExitCode, 1) << kept.Err;
+    EXPECT_TRUE(Contains(kept.Err, "comment.txt exists: the comment was not written to it")) << kept.Err;
+    EXPECT_EQ(TempDir::Read(Dir / "comment.txt"), "mine");
+  }
   EXPECT_EQ(RunQob(Dir, {"cw", "-o+", "noted.qob", "comment.txt"}).ExitCode, 0);
   EXPECT_EQ(TempDir::Read(Dir / "comment.txt"), "line one\nline two\n");
 

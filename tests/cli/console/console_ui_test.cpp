@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "core/resources/text_ids.h"
+#include "core/resources/texts.h"
 #include "core/settings/settings_table.h"
 #include "tests/support/temp_dir.h"
 
@@ -36,7 +38,8 @@ class ConsoleUiTest : public ::testing::Test {
   }
 
   // A console whose prompts read the typed text (a terminal, as far as it knows).
-  ConsoleUi Console(const std::string& typed, bool terminal = true, bool liveErrors = false) {
+  ConsoleUi Console(const std::string& typed, bool terminal = true, bool liveErrors = false,
+                    bool outputIsTerminal = true) {
     int pipeEnds[2];
     EXPECT_EQ(pipe(pipeEnds), 0);
     EXPECT_EQ(write(pipeEnds[1], typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
@@ -47,6 +50,7 @@ class ConsoleUiTest : public ::testing::Test {
     streams.InputIsTerminal = terminal;
     streams.Errors = Errors;
     streams.ErrorsIsTerminal = liveErrors;
+    streams.OutputIsTerminal = outputIsTerminal;
     streams.Columns = 60;
     return ConsoleUi(Settings, streams, Dir / "state/qob.log");
   }
@@ -130,17 +134,35 @@ TEST_F(ConsoleUiTest, DiagnosticsNameTheirArchiveAndReachTheLogWhenAsked) {
   EXPECT_NE(log.find("Unexpected end of archive"), std::string::npos);
 }
 
+// Plain lines wherever stderr or stdout is not a terminal: a script that reads either
+// gets no redraws.
 TEST_F(ConsoleUiTest, PlainProgressIsOneLinePerArchiveAndFile) {
+  for (const bool liveErrors : {false, true}) {
+    std::rewind(Errors);
+    ftruncate(fileno(Errors), 0);
+    ConsoleUi ui = Console("", true, liveErrors, false);
+    ui.ShowArchiveTitle("Testing arc.qob");
+    ui.ShowArchiveTitle("Testing arc.qob");  // said by the front end and the operation alike
+    ui.ShowFileAction("testing", "docs\\a.txt");
+    ui.ShowFileAction("16 files found", "");
+    ui.ShowStatus("Reading archive: 32 files read");
+    ui.ShowFileAction("testing", "b.txt");
+    ui.ShowArchiveTitle("Testing arc.qob");
+    ui.Finish();
+    EXPECT_EQ(Contents(Errors), "Testing arc.qob\n  testing docs/a.txt\n  testing b.txt\nTesting arc.qob\n");
+  }
+}
+
+// Names from archives are shown with "/" in messages too; a message about the backslash
+// character itself keeps it.
+TEST_F(ConsoleUiTest, MessagesShowArchiveNamesWithSlashes) {
   ConsoleUi ui = Console("");
-  ui.ShowArchiveTitle("Testing arc.qob");
-  ui.ShowArchiveTitle("Testing arc.qob");  // said by the front end and the operation alike
-  ui.ShowFileAction("testing", "docs\\a.txt");
-  ui.ShowFileAction("16 files found", "");
-  ui.ShowStatus("Reading archive: 32 files read");
-  ui.ShowFileAction("testing", "b.txt");
-  ui.ShowArchiveTitle("Testing arc.qob");
-  ui.Finish();
-  EXPECT_EQ(Contents(Errors), "Testing arc.qob\n  testing docs/a.txt\n  testing b.txt\nTesting arc.qob\n");
+  ui.AddDiagnostic({"my\\arc.qob", "CRC failed in docs\\deep\\a.txt", true});
+  ui.AddDiagnostic({"", Text(TXT_NAME_HOLDS_SEPARATOR, {"a\\b.txt"}), true});
+  EXPECT_EQ(Contents(Errors),
+            "my\\arc.qob: CRC failed in docs/deep/a.txt\n"
+            "a\\b.txt: the name holds a \\, which separates folders inside archives: it is stored, but "
+            "extracts as folders\n");
 }
 
 TEST_F(ConsoleUiTest, LiveProgressIsTakenAwayForMessagesAndAtTheEnd) {

@@ -33,5 +33,16 @@ TEST(TerminalTextTest, EscapesControlsAndInvalidBytesOnly) {
     EXPECT_EQ(EscapeForTerminal(c.Text, c.KeepLineBreaks), c.Shown) << ::testing::PrintToString(c.Text);
 }
 
+TEST(TerminalTextTest, BackslashesBetweenNamePartsBecomeSlashes) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"CRC failed in docs\\deep\\a.txt", "CRC failed in docs/deep/a.txt"},
+      {"docs\\a.txt: not extracted, in\\x is a symbolic link",
+       "docs/a.txt: not extracted, in/x is a symbolic link"},
+      {"\"a\\b\" \\ alone, \\x at a start, end\\", "\"a/b\" \\ alone, \\x at a start, end\\"},
+      {"holds a \\, which", "holds a \\, which"},
+  };
+  for (const auto& [text, shown] : cases) EXPECT_EQ(WithSlashes(text), shown) << text;
+}
+
 }  // namespace
 }  // namespace qob::test
