@@ -28,9 +28,8 @@ namespace {
 // Old-format entries: version 1.3, as the older decoders need it.
 constexpr std::int32_t OLD_VERSION_CODE = 1 * 256 + 3;
 
-// A set has at most this many volumes by its names' count (qob, q00..q99, r00, ... z99,
-// then the counting runs out of letters long before): a walk over names that never
-// reaches the one asked for ends here.
+// A walk over a set's names that has not met the name asked for after this many steps
+// never will: the named file is not of that set.
 constexpr int MOST_VOLUMES = 100000;
 
 using Got = ByteSource::Got;
