@@ -3,10 +3,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <ctime>
 
+#include "cli/listing_time.h"
 #include "cli/progress_line.h"
 #include "cli/terminal_text.h"
+#include "core/operation/exit_code.h"
 #include "core/resources/text_ids.h"
 #include "core/resources/texts.h"
 #include "operations/authenticity/authenticity_check.h"
@@ -25,12 +26,11 @@ std::string Grouped(std::uint64_t value) {
   return text;
 }
 
-std::string LocalTime(std::int64_t seconds) {
-  const std::time_t time = static_cast<std::time_t>(seconds);
-  std::tm local{};
-  char text[64] = "";
-  if (localtime_r(&time, &local)) std::strftime(text, sizeof text, "%x %H:%M", &local);
-  return text;
+// The columns a UTF-8 text takes: one per character, whatever its length in bytes (a
+// locale's month names may hold letters of several bytes).
+std::size_t Columns(const std::string& text) {
+  return static_cast<std::size_t>(std::count_if(
+      text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 // The packed size in percent of the unpacked size; above 100 for data that grew (a
@@ -42,7 +42,65 @@ int Ratio(std::uint64_t packed, std::uint64_t unpacked) {
 }
 
 std::string Padded(const std::string& text, std::size_t width) {
-  return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
+  const std::size_t columns = Columns(text);
+  return columns >= width ? text : text + std::string(width - columns, ' ');
+}
+
+std::string SignatureLine(const ArchiveInfo& info) {
+  const std::string signer = EscapeForTerminal(info.Signer, false);
+  switch (info.Signature) {
+    case AuthenticityState::NONE:
+      return {};
+    case AuthenticityState::VALID:
+      return Text(TXT_LISTED_SIGNED_VALID, {signer});
+    case AuthenticityState::NOT_TRUSTED:
+      return Text(TXT_LISTED_SIGNED_NOT_TRUSTED, {signer});
+    case AuthenticityState::BROKEN:
+      return signer.empty() ? LoadText(TXT_LISTED_SIGNED_BROKEN_UNNAMED)
+                            : Text(TXT_LISTED_SIGNED_BROKEN, {signer});
+    case AuthenticityState::UNCHECKED:
+      break;
+  }
+  return LoadText(TXT_LISTED_SIGNED_UNCHECKED);
+}
+
+// The archive's states below its line, one a line; nothing for a plain archive.
+std::vector<std::string> StateLines(const std::string& archiveName, const ArchiveInfo& info,
+                                    const ListingOptions& options) {
+  std::vector<std::string> lines;
+  if (info.Volume && info.VolumesRead > 0) {
+    const std::string& first = info.FirstVolume.empty() ? archiveName : info.FirstVolume;
+    lines.push_back(Text(TXT_LISTED_VOLUMES, {info.VolumesRead, EscapeForTerminal(first, false)}));
+    if (info.VolumeNumber > 1) lines.push_back(Text(TXT_LISTED_VOLUME_NUMBER, {info.VolumeNumber}));
+  }
+  if (info.StartsEarlier) lines.push_back(LoadText(TXT_SET_STARTS_EARLIER));
+  if (!info.MissingVolume.empty())
+    lines.push_back(Text(TXT_SET_GOES_ON_IN_MISSING, {EscapeForTerminal(info.MissingVolume, false)}));
+  if (info.SfxOffset > 0) {
+    const std::string offset = Grouped(static_cast<std::uint64_t>(info.SfxOffset));
+    lines.push_back(Text(TXT_LISTED_SFX_MODULE, {offset, offset}));
+  }
+  if (info.Locked) lines.push_back(LoadText(TXT_LISTED_LOCKED));
+  if (info.RecoveryRecord) {
+    if (info.RecoverySize > 0 && info.RecoveryPercent >= 0) {
+      char percent[32];
+      std::snprintf(percent, sizeof percent, "%.1f", info.RecoveryPercent);
+      lines.push_back(Text(TXT_LISTED_RECOVERY_SIZE, {Grouped(info.RecoverySize), std::string(percent)}));
+    } else {
+      lines.push_back(LoadText(TXT_LISTED_RECOVERY));
+    }
+  }
+  if (std::string signature = SignatureLine(info); !signature.empty()) lines.push_back(std::move(signature));
+  if (info.EncryptedHeaders) lines.push_back(LoadText(TXT_LISTED_ENCRYPTED_HEADERS));
+  if (info.Comment || !options.Comment.empty())
+    lines.push_back(Text(TXT_LISTED_COMMENT, {CommentSummary(options.Comment)}));
+  return lines;
+}
+
+AuthenticityState StateOf(const AuthenticityReport& report) {
+  if (report.Broken) return AuthenticityState::BROKEN;
+  if (report.NotTrusted) return AuthenticityState::NOT_TRUSTED;
+  return AuthenticityState::VALID;
 }
 
 }  // namespace
@@ -99,12 +157,54 @@ std::string UnixModeText(std::uint32_t mode) {
   return text;
 }
 
-int TestListedArchiveAuthenticity(UserInterface& ui, const std::string& archiveName) {
-  return TestShownArchiveAuthenticity(ui, archiveName);
+std::string CommentSummary(const std::string& comment) {
+  std::string text = comment;
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  const std::size_t lineEnd = text.find_first_of("\r\n");
+  std::string first = text.substr(0, lineEnd);
+  // Cut at a character's start, never inside one.
+  bool cut = lineEnd != std::string::npos;
+  if (Columns(first) > COMMENT_SHOWN) {
+    std::size_t characters = 0;
+    std::size_t end = 0;
+    for (; end < first.size(); ++end) {
+      if ((static_cast<unsigned char>(first[end]) & 0xC0) != 0x80 && characters++ == COMMENT_SHOWN) break;
+    }
+    first.resize(end);
+    cut = true;
+  }
+  return EscapeForTerminal(first, false) + (cut ? "..." : "");
+}
+
+int ListOpenedArchive(ConsoleRun& run, const std::string& path, const CommandLineRecord& record) {
+  int code = EXIT_SUCCESS_CODE;
+  ArchiveInfo info = run.Shell.GetInfo();
+  // Showing an archive tests its signed block first, as extraction does; -av- skips it.
+  if (info.Signature != AuthenticityState::NONE && record.AuthenticityVerification >= 0) {
+    AuthenticityReport report;
+    code = TestShownArchiveAuthenticity(run.Ui, info.FirstVolume.empty() ? path : info.FirstVolume, &report);
+    if (!report.ArchiveName.empty() || report.Broken) {
+      info.Signature = StateOf(report);
+      info.Signer = report.Creator;
+    }
+  }
+  ListingOptions options{ListingTimeFormat(record.IsoTimes), {}};
+  if (info.Comment) options.Comment = run.Shell.ArchiveComment(run.Shell.GetArchiveName(), info.Format);
+  run.Ui.Finish();
+  PrintArchiveListing(run.Out, path, info, run.Shell.Items(), options);
+  std::fflush(run.Out);
+  // A list cut short by damage is no success, nor is a header that fails its checksum:
+  // the damage counts as broken data, as the test command counts it.
+  if (run.Shell.ListingTruncated() || info.BrokenHeaders > 0)
+    code = std::max(code, static_cast<int>(EXIT_CRC));
+  // A set with volumes missing lists incompletely, though nothing read was damaged.
+  if (info.StartsEarlier || !info.MissingVolume.empty())
+    code = std::max(code, static_cast<int>(EXIT_WARNING));
+  return code;
 }
 
 void PrintArchiveListing(std::FILE* out, const std::string& archiveName, const ArchiveInfo& info,
-                         const std::vector<ListItem>& items) {
+                         const std::vector<ListItem>& items, const ListingOptions& options) {
   std::string facts;
   const auto addFact = [&](bool present, int text) {
     if (present) facts += (facts.empty() ? "" : ", ") + LoadText(text);
@@ -112,16 +212,19 @@ void PrintArchiveListing(std::FILE* out, const std::string& archiveName, const A
   addFact(info.Solid, TXT_ARCHIVE_SOLID);
   addFact(info.SfxOffset > 0, TXT_ARCHIVE_SFX);
   addFact(info.Volume, TXT_ARCHIVE_VOLUME);
-  std::fprintf(out, "%s%s\n\n", Text(TXT_ARCHIVE_NAMED, {EscapeForTerminal(archiveName, false)}).c_str(),
+  std::fprintf(out, "%s%s\n", Text(TXT_ARCHIVE_NAMED, {EscapeForTerminal(archiveName, false)}).c_str(),
                facts.empty() ? "" : (" (" + facts + ")").c_str());
+  for (const std::string& line : StateLines(archiveName, info, options))
+    std::fprintf(out, "  %s\n", line.c_str());
+  std::fputc('\n', out);
 
   std::vector<std::string> times;
   std::vector<std::string> attributes;
-  std::size_t timeWidth = LoadText(TXT_COLUMN_MODIFIED).size();
+  std::size_t timeWidth = Columns(LoadText(TXT_COLUMN_MODIFIED));
   std::size_t attributeWidth = AttributeLetters(0).size();
   for (const ListItem& item : items) {
-    times.push_back(LocalTime(item.Modified));
-    timeWidth = std::max(timeWidth, times.back().size());
+    times.push_back(FormatListingTime(item.Modified, options.TimeFormat));
+    timeWidth = std::max(timeWidth, Columns(times.back()));
     // Entries made on Unix show the mode they keep; others their Windows attributes.
     attributes.push_back(item.UnixMode != 0 ? UnixModeText(item.UnixMode)
                                             : AttributeLetters(item.Attributes));

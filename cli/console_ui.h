@@ -21,7 +21,7 @@
 #include <string>
 #include <string_view>
 
-#include "cli/overall_progress.h"
+#include "cli/overall_rate.h"
 #include "cli/progress_line.h"
 #include "cli/progress_sampler.h"
 #include "core/log/log_writer.h"
@@ -115,7 +115,7 @@ class ConsoleUi : public UserInterface {
   ConsoleStreams Streams;
   std::mutex Screen;  // the terminal, the live line and the log
   ProgressLine Progress;
-  OverallProgress Overall;  // drawn from by the sampler only
+  OverallRate Overall;  // drawn from by the sampler only
   bool Quiet = false;
   std::optional<LogWriter> Log;
   bool LogFailureShown = false;

@@ -71,6 +71,7 @@ constexpr const char* USAGE =
     "            per volume; not solid\n"
     "  -sfx[mod] make a self-extracting archive\n"
     "  -tk, -tl  keep the archive's time; set it to the latest file's time\n"
+    "  -ti       list times as 2026-12-17 14:03 whatever the locale\n"
     "  -v<n>[k|b|f]  volumes of n thousand bytes (k: KB, b: bytes, f: floppy);\n"
     "            -v alone: the free space of the target disk\n"
     "  -vd       erase a removable target disk before each volume\n"

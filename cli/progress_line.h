@@ -27,7 +27,7 @@ class ProgressLine {
   // A passing status ("Reading archive: 64 files read"); live lines only.
   void Status(const std::string& text);
   // The percentage of the whole (or of the file in hand) and what more is known of the
-  // whole (OverallProgress); live lines only, and redrawn at most every REDRAW_INTERVAL
+  // whole (OverallRate); live lines only, and redrawn at most every REDRAW_INTERVAL
   // unless the text changed. On a narrow terminal the detail gives way to the name.
   void Percent(int percent, const std::string& detail = {});
   // Takes the live line off the screen, before other output or at the end.

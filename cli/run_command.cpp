@@ -413,16 +413,9 @@ int RunListing(const CommandLineRecord& record, ConsoleRun& run) {
       continue;
     }
     if (run.Host.BreakRequested()) return EXIT_USER_BREAK;
-    // Showing an archive tests its signed block first, as extraction does; -av- skips it.
-    if (archive.Format == FMT_QOB && record.AuthenticityVerification >= 0)
-      code = std::max(code, TestListedArchiveAuthenticity(run.Ui, archive.Path));
-    run.Ui.Finish();
     if (!first) std::fputc('\n', run.Out);
     first = false;
-    PrintArchiveListing(run.Out, archive.Path, run.Shell.GetInfo(), run.Shell.Items());
-    std::fflush(run.Out);
-    // A list cut short by damage is no success: the damage counts as broken data.
-    if (run.Shell.ListingTruncated()) code = std::max(code, static_cast<int>(EXIT_CRC));
+    code = std::max(code, ListOpenedArchive(run, archive.Path, record));
   }
   return code;
 }

@@ -11,6 +11,7 @@
 
 #include "core/file/raw_descriptor.h"
 #include "operations/authenticity/hex_text.h"
+#include "operations/authenticity/identity.h"
 
 namespace qob::tools {
 
@@ -37,9 +38,16 @@ std::optional<SecretBytes> ReadPrivateKeyFile(const std::string& path) {
     return std::nullopt;
   }
   struct stat status;
-  if (::fstat(descriptor, &status) != 0 || (status.st_mode & (S_IRWXG | S_IRWXO))) {
+  if (::fstat(descriptor, &status) != 0) {
+    std::fprintf(stderr, "%s: %s\n", path.c_str(), std::strerror(errno));
     ::close(descriptor);
-    std::fprintf(stderr, "%s: readable by others; a private key file must have mode 0600\n", path.c_str());
+    return std::nullopt;
+  }
+  if (status.st_mode & (S_IRWXG | S_IRWXO)) {
+    ::close(descriptor);
+    std::fprintf(stderr,
+                 "%s: permissions too open (mode %s): others may read the private key; run chmod 600 %s\n",
+                 path.c_str(), ModeText(status.st_mode).c_str(), path.c_str());
     return std::nullopt;
   }
   char buffer[256];

@@ -8,6 +8,11 @@
 //       certifies a creator's existing public key (64 hexadecimal digits) and prints
 //       the certificate, for a creator whose private key stays on another machine.
 //
+// Both then print the settings line that makes a copy of the program trust the issuer
+// (General/VerificationKey in $XDG_CONFIG_HOME/ambrix/ambrix.ini): a certificate is
+// worth nothing to a copy that does not trust its issuer, and a first user has no other
+// way to learn the line.
+//
 // Private keys are never printed.
 
 #include <unistd.h>
@@ -16,12 +21,34 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/settings/settings_store.h"
+#include "core/settings/settings_table.h"
 #include "operations/authenticity/hex_text.h"
 #include "operations/authenticity/identity.h"
 #include "operations/authenticity/signing.h"
+#include "operations/authenticity/verification_key.h"
 #include "tools/key_files.h"
 
 namespace {
+
+// Where and how this copy trusts the issuer whose private key certified.
+void PrintTrustLine(const qob::SecretBytes& verificationKey) {
+  const std::optional<std::vector<std::uint8_t>> issuer = qob::PublicKeyOf(verificationKey.View());
+  if (!issuer) return;
+  const qob::TextSetting& setting = qob::SETTING_GENERAL_VERIFICATION_KEY;
+  const std::optional<std::vector<std::uint8_t>> trusted = qob::ReadVerificationKey();
+  if (trusted && *trusted == *issuer) {
+    std::printf("This copy already trusts the issuer (%.*s/%.*s in %s).\n",
+                static_cast<int>(setting.Section.size()), setting.Section.data(),
+                static_cast<int>(setting.Name.size()), setting.Name.data(),
+                qob::SettingsStore::DefaultPath().c_str());
+    return;
+  }
+  std::printf("To trust the issuer, put this line in the [%.*s] section of %s:\n%.*s=%s\n",
+              static_cast<int>(setting.Section.size()), setting.Section.data(),
+              qob::SettingsStore::DefaultPath().c_str(), static_cast<int>(setting.Name.size()),
+              setting.Name.data(), qob::ToHex(*issuer).c_str());
+}
 
 int Usage() {
   std::fprintf(stderr,
@@ -43,6 +70,7 @@ int PrintCertificate(const qob::SecretBytes& verificationKey, const std::string&
     return 2;
   }
   std::printf("%s\n", qob::SignatureText(*certificate).c_str());
+  PrintTrustLine(verificationKey);
   return 0;
 }
 
@@ -70,6 +98,7 @@ int WriteIdentity(const qob::SecretBytes& verificationKey, const std::string& na
     return 5;
   }
   std::printf("%s\n%s\n", path.c_str(), qob::ToHex(identity.PublicKey).c_str());
+  PrintTrustLine(verificationKey);
   return 0;
 }
 

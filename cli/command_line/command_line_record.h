@@ -61,6 +61,7 @@ struct CommandLineRecord {
   bool OpenShared = false;             // -dh
   bool KeepArchiveTime = false;        // -tk
   bool LatestFileTime = false;         // -tl (wins over -tk)
+  bool IsoTimes = false;               // -ti: the listing's times in ISO 8601
   bool NamesToLower = false;           // -cl
   bool NamesToUpper = false;           // -cu
   bool DeleteAfterArchiving = false;   // -df

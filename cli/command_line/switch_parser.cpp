@@ -300,6 +300,7 @@ class SwitchApplier {
   bool ApplyT() {
     if (Upper == "K") return Flag(true, Record.KeepArchiveTime);
     if (Upper == "L") return Flag(true, Record.LatestFileTime);
+    if (Upper == "I") return Flag(true, Record.IsoTimes);
     return false;
   }
 

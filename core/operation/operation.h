@@ -43,6 +43,9 @@ struct WindowAnswers {
   bool AssumeYes = false;  // -y
   bool YesToAll = false;   // -o+, or Yes to All during the operation
   bool NoToAll = false;    // -o-, or No to All
+  // What the run has been told once and need not hear again: that the signing identity
+  // is missing or unusable.
+  bool IdentityWarned = false;
 };
 
 class Operation {

@@ -66,6 +66,17 @@ struct ItemDetails {
   std::uint32_t Crc = 0;
   bool CrcKnown = false;
   std::string Method;  // the compression method as the format names it ("-lh5-", "Stored", ...)
+  // The entry's header fails its checksum: it is listed as read, and the listing says so.
+  bool HeaderBroken = false;
+};
+
+// What the listing knows of an archive's authenticity information.
+enum class AuthenticityState : int {
+  NONE,         // no block
+  UNCHECKED,    // a block the reader found; nobody has verified it yet
+  VALID,        // it verifies, by a creator certified under the trusted key
+  NOT_TRUSTED,  // intact and signed, but the creator's key is not certified by the trusted key
+  BROKEN,       // damaged, or a signature that does not verify
 };
 
 // The summary of the open archive. The reader's Close fills the archive-level facts
@@ -90,6 +101,20 @@ struct ArchiveInfo {
   std::int32_t Dictionary = 0;  // the largest entry dictionary, KB
   bool Encrypted = false;       // some entry is encrypted
   bool Authenticity = false;
+  // The header states the listing shows. Readers fill what their format has; the rest
+  // stays at "unknown" or "none".
+  bool EncryptedHeaders = false;   // the entry list itself is enciphered
+  std::uint64_t RecoverySize = 0;  // bytes of the recovery record; 0 when unknown or none
+  double RecoveryPercent = -1;     // its size against the data it protects; -1 when unknown
+  AuthenticityState Signature = AuthenticityState::NONE;
+  std::string Signer;  // the creator the authenticity block names
+  // A volume set: the listing starts from its first volume and reads on to its last.
+  std::string FirstVolume;         // the volume the list began with, when not the file opened
+  int VolumeNumber = 0;            // the opened file's place in the set, 1 for the first; 0 unknown
+  int VolumesRead = 0;             // volumes whose entries are in the list
+  bool StartsEarlier = false;      // the set's first volume was not found: entries before are missing
+  std::string MissingVolume;       // the next volume, not found although the set goes on
+  std::int64_t BrokenHeaders = 0;  // entry headers that failed their checksum (the shell counts)
 };
 
 // What a listing reader's ReadItem found.

@@ -15,6 +15,7 @@ void CommandHost::SetAnswers(const WindowAnswers& answers) {
 void CommandHost::TakeBackAnswers(const WindowAnswers& fromOperation) {
   std::lock_guard<std::mutex> lock(AnswersLock);
   Kept.NoToAll = fromOperation.NoToAll;
+  Kept.IdentityWarned = Kept.IdentityWarned || fromOperation.IdentityWarned;
   if (Mode != RunMode::Interactive) Kept.YesToAll = fromOperation.YesToAll;
 }
 

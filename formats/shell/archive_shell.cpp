@@ -159,6 +159,11 @@ void ArchiveShell::ReadItemList(ArcFormat& reader) {
     }
     // A read the system refuses ends the list too.
     if (result != READ_OK) break;
+    // A damaged header is said as the test command says it; its entry is still listed.
+    if (details.HeaderBroken) {
+      ui.AddDiagnostic({ArchiveName, Text(TXT_FILE_HEADER_BROKEN, {item.Name}), true});
+      ++Info.BrokenHeaders;
+    }
 
     ++Info.Entries;
     Info.Packed += item.PackedSize;

@@ -92,17 +92,27 @@ bool FileHeaderFollows(Archive& archive, std::int64_t blockEnd) {
   return archive.NextBlock(BLOCK_FILE) > 0;
 }
 
-bool SignedBlockIntact(Archive& archive, std::int64_t position, const AuthBlock& block) {
+// What the signed block's test found.
+enum class SignedVerdict { INTACT, NOT_TRUSTED, BROKEN };
+
+// The archive signature is checked under the block's own public key first: when it holds
+// and only the certificate fails under the trusted key, the archive is whole and signed,
+// by a creator whom the verification key in the settings does not vouch for. That is
+// another issuer's certificate, not damage.
+SignedVerdict CheckSignedBlock(Archive& archive, std::int64_t position, const AuthBlock& block) {
   const std::optional<SignedValues> values = DecodeSignedValues(block.Signature);
-  const std::optional<std::vector<std::uint8_t>> verificationKey = ReadVerificationKey();
-  if (!values || !verificationKey) return false;
-  if (!CertificateValid(*verificationKey, OemToAnsi(block.UserName), values->PublicKey, values->Certificate))
-    return false;
+  if (!values) return SignedVerdict::BROKEN;
   const std::int64_t signedEnd =
       position + static_cast<std::int64_t>(AUTH_HEADER_SIZE + block.ArcName.size() + block.UserName.size());
   const std::optional<std::vector<std::uint8_t>> message = ArchiveSignedMessage(archive, signedEnd);
-  if (!message || !VerifyMessage(values->PublicKey, *message, values->ArchiveSignature)) return false;
-  return !FileHeaderFollows(archive, position + block.HeadSize);
+  if (!message || !VerifyMessage(values->PublicKey, *message, values->ArchiveSignature))
+    return SignedVerdict::BROKEN;
+  if (FileHeaderFollows(archive, position + block.HeadSize)) return SignedVerdict::BROKEN;
+  const std::optional<std::vector<std::uint8_t>> verificationKey = ReadVerificationKey();
+  if (!verificationKey ||
+      !CertificateValid(*verificationKey, OemToAnsi(block.UserName), values->PublicKey, values->Certificate))
+    return SignedVerdict::NOT_TRUSTED;
+  return SignedVerdict::INTACT;
 }
 
 std::optional<std::uint32_t> ArchiveCrcBefore(Archive& archive, std::int64_t end) {
@@ -132,7 +142,8 @@ void TestSignedForm(Operation& op, Archive& archive, bool report, AuthenticityRe
     return;
   }
   ShowTesting(op);
-  const bool broken = !block || !SignedBlockIntact(archive, position, *block);
+  const SignedVerdict verdict = block ? CheckSignedBlock(archive, position, *block) : SignedVerdict::BROKEN;
+  const bool broken = verdict == SignedVerdict::BROKEN;
   if (out) {
     *out = AuthenticityReport{};
     if (block) {
@@ -141,8 +152,12 @@ void TestSignedForm(Operation& op, Archive& archive, bool report, AuthenticityRe
       out->CreationTime = block->CreationTime;
     }
     out->Broken = broken;
+    out->NotTrusted = verdict == SignedVerdict::NOT_TRUSTED;
   }
   if (broken) ReportBroken(op);
+  // Not verified is not verified: the exit code says so as for a broken block, the
+  // message says what to do about it.
+  if (verdict == SignedVerdict::NOT_TRUSTED) op.Warn(LoadText(TXT_SIGNED_BY_UNTRUSTED_KEY));
 }
 
 void TestFirstForm(Operation& op, Archive& archive, bool report, AuthenticityReport* out) {
@@ -195,12 +210,13 @@ bool TestArchiveAuthenticity(Operation& op, const std::string& archiveName, Auth
   return !report.ArchiveName.empty() || report.Broken;
 }
 
-int TestShownArchiveAuthenticity(UserInterface& ui, const std::string& archiveName) {
+int TestShownArchiveAuthenticity(UserInterface& ui, const std::string& archiveName, AuthenticityReport* out) {
   Operation op(ui);
   op.BeginOperation();
   AuthenticityReport report;
   try {
     TestArchiveAuthenticity(op, archiveName, report);
+    if (out) *out = report;
   } catch (const OperationStopped&) {
     // A user break: the listing that asked ends on its own check.
   }

@@ -18,6 +18,7 @@ struct AuthenticityReport {
   DosTime CreationTime = 0;  // 0 for the first form
   std::string DateText;      // first form only
   bool Broken = false;
+  bool NotTrusted = false;  // intact, but its creator is not certified by the trusted key
   bool FirstForm = false;
 };
 
@@ -27,7 +28,9 @@ struct AuthenticityReport {
 //
 // report on (the start of an archive or volume): the whole test. A broken block is
 //   reported once ("Invalid or broken authenticity information" with the archive name,
-//   one error counted) and raises the exit code to a warning; the operation goes on.
+//   one error counted) and raises the exit code to a warning; the operation goes on. A
+//   whole block whose creator the verification key does not certify is reported as
+//   signed by a key that is not trusted, with the same exit code.
 // report off (the end of a volume): only the block's header checksum is checked again;
 //   a broken one raises the exit code to a warning without a message.
 //
@@ -39,7 +42,9 @@ void TestAuthenticityBlock(Operation& op, Archive& archive, bool report, Authent
 bool TestArchiveAuthenticity(Operation& op, const std::string& archiveName, AuthenticityReport& report);
 
 // The test that showing an archive (a listing) runs at its start, as its own operation
-// reporting through ui. Returns the exit code: 1 when the block is broken, else 0.
-int TestShownArchiveAuthenticity(UserInterface& ui, const std::string& archiveName);
+// reporting through ui. Returns the exit code: 1 when the block is broken or not
+// trusted, else 0. out, when given, receives what the block says.
+int TestShownArchiveAuthenticity(UserInterface& ui, const std::string& archiveName,
+                                 AuthenticityReport* out = nullptr);
 
 }  // namespace qob

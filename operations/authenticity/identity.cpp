@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
 #include "core/file/raw_descriptor.h"
@@ -117,6 +118,7 @@ IdentityLoad LoadIdentity(const std::string& path) {
     ::close(descriptor);
     result.State = IdentityState::EXPOSED;
     result.SystemError = EACCES;
+    result.Mode = status.st_mode;
     return result;
   }
   std::string text;
@@ -164,13 +166,32 @@ bool SaveIdentity(const std::string& path, const CreatorIdentity& identity) {
   return true;
 }
 
+std::string ModeText(unsigned mode) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04o", mode & 07777u);
+  return text;
+}
+
 std::optional<CreatorIdentity> LoadIdentityForSigning(Operation& op) {
   const std::string path = IdentityPath();
   IdentityLoad load = LoadIdentity(path);
   if (load.State == IdentityState::LOADED) return std::move(load.Identity);
-  if (load.State == IdentityState::ABSENT) return std::nullopt;
-  op.Report(Text(TXT_CANNOT_OPEN, {path}));
-  op.ReportSystemError(load.SystemError);
+  // Every archive and volume of the run would say the same: it is said once, and the
+  // exit code of that operation carries it.
+  if (op.Answers.IdentityWarned) return std::nullopt;
+  op.Answers.IdentityWarned = true;
+  switch (load.State) {
+    case IdentityState::ABSENT:
+      op.Report(Text(TXT_NO_IDENTITY_FILE, {path}));
+      break;
+    case IdentityState::EXPOSED:
+      op.Report(Text(TXT_IDENTITY_PERMISSIONS_TOO_OPEN, {path, ModeText(load.Mode), path}));
+      break;
+    default:
+      op.Report(Text(TXT_CANNOT_OPEN, {path}));
+      op.ReportSystemError(load.SystemError);
+      break;
+  }
   op.RaiseExitCode(EXIT_WARNING);
   return std::nullopt;
 }

@@ -39,7 +39,11 @@ struct IdentityLoad {
   IdentityState State = IdentityState::ABSENT;
   std::optional<CreatorIdentity> Identity;
   int SystemError = 0;  // errno of a failed read
+  unsigned Mode = 0;    // the file's mode, for an exposed one
 };
+
+// A mode's permission bits as octal digits ("0644").
+std::string ModeText(unsigned mode);
 
 // $XDG_CONFIG_HOME/ambrix/identity, else ~/.config/ambrix/identity.
 std::string IdentityPath();
@@ -54,9 +58,12 @@ std::string IdentityFileText(const CreatorIdentity& identity);
 // set, when it cannot be written.
 bool SaveIdentity(const std::string& path, const CreatorIdentity& identity);
 
-// For the add operation: the identity when it is present and safe. An identity file
-// that is exposed or damaged is reported ("Cannot open" with the cause) and raises the
-// exit code to a warning: the archive asked to be signed is not.
+// For the add operation: the identity when it is present and safe. Otherwise the
+// archive asked to be signed is not, and the reason is reported once for the whole run
+// (Operation::Answers carries that it was said): a missing file ("No identity file"),
+// one that group or others may read ("permissions too open", with its mode and the
+// chmod that mends it), or a damaged one ("Cannot open" with the cause). The reporting
+// operation's exit code becomes a warning.
 std::optional<CreatorIdentity> LoadIdentityForSigning(Operation& op);
 
 // The creator's name that the block will carry (empty without a usable identity), for

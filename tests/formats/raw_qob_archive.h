@@ -1,8 +1,9 @@
 #pragma once
 // QOB archives byte by byte, for the listing tests: every header field is written as
 // given, including values a writer would never produce (other hosts, names longer than
-// their header, reserved fields, sizes that point past the end). Header checksums are
-// left 0: the listing reader does not look at them.
+// their header, reserved fields, sizes that point past the end). File headers carry
+// their right checksum unless asked to fail it (the listing reports a failing one); the
+// main header's is left 0, as the listing reader does not look at it.
 
 #include <cstdint>
 #include <optional>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "archive/format/block_constants.h"
+#include "archive/format/header_checksum.h"
 #include "core/bytes/little_endian.h"
 #include "core/file/file_attributes.h"
 
@@ -29,6 +31,7 @@ struct RawEntry {
   std::uint32_t PackHigh = 0;     // with LHD_LARGE
   std::uint32_t UnpackHigh = 0;
   std::optional<std::uint16_t> NameSize = {};  // a stored name size other than the name's
+  bool BrokenChecksum = false;
 };
 
 struct RawMainHeader {
@@ -75,6 +78,8 @@ inline std::string RawFileBlock(const RawEntry& entry) {
     out.U32(entry.UnpackHigh);
   }
   out.Text(entry.Name);
+  StoreHeaderChecksum(bytes, bytes.size());
+  if (entry.BrokenChecksum) bytes[0] ^= 0xFF;
   return RawBytes(bytes) + entry.Data;
 }
 

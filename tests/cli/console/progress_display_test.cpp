@@ -8,7 +8,7 @@
 #include <string>
 
 #include "cli/human_units.h"
-#include "cli/overall_progress.h"
+#include "cli/overall_rate.h"
 #include "cli/progress_line.h"
 
 namespace qob::test {
@@ -30,8 +30,8 @@ TEST(HumanUnitsTest, SizesAndTimesAreShortAndRounded) {
 
 // The speed is what went through in the last few seconds, and the time left follows
 // from it; a count that falls back is a new operation, measured afresh.
-TEST(OverallProgressTest, SpeedAndTimeLeftComeFromTheRecentSamples) {
-  OverallProgress overall;
+TEST(OverallRateTest, SpeedAndTimeLeftComeFromTheRecentSamples) {
+  OverallRate overall;
   const auto start = std::chrono::steady_clock::time_point();
   ProgressCounters::Sample sample;
   sample.OverallTotal = 4 << 20;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -27,10 +28,9 @@ struct Listing {
   bool Volume = false;
 };
 
-// Lists the bytes as the shell does: the reader sees at most the first 131072 of them.
-Listing ListBytes(const std::string& bytes) {
-  TempDir dir;
-  const std::string path = dir.Write("a.qob", bytes);
+// Lists the file as the shell does: the reader sees at most the first 131072 bytes.
+Listing ListFile(const std::string& path) {
+  const std::string bytes = TempDir::Read(path);
   const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
   QobFormat reader;
   Listing listing;
@@ -47,6 +47,17 @@ Listing ListBytes(const std::string& bytes) {
   listing.Volume = reader.IsVolume();
   reader.Close(listing.Info);
   return listing;
+}
+
+Listing ListBytes(const std::string& bytes) {
+  TempDir dir;
+  return ListFile(dir.Write("a.qob", bytes));
+}
+
+std::vector<std::string> Names(const Listing& listing) {
+  std::vector<std::string> names;
+  for (const ListItem& item : listing.Items) names.push_back(item.Name);
+  return names;
 }
 
 TEST(QobListingTest, ReportsEveryFieldOfAFileHeaderAndPassesOverOtherBlocks) {
@@ -270,6 +281,75 @@ TEST(QobListingTest, ListsTheOlderLayout) {
   EXPECT_TRUE(listing.Details[0].SolidArchive);
   EXPECT_FALSE(listing.Details[1].Encrypted);
   EXPECT_TRUE(listing.Info.Locked);
+}
+
+TEST(QobListingTest, ListsAVolumeSetFromItsFirstVolumeAndEachEntryOnce) {
+  TempDir dir;
+  const RawMainHeader volume{.Flags = MHD_VOLUME};
+  const auto writeFirst = [&] {
+    dir.Write("a.qob",
+              RawQobArchive({{.Name = "first.txt", .Data = "1"},
+                             {.Name = "x", .Data = "abc", .Flags = LHD_SPLIT_AFTER, .UnpackedLow = 6}},
+                            volume));
+  };
+  writeFirst();
+  dir.Write("a.q00",
+            RawQobArchive(
+                {{.Name = "x", .Data = "de", .Flags = LHD_SPLIT_BEFORE | LHD_SPLIT_AFTER, .UnpackedLow = 6}},
+                volume));
+  dir.Write("a.q01", RawQobArchive({{.Name = "x", .Data = "f", .Flags = LHD_SPLIT_BEFORE, .UnpackedLow = 6},
+                                    {.Name = "y", .Data = "g"}},
+                                   volume));
+
+  struct Named {
+    const char* Name;
+    std::string FirstVolume;
+    int Number;
+  };
+  for (const Named& named : {Named{"a.qob", "", 1}, Named{"a.q01", dir / "a.qob", 3}}) {
+    SCOPED_TRACE(named.Name);
+    const Listing listing = ListFile(dir / named.Name);
+    ASSERT_EQ(Names(listing), (std::vector<std::string>{"first.txt", "x", "y"}));
+    EXPECT_EQ(listing.End, READ_END);
+    EXPECT_EQ(listing.Items[1].PackedSize, 6u);
+    EXPECT_EQ(listing.Items[1].UnpackedSize, 6u);
+    EXPECT_FALSE(listing.Details[1].ContinuedBefore);
+    EXPECT_FALSE(listing.Details[1].ContinuedAfter);
+    EXPECT_EQ(listing.Info.FirstVolume, named.FirstVolume);
+    EXPECT_EQ(listing.Info.VolumeNumber, named.Number);
+    EXPECT_EQ(listing.Info.VolumesRead, 3);
+    EXPECT_FALSE(listing.Info.StartsEarlier);
+    EXPECT_EQ(listing.Info.MissingVolume, "");
+  }
+
+  // Without the first volume: what is there, and the set said to start earlier.
+  std::filesystem::remove(dir / "a.qob");
+  const Listing later = ListFile(dir / "a.q00");
+  ASSERT_EQ(Names(later), (std::vector<std::string>{"x", "y"}));
+  EXPECT_EQ(later.Items[0].PackedSize, 3u);
+  EXPECT_TRUE(later.Details[0].ContinuedBefore);
+  EXPECT_TRUE(later.Info.StartsEarlier);
+  EXPECT_EQ(later.Info.VolumeNumber, 0);
+  EXPECT_EQ(later.Info.VolumesRead, 2);
+
+  // A volume missing further on: the entry that goes on there is marked, the name given.
+  writeFirst();
+  std::filesystem::remove(dir / "a.q01");
+  const Listing cut = ListFile(dir / "a.qob");
+  ASSERT_EQ(Names(cut), (std::vector<std::string>{"first.txt", "x"}));
+  EXPECT_EQ(cut.Items[1].PackedSize, 5u);
+  EXPECT_TRUE(cut.Details[1].ContinuedAfter);
+  EXPECT_EQ(cut.Info.MissingVolume, dir / "a.q01");
+  EXPECT_EQ(cut.End, READ_END);
+}
+
+TEST(QobListingTest, ListsAndMarksAHeaderThatFailsItsChecksum) {
+  const Listing listing = ListBytes(RawQobArchive(
+      {{.Name = "good.txt", .Data = "1"}, {.Name = "bad.txt", .Data = "2", .BrokenChecksum = true}}));
+  ASSERT_EQ(Names(listing), (std::vector<std::string>{"good.txt", "bad.txt"}));
+  EXPECT_FALSE(listing.Details[0].HeaderBroken);
+  EXPECT_TRUE(listing.Details[1].HeaderBroken);
+  EXPECT_EQ(listing.End, READ_END);
 }
 
 }  // namespace

@@ -92,6 +92,21 @@ TEST_F(ShellTest, AnUnexpectedEndOrABrokenHeaderIsReportedAndTheEntriesBeforeItS
   EXPECT_EQ(Ui.Rows[0].Text, LoadText(TXT_UNEXPECTED_END));
 }
 
+TEST_F(ShellTest, AHeaderThatFailsItsChecksumIsSaidAndItsEntryStaysListed) {
+  ArchiveShell shell(Host);
+  const std::string archive =
+      Dir.Write("bad.qob", RawQobArchive({{.Name = "docs/bad.txt", .Data = "1", .BrokenChecksum = true},
+                                          {.Name = "good.txt", .Data = "2"}}));
+  ASSERT_EQ(shell.OpenArchive(archive, false), OPEN_DONE);
+  EXPECT_EQ(shell.Items().size(), 2u);
+  EXPECT_FALSE(shell.ListingTruncated());
+  EXPECT_EQ(shell.GetInfo().BrokenHeaders, 1);
+  ASSERT_EQ(Ui.Rows.size(), 1u);
+  // Named as stored, as the test command names it.
+  EXPECT_EQ(Ui.Rows[0].Text, Text(TXT_FILE_HEADER_BROKEN, {"docs/bad.txt"}));
+  EXPECT_EQ(Ui.Rows[0].Archive, shell.GetArchiveName());
+}
+
 TEST_F(ShellTest, AUserBreakEndsTheList) {
   ArchiveShell shell(Host);
   const std::string archive = Dir.Write("a.qob", RawQobArchive({{.Name = "a.txt"}, {.Name = "b.txt"}}));

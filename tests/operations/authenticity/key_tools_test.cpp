@@ -5,8 +5,10 @@
 
 #include <array>
 #include <cstdio>
+#include <fstream>
 #include <string>
 
+#include "core/settings/settings_store.h"
 #include "operations/authenticity/hex_text.h"
 #include "tests/operations/authenticity/authenticity_fixture.h"
 
@@ -18,10 +20,10 @@ struct ProgramRun {
   std::string Output;
 };
 
-// Runs a command line in the shell; stderr is dropped.
-ProgramRun RunProgram(const std::string& command) {
+// Runs a command line in the shell; stderr is dropped, or read with stdout.
+ProgramRun RunProgram(const std::string& command, bool withErrors = false) {
   ProgramRun run;
-  std::FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r");
+  std::FILE* pipe = ::popen((command + (withErrors ? " 2>&1" : " 2>/dev/null")).c_str(), "r");
   if (pipe == nullptr) return run;
   std::array<char, 256> buffer{};
   while (std::fgets(buffer.data(), buffer.size(), pipe)) run.Output += buffer.data();
@@ -62,12 +64,37 @@ TEST_F(AuthenticityTest, KeyToolsMakeAnIdentityThatSigns) {
   // An existing identity is never replaced.
   EXPECT_NE(RunProgram(std::string(QOB_CERTIFY) + " " + Quoted(keyFile) + " 'Someone Else'").ExitCode, 0);
 
-  // Trusting the tool's verification key, an archive signed with the identity tests clean.
-  TrustKey(*FromHex(keygen.Output.substr(0, 64)));
+  // The tool names the line that trusts its issuer, and the file it goes in; put there,
+  // an archive signed with the identity tests clean.
+  const std::string trustLine = "VerificationKey=" + keygen.Output.substr(0, 64) + "\n";
+  EXPECT_NE(certify.Output.find("[General] section of " + SettingsStore::DefaultPath() + ":\n" + trustLine),
+            std::string::npos)
+      << certify.Output;
+  {
+    std::ofstream settings(SettingsStore::DefaultPath(), std::ios::trunc);
+    settings << "[General]\n" << trustLine;
+  }
+  const ProgramRun again = RunProgram(std::string(QOB_CERTIFY) + " " + Quoted(keyFile) + " 'Jane Doe' " +
+                                      ToHex(load.Identity->PublicKey));
+  ASSERT_EQ(again.ExitCode, 0);
+  EXPECT_NE(again.Output.find("This copy already trusts the issuer"), std::string::npos) << again.Output;
   ASSERT_EQ(Add(Arc(), true), 0);
   ASSERT_GT(AuthPosition(Arc()), 0);
   EXPECT_EQ(TestArchives({Arc()}), 0);
   EXPECT_EQ(BrokenReports(), 0);
+}
+
+TEST_F(AuthenticityTest, AKeyFileOthersMayReadIsRefusedAsTooOpen) {
+  const std::string keyFile = Dir / "verification.key";
+  ASSERT_EQ(RunProgram(std::string(QOB_KEYGEN) + " " + Quoted(keyFile)).ExitCode, 0);
+  ASSERT_EQ(::chmod(keyFile.c_str(), 0644), 0);
+  const ProgramRun certify =
+      RunProgram(std::string(QOB_CERTIFY) + " " + Quoted(keyFile) + " 'Jane Doe'", true);
+  EXPECT_NE(certify.ExitCode, 0);
+  EXPECT_NE(certify.Output.find(keyFile + ": permissions too open (mode 0644)"), std::string::npos)
+      << certify.Output;
+  EXPECT_NE(certify.Output.find("chmod 600 " + keyFile), std::string::npos) << certify.Output;
+  EXPECT_EQ(LoadIdentity(IdentityPath()).State, IdentityState::ABSENT);
 }
 
 }  // namespace

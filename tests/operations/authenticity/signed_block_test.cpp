@@ -46,19 +46,20 @@ TEST_F(AuthenticityTest, UpdatingASignedArchiveKeepsItsSignatureValidOnlyWhenSig
   EXPECT_EQ(BrokenReports(), 0);
 }
 
-TEST_F(AuthenticityTest, WithoutAnIdentityNothingIsSignedOrReported) {
-  ASSERT_EQ(Add(Arc(), true), 0);
-  EXPECT_EQ(AuthPosition(Arc()), 0);
-  EXPECT_TRUE(Errors().empty());
-}
-
-TEST_F(AuthenticityTest, IdentityReadableByOthersIsRefused) {
-  WriteIdentity();
-  ASSERT_EQ(::chmod(IdentityPath().c_str(), 0644), 0);
+TEST_F(AuthenticityTest, WithoutAnIdentityNothingIsSignedAndThatIsSaid) {
   EXPECT_EQ(Add(Arc(), true), EXIT_WARNING);
   EXPECT_EQ(AuthPosition(Arc()), 0);
-  ASSERT_FALSE(Errors().empty());
-  EXPECT_EQ(Errors().front(), Text(TXT_CANNOT_OPEN, {IdentityPath()}));
+  EXPECT_EQ(Errors(), std::vector<std::string>{Text(TXT_NO_IDENTITY_FILE, {IdentityPath()})});
+}
+
+TEST_F(AuthenticityTest, IdentityReadableByOthersIsRefusedAsTooOpen) {
+  WriteIdentity();
+  ASSERT_EQ(::chmod(IdentityPath().c_str(), 0640), 0);
+  EXPECT_EQ(Add(Arc(), true), EXIT_WARNING);
+  EXPECT_EQ(AuthPosition(Arc()), 0);
+  // The mode and the mending command, not the system's "Permission denied".
+  EXPECT_EQ(Errors(), std::vector<std::string>{
+                          Text(TXT_IDENTITY_PERMISSIONS_TOO_OPEN, {IdentityPath(), "0640", IdentityPath()})});
   // The archive itself is made and sound.
   EXPECT_EQ(TestArchives({Arc()}), 0);
 }
@@ -141,11 +142,6 @@ INSTANTIATE_TEST_SUITE_P(
                                 },
                                 // The entry's own checksum fails as well, and that is the higher code.
                                 EXIT_CRC},
-                      Tampering{"CertificateFromAnotherVerificationKey",
-                                [](TamperedArchive& test, const std::string&) {
-                                  test.TrustKey(GenerateSigningKeyPair()->Public);
-                                },
-                                EXIT_WARNING},
                       Tampering{"BlockHeaderChecksumBroken",
                                 [](TamperedArchive& test, const std::string& archive) {
                                   std::string bytes = test.ReadFile(archive);
@@ -182,13 +178,38 @@ TEST_F(AuthenticityTest, SkipSwitchSilencesABrokenBlock) {
   EXPECT_EQ(BrokenReports(), 0);
 }
 
-TEST_F(AuthenticityTest, CertificateIssuedByAnotherKeyFails) {
+// A whole archive signed by a creator whom the trusted key does not certify: another
+// issuer's creator, or a copy that trusts another issuer. Said as such, never as broken.
+TEST_F(AuthenticityTest, CertificateOfAnotherIssuerIsNotTrustedRatherThanBroken) {
   SigningKeyPair stranger = *GenerateSigningKeyPair();
-  WriteIdentity("Test Creator", &stranger.Private);
-  ASSERT_EQ(Add(Arc(), true), 0);
-  ASSERT_GT(AuthPosition(Arc()), 0);
-  EXPECT_EQ(TestArchives({Arc()}), EXIT_WARNING);
-  EXPECT_EQ(BrokenReports(), 1);
+  const std::vector<std::function<void()>> setups = {
+      [&] { WriteIdentity("Test Creator", &stranger.Private); },
+      [&] {
+        WriteIdentity("Test Creator");
+        ASSERT_EQ(Add(Arc(), true), 0);
+        TrustKey(stranger.Public);
+      },
+  };
+  for (std::size_t i = 0; i < setups.size(); ++i) {
+    SCOPED_TRACE(i);
+    std::filesystem::remove(Arc());
+    std::filesystem::remove(IdentityPath());
+    TrustKey(Verification.Public);
+    setups[i]();
+    if (!std::filesystem::exists(Arc())) ASSERT_EQ(Add(Arc(), true), 0);
+    ASSERT_GT(AuthPosition(Arc()), 0);
+    Ui.Rows.clear();
+    EXPECT_EQ(TestArchives({Arc()}), EXIT_WARNING);
+    EXPECT_EQ(BrokenReports(), 0);
+    EXPECT_EQ(Errors(), std::vector<std::string>{LoadText(TXT_SIGNED_BY_UNTRUSTED_KEY)});
+
+    RecordingUi shown;
+    AuthenticityReport report;
+    EXPECT_EQ(TestShownArchiveAuthenticity(shown, Arc(), &report), EXIT_WARNING);
+    EXPECT_TRUE(report.NotTrusted);
+    EXPECT_FALSE(report.Broken);
+    EXPECT_EQ(report.Creator, "Test Creator");
+  }
 }
 
 TEST_F(AuthenticityTest, SignedArchiveWithRecoveryRecordTestsClean) {

@@ -14,7 +14,7 @@
 
 namespace qob {
 
-class OverallProgress {
+class OverallRate {
  public:
   using TimePoint = std::chrono::steady_clock::time_point;
 

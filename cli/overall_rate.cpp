@@ -1,4 +1,4 @@
-#include "cli/overall_progress.h"
+#include "cli/overall_rate.h"
 
 #include <algorithm>
 
@@ -11,7 +11,7 @@ namespace {
 constexpr std::chrono::milliseconds SHORTEST_MEASURE{500};
 }  // namespace
 
-std::string OverallProgress::Describe(const ProgressCounters::Sample& sample, TimePoint now) {
+std::string OverallRate::Describe(const ProgressCounters::Sample& sample, TimePoint now) {
   if (sample.OverallTotal <= 0) {
     Recent.clear();
     return std::string();
