@@ -127,8 +127,9 @@ void ZipFormat::ReadEnd(std::int64_t endPosition) {
     }
   }
   if (end.CentralOffset > static_cast<std::uint64_t>(Source.Size())) {
-    // Even before the correction the directory would lie beyond the file.
-    Position = Source.Size() + 1;
+    // Even before the correction the directory would lie beyond the file: it is of no
+    // use, and the local headers are walked instead.
+    LocalMode = true;
     return;
   }
   Position = static_cast<std::int64_t>(end.CentralOffset);

@@ -145,8 +145,16 @@ void ZipRewrite::Open(bool mayCreate) {
   }
   zip_error_t error;
   zip_error_init(&error);
-  zip_source_t* source = Work.MakeSource(&error);
-  if (source) {
+  // Data behind a module is read from its own start first (offsets never adjusted), then
+  // from the file's start (offsets adjusted).
+  for (int attempt = 0; attempt < (Old.DataOffset > 0 ? 2 : 1) && !Archive; ++attempt) {
+    if (attempt == 1) {
+      zip_error_fini(&error);
+      zip_error_init(&error);
+      Work.ReadFromFileStart();
+    }
+    zip_source_t* source = Work.MakeSource(&error);
+    if (!source) break;
     Archive.reset(zip_open_from_source(source, Exists ? 0 : ZIP_CREATE, &error));
     if (!Archive) zip_source_free(source);
   }
@@ -297,6 +305,12 @@ class ZipAdd {
 };
 
 void ZipAdd::Run() {
+  // The scan comes before the work file exists: a folder that holds it never adds it.
+  AddList list;
+  FileScan scan(Op, list);
+  scan.SetExclusions(Op.Cmd.ExclusionMasks);
+  scan.ScanFiles();
+
   Rewrite.Open(true);
   ShowArchiveAction(Op, Op.Cmd.ArchiveName, Rewrite.Existed());
   const auto& old = Rewrite.Listing().Entries;
@@ -305,11 +319,6 @@ void ZipAdd::Run() {
     OldTime[old[i].Item.Name] = old[i].Item.Modified;
     Rewrite.SetLatestTime(old[i].Item.Modified);
   }
-
-  AddList list;
-  FileScan scan(Op, list);
-  scan.SetExclusions(Op.Cmd.ExclusionMasks);
-  scan.ScanFiles();
   std::size_t added = 0;
   for (const AddFileItem& item : list.Items) {
     Op.CheckUserBreak();

@@ -102,13 +102,15 @@ class ZipEngineTest : public ::testing::Test {
       const unsigned mode = ModeOf(entry.path().string());
       if (S_ISDIR(mode) && !folderModes) continue;
       EXPECT_EQ(ModeOf(out), mode);
-      if (S_ISREG(mode)) EXPECT_EQ(TempDir::Read(out), TempDir::Read(entry.path().string()));
-      if (S_ISLNK(mode)) EXPECT_EQ(fs::read_symlink(out), fs::read_symlink(entry.path()));
+      if (S_ISREG(mode)) {
+        EXPECT_EQ(TempDir::Read(out), TempDir::Read(entry.path().string()));
+      }
+      if (S_ISLNK(mode)) {
+        EXPECT_EQ(fs::read_symlink(out), fs::read_symlink(entry.path()));
+      }
       const std::int64_t time = ModifiedOf(entry.path().string());
-      if (exactTimes)
-        EXPECT_EQ(ModifiedOf(out), time);
-      else
-        EXPECT_LE(std::abs(ModifiedOf(out) - time), 2);
+      // A DOS time keeps even seconds only.
+      EXPECT_LE(std::abs(ModifiedOf(out) - time), exactTimes ? 0 : 2);
     }
   }
 
@@ -165,7 +167,8 @@ TEST_F(ZipEngineTest, ArchivesOfTheZipToolsExtractWithNamesContentsModesAndTimes
     EXPECT_EQ(Extract(Dir / "arc.zip", Dir / "out", c.Password, true), EXIT_SUCCESS_CODE);
     EXPECT_EQ(Extract(Dir / "arc.zip", Dir / "out", c.Password), EXIT_SUCCESS_CODE);
     EXPECT_TRUE(Ui.Rows.empty()) << Ui.Rows.front().Text;
-    if (!c.KeepsLinks) fs::remove(Dir / "src/link.kept"), fs::rename(Dir / "src/link", Dir / "link.kept");
+    // A tool that follows links stored the link's file: the link is left out of the comparison.
+    if (!c.KeepsLinks) fs::rename(Dir / "src/link", Dir / "link.kept");
     ExpectSameTree(Dir / "src", Dir / "out/src", c.ExactTimes, true);
     if (!c.KeepsLinks) fs::rename(Dir / "link.kept", Dir / "src/link");
   }
@@ -296,6 +299,26 @@ TEST_F(ZipEngineTest, UpdateReplacesOnlyNewerFilesAndDeleteAndCommentRewrite) {
   remove.Items = {ItemNamed("*")};
   ASSERT_EQ(Command.Delete(remove), EXIT_SUCCESS_CODE);
   EXPECT_FALSE(fs::exists(Dir / "arc.zip"));
+}
+
+TEST_F(ZipEngineTest, UpdatingASelfExtractingArchiveKeepsItsModuleAndAdjustsItsOffsets) {
+  const std::string module(7000, 'M');
+  for (const bool adjusted : {false, true}) {
+    SCOPED_TRACE(adjusted ? "adjusted" : "not adjusted");
+    fs::remove(Dir / "sfx.zip");
+    ASSERT_EQ(RunTool(Dir / "", "rm -f z.zip && zip -qr z.zip src/sub").ExitCode, 0);
+    Dir.Write("sfx.zip", module + TempDir::Read(Dir / "z.zip"));
+    if (adjusted) {
+      ASSERT_EQ(RunTool(Dir / "", "zip -qA sfx.zip").ExitCode, 0);
+    }
+    ASSERT_EQ(Add(Dir / "sfx.zip", {"src/a.txt"}), EXIT_SUCCESS_CODE);
+    EXPECT_EQ(TempDir::Read(Dir / "sfx.zip").substr(0, module.size()), module);
+    // unzip says 1 for a warning, such as offsets that need correcting.
+    const ToolRun tested = RunTool(Dir / "", "unzip -t sfx.zip");
+    EXPECT_EQ(tested.ExitCode, 0) << tested.Out;
+    EXPECT_NE(tested.Out.find("src/a.txt"), std::string::npos);
+    EXPECT_NE(tested.Out.find("src/sub/b.bin"), std::string::npos);
+  }
 }
 
 TEST_F(ZipEngineTest, CommentOfLengthZeroIsNoCommentWhateverFollows) {
