@@ -30,12 +30,14 @@ std::uint64_t Load64(const std::uint8_t* p) {
 
 // The end record libzip wrote: its comment runs to the end of the file.
 std::int64_t FindEnd(int handle, std::int64_t size) {
-  std::vector<std::uint8_t> tail(static_cast<std::size_t>(std::min<std::int64_t>(size, ZIP_END_SIZE + 0xFFFF)));
+  std::vector<std::uint8_t> tail(
+      static_cast<std::size_t>(std::min<std::int64_t>(size, ZIP_END_SIZE + 0xFFFF)));
   const std::int64_t start = size - static_cast<std::int64_t>(tail.size());
   if (!ReadAt(handle, start, tail.data(), tail.size())) return -1;
   for (std::size_t i = tail.size() - ZIP_END_SIZE + 1; i-- > 0;) {
     if (LoadLE32(tail.data() + i) != ZIP_END_SIGNATURE) continue;
-    if (i + ZIP_END_SIZE + LoadLE16(tail.data() + i + 20) == tail.size()) return start + static_cast<std::int64_t>(i);
+    if (i + ZIP_END_SIZE + LoadLE16(tail.data() + i + 20) == tail.size())
+      return start + static_cast<std::int64_t>(i);
   }
   return -1;
 }
@@ -69,7 +71,8 @@ bool AdjustZipOffsets(int handle, std::int64_t dataStart) {
   const std::int64_t end = FindEnd(handle, st.st_size);
   std::array<std::uint8_t, ZIP_END_SIZE> endBytes{};
   ZipEndRecord record;
-  if (end < 0 || !ReadAt(handle, end, endBytes.data(), endBytes.size()) || !DecodeZipEndRecord(endBytes, record))
+  if (end < 0 || !ReadAt(handle, end, endBytes.data(), endBytes.size()) ||
+      !DecodeZipEndRecord(endBytes, record))
     return false;
   const auto shift = static_cast<std::uint64_t>(dataStart);
   std::vector<Patch> patches;
@@ -93,16 +96,18 @@ bool AdjustZipOffsets(int handle, std::int64_t dataStart) {
     add(locatorAt + 8, 8, *zip64At);
     add(zip64Position + 48, 8, record.CentralOffset);
   }
-  if (LoadLE32(endBytes.data() + 16) != ZIP64_MARK && !add(end + 16, 4, LoadLE32(endBytes.data() + 16))) return false;
+  if (LoadLE32(endBytes.data() + 16) != ZIP64_MARK && !add(end + 16, 4, LoadLE32(endBytes.data() + 16)))
+    return false;
 
   std::int64_t position = static_cast<std::int64_t>(record.CentralOffset + shift);
   for (std::uint64_t i = 0; i < record.Entries; ++i) {
     std::array<std::uint8_t, ZIP_CENTRAL_SIZE> bytes{};
     ZipEntryHeader header;
-    if (!ReadAt(handle, position, bytes.data(), bytes.size()) || ZipSignatureOf(bytes) != ZIP_CENTRAL_SIGNATURE ||
-        !DecodeZipCentralHeader(bytes, header))
+    if (!ReadAt(handle, position, bytes.data(), bytes.size()) ||
+        ZipSignatureOf(bytes) != ZIP_CENTRAL_SIGNATURE || !DecodeZipCentralHeader(bytes, header))
       return false;
-    const std::int64_t extraStart = position + static_cast<std::int64_t>(ZIP_CENTRAL_SIZE) + header.NameLength;
+    const std::int64_t extraStart =
+        position + static_cast<std::int64_t>(ZIP_CENTRAL_SIZE) + header.NameLength;
     if (header.LocalOffset == ZIP64_MARK) {
       std::vector<std::uint8_t> extra(header.ExtraLength);
       if (!ReadAt(handle, extraStart, extra.data(), extra.size())) return false;

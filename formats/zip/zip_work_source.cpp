@@ -83,9 +83,11 @@ zip_int64_t ZipWorkSource::Handle(void* data, zip_uint64_t length, zip_source_cm
       return 0;
     case ZIP_SOURCE_READ: {
       if (ReadHandle < 0) return 0;
-      const std::int64_t count = std::min<std::int64_t>(static_cast<std::int64_t>(length), ReadSize - ReadPosition);
+      const std::int64_t count =
+          std::min<std::int64_t>(static_cast<std::int64_t>(length), ReadSize - ReadPosition);
       if (count <= 0) return 0;
-      const ssize_t got = ::pread(ReadHandle, data, static_cast<std::size_t>(count), ReadStart + ReadPosition);
+      const ssize_t got =
+          ::pread(ReadHandle, data, static_cast<std::size_t>(count), ReadStart + ReadPosition);
       if (got < 0) return Fail(ZIP_ER_READ, errno);
       ReadPosition += got;
       return got;
@@ -105,9 +107,8 @@ zip_int64_t ZipWorkSource::Handle(void* data, zip_uint64_t length, zip_source_cm
     case ZIP_SOURCE_FREE:
       return 0;  // the object belongs to its owner
     case ZIP_SOURCE_SEEK: {
-      const zip_int64_t target = zip_source_seek_compute_offset(static_cast<zip_uint64_t>(ReadPosition),
-                                                                static_cast<zip_uint64_t>(ReadSize), data, length,
-                                                                &Error);
+      const zip_int64_t target = zip_source_seek_compute_offset(
+          static_cast<zip_uint64_t>(ReadPosition), static_cast<zip_uint64_t>(ReadSize), data, length, &Error);
       if (target < 0) return -1;
       ReadPosition = target;
       return 0;
@@ -115,7 +116,8 @@ zip_int64_t ZipWorkSource::Handle(void* data, zip_uint64_t length, zip_source_cm
     case ZIP_SOURCE_TELL:
       return ReadPosition;
     case ZIP_SOURCE_BEGIN_WRITE:
-      if (::ftruncate(WriteHandle, 0) != 0 || ::lseek(WriteHandle, 0, SEEK_SET) != 0) return Fail(ZIP_ER_WRITE, errno);
+      if (::ftruncate(WriteHandle, 0) != 0 || ::lseek(WriteHandle, 0, SEEK_SET) != 0)
+        return Fail(ZIP_ER_WRITE, errno);
       CommittedFlag = false;
       if (!CopyModule()) return Fail(ZIP_ER_WRITE, errno);
       return 0;
@@ -160,10 +162,10 @@ zip_int64_t ZipWorkSource::Handle(void* data, zip_uint64_t length, zip_source_cm
       return 0;
     case ZIP_SOURCE_SUPPORTS:
       return zip_source_make_command_bitmap(
-          ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
-          ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL, ZIP_SOURCE_SUPPORTS, ZIP_SOURCE_BEGIN_WRITE, ZIP_SOURCE_WRITE,
-          ZIP_SOURCE_SEEK_WRITE, ZIP_SOURCE_TELL_WRITE, ZIP_SOURCE_COMMIT_WRITE, ZIP_SOURCE_ROLLBACK_WRITE,
-          ZIP_SOURCE_REMOVE, -1);
+          ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR,
+          ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL, ZIP_SOURCE_SUPPORTS, ZIP_SOURCE_BEGIN_WRITE,
+          ZIP_SOURCE_WRITE, ZIP_SOURCE_SEEK_WRITE, ZIP_SOURCE_TELL_WRITE, ZIP_SOURCE_COMMIT_WRITE,
+          ZIP_SOURCE_ROLLBACK_WRITE, ZIP_SOURCE_REMOVE, -1);
     default:
       return Fail(ZIP_ER_OPNOTSUPP, 0);
   }

@@ -26,11 +26,15 @@ class ZipWorkSource {
 
   // Reads the old archive from dataOffset on (no archive: an empty one) and makes the
   // work file in workFolder (empty: the current folder). False with errno on failure.
-  bool Prepare(const std::string& archiveName, bool exists, std::int64_t dataOffset, const std::string& workFolder);
+  bool Prepare(const std::string& archiveName, bool exists, std::int64_t dataOffset,
+               const std::string& workFolder);
 
   // Reads the old archive from the start of the file instead: the offsets of a module's
   // ZIP data that were adjusted count from there. The module is still written in front.
-  void ReadFromFileStart() { ReadSize += ReadStart; ReadStart = 0; }
+  void ReadFromFileStart() {
+    ReadSize += ReadStart;
+    ReadStart = 0;
+  }
 
   // A new libzip source over this object; the object must outlive it.
   zip_source_t* MakeSource(zip_error_t* error);

@@ -48,6 +48,6 @@ std::string SevenZip();
 // Sets a file's (or a link's own) modification time.
 void SetModified(const std::string& path, std::int64_t utc);
 std::int64_t ModifiedOf(const std::string& path);  // of a link itself
-unsigned ModeOf(const std::string& path);           // st_mode of a link itself
+unsigned ModeOf(const std::string& path);          // st_mode of a link itself
 
 }  // namespace qob::test
