@@ -117,6 +117,24 @@ done
 rm -f out/7z9.zip
 measure 7zz a -bd -tzip -mx9 out/7z9.zip corpus
 row 7z9 "7z -tzip -mx9 (files)" "$tree_bytes" "$tar_bytes" out/7z9.zip "$secs" "$peak_kb" 7zz t -bd out/7z9.zip
+# ZIP archives made and read by the console archiver, beside zip and unzip at the same
+# levels (methods 3 and 5 are deflate levels 6 and 9).
+for pair in 3:6 5:9; do
+  method=${pair%%:*} level=${pair#*:}
+  rm -f "out/q$level.zip"
+  measure "$qob" a "-m$method" "out/q$level.zip" corpus
+  row "qzip$level" "qob a -m$method x.zip / qob t (files)" "$tree_bytes" "$tar_bytes" "out/q$level.zip" "$secs" \
+    "$peak_kb" "$qob" t "out/q$level.zip"
+done
+measure "$qob" x -o+ out/q6.zip out/extracted/
+QZIPX=$(mbs "$tree_bytes" "$secs")
+echo "qob x x.zip to disk: $QZIPX MB/s" >&2
+rm -rf out/extracted
+measure unzip -q -o out/z6.zip -d out/extracted
+UNZIPX=$(mbs "$tree_bytes" "$secs")
+echo "unzip to disk: $UNZIPX MB/s" >&2
+rm -rf out/extracted
+
 for peer in "gzip -6" "bzip2 -9" "xz -6" "zstd -3 -q"; do
   set -- $peer
   measure sh -c "$peer -c corpus.tar >out/$1.out"
@@ -142,3 +160,8 @@ check "m1 size <= zip -1" "a <= b" "${SIZE[m1]}" "${SIZE[zip1]}"
 check "WAV size <= 0.69 x its bytes" "a <= 0.69 * b" "${SIZE[wav]}" "$wav_bytes"
 check "decoding (m3, test mode) >= 1.2 x unzip -t (zip -9)" "a >= 1.2 * b" "${DEC[m3]}" "${DEC[zip9]}"
 check "compression peak memory at 1 MB dictionary <= 16 MB (KB)" "a <= 16384" "${PEAK[m5]}" 16384
+check "qob x.zip size at level 6 <= 1.01 x zip -6" "a <= 1.01 * b" "${SIZE[qzip6]}" "${SIZE[zip6]}"
+check "qob x.zip size at level 9 <= 1.01 x zip -9" "a <= 1.01 * b" "${SIZE[qzip9]}" "${SIZE[zip9]}"
+check "qob a x.zip speed at level 6 >= zip -6" "a >= b" "${COMP[qzip6]}" "${COMP[zip6]}"
+check "qob t x.zip speed >= unzip -t (level 6)" "a >= b" "${DEC[qzip6]}" "${DEC[zip6]}"
+check "qob x x.zip to disk >= unzip to disk" "a >= b" "$QZIPX" "$UNZIPX"

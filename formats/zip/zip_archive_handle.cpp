@@ -45,7 +45,8 @@ std::string ZipErrorText(int code) {
   return text;
 }
 
-ZipArchivePtr OpenZipData(const std::string& archiveName, std::int64_t dataOffset, int flags, std::string& error) {
+ZipArchivePtr OpenZipData(const std::string& archiveName, std::int64_t dataOffset, int flags,
+                          std::string& error) {
   int code = 0;
   ZipArchivePtr archive(zip_open(archiveName.c_str(), flags, &code));
   if (archive || dataOffset == 0 || code != ZIP_ER_NOZIP) {

@@ -38,7 +38,8 @@ bool ListZipArchive(const std::string& archiveName, ZipListing& listing);
 
 // Opens the archive with libzip (flags: ZIP_RDONLY, or 0 to change it). On failure the
 // pointer is empty and error holds libzip's text for the cause.
-ZipArchivePtr OpenZipData(const std::string& archiveName, std::int64_t dataOffset, int flags, std::string& error);
+ZipArchivePtr OpenZipData(const std::string& archiveName, std::int64_t dataOffset, int flags,
+                          std::string& error);
 
 // libzip's text for an error code.
 std::string ZipErrorText(int code);

@@ -18,11 +18,11 @@
 #include "core/prompts/prompts.h"
 #include "core/resources/text_ids.h"
 #include "core/resources/texts.h"
+#include "formats/zip/zip_archive_handle.h"
 #include "operations/extract/entry_names.h"
 #include "operations/extract/entry_selection.h"
 #include "operations/extract/extract.h"
 #include "operations/extract/output_file.h"
-#include "formats/zip/zip_archive_handle.h"
 
 namespace qob {
 
@@ -135,7 +135,8 @@ void ZipExtraction::ExtractEntry(zip_t* archive, zip_uint64_t index, const ZipLi
   const bool withoutPaths = Op.Cmd.Command == CommandKind::Extract;
   if (!ShowExtractAction(Op, item.Name, testing, false)) Op.StopOperation(EXIT_USER_BREAK);
 
-  const std::string outputEntry = OutputNameOf(SafeEntryName(item.Name), Op.Cmd.ArchivePathPrefix, withoutPaths);
+  const std::string outputEntry =
+      OutputNameOf(SafeEntryName(item.Name), Op.Cmd.ArchivePathPrefix, withoutPaths);
   const std::string relative = DiskPathOf(std::string(), outputEntry);
   if (outputEntry.empty()) return;
   if (item.IsFolder()) {
@@ -143,7 +144,8 @@ void ZipExtraction::ExtractEntry(zip_t* archive, zip_uint64_t index, const ZipLi
     if (!testing && !withoutPaths) MakeFolder(relative, item);
     return;
   }
-  if (!testing && !PassesUpdateRules(DiskPathOf(Op.Cmd.DestinationFolder, outputEntry), item.Modified)) return;
+  if (!testing && !PassesUpdateRules(DiskPathOf(Op.Cmd.DestinationFolder, outputEntry), item.Modified))
+    return;
 
   bool skipped = false;
   ZipFilePtr file = OpenEntry(archive, index, entry, skipped);
@@ -161,7 +163,8 @@ void ZipExtraction::ExtractEntry(zip_t* archive, zip_uint64_t index, const ZipLi
     std::string target;
     if (!CopyData(file.get(), entry, nullptr, &target)) return ReportBroken(entry);
     // A target cut short or holding a zero byte names anything: no link is made.
-    if (target.empty() || target.find('\0') != std::string::npos) return Warn(TXT_BAD_LINK_TARGET, Place.Name);
+    if (target.empty() || target.find('\0') != std::string::npos)
+      return Warn(TXT_BAD_LINK_TARGET, Place.Name);
     if (!CreateExtractedLink(Place, target)) {
       Warn(TXT_CANNOT_CREATE, Place.Name);
       return Op.ReportSystemError(errno);
@@ -202,7 +205,8 @@ ZipFilePtr ZipExtraction::OpenEntry(zip_t* archive, zip_uint64_t index, const Zi
   for (;;) {
     const bool havePassword = !Password.empty();
     if (!entry.Encrypted || havePassword) {
-      ZipFilePtr file(zip_fopen_index_encrypted(archive, index, 0, entry.Encrypted ? Password.c_str() : nullptr));
+      ZipFilePtr file(
+          zip_fopen_index_encrypted(archive, index, 0, entry.Encrypted ? Password.c_str() : nullptr));
       if (file) return file;
       const int code = zip_error_code_zip(zip_get_error(archive));
       zip_error_clear(archive);
@@ -243,9 +247,9 @@ bool ZipExtraction::PassesUpdateRules(const std::string& outputName, std::int64_
 
 bool ZipExtraction::ClaimFor(const ListItem& item, const std::string& relative, bool link) {
   std::string linkMet;
-  const Claim claim = ClaimOutput(Op, Op.Cmd.DestinationFolder, relative, Reading,
-                                  static_cast<std::int64_t>(item.UnpackedSize), ToDosTime(item.Modified), Place,
-                                  linkMet);
+  const Claim claim =
+      ClaimOutput(Op, Op.Cmd.DestinationFolder, relative, Reading,
+                  static_cast<std::int64_t>(item.UnpackedSize), ToDosTime(item.Modified), Place, linkMet);
   switch (claim) {
     case Claim::Ready:
       return true;
@@ -266,7 +270,8 @@ bool ZipExtraction::ClaimFor(const ListItem& item, const std::string& relative, 
   return false;
 }
 
-bool ZipExtraction::CopyData(zip_file_t* file, const ZipListedEntry& entry, File* output, std::string* linkTarget) {
+bool ZipExtraction::CopyData(zip_file_t* file, const ZipListedEntry& entry, File* output,
+                             std::string* linkTarget) {
   std::vector<char> buffer(READ_CHUNK);
   const auto total = static_cast<std::int64_t>(entry.Item.UnpackedSize);
   std::int64_t done = 0;
@@ -321,11 +326,13 @@ void ZipExtraction::FinishFolders() {
     const std::string leaf = slash == std::string::npos ? made.Relative : made.Relative.substr(slash + 1);
     BeneathFolder parent = OpenFolderBeneath(
         Op.Cmd.DestinationFolder,
-        slash == std::string::npos ? std::string_view() : std::string_view(made.Relative).substr(0, slash), false);
+        slash == std::string::npos ? std::string_view() : std::string_view(made.Relative).substr(0, slash),
+        false);
     const int folder = parent.Descriptor.Get();
     struct stat st;
     // Whatever took the folder's place since (a link) is left alone.
-    if (folder < 0 || fstatat(folder, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode)) continue;
+    if (folder < 0 || fstatat(folder, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode))
+      continue;
     const mode_t permissions = EntryPermissions(HostOf(made.Item), AttributesOf(made.Item), st.st_mode, true);
     if (permissions != (st.st_mode & 07777)) fchmodat(folder, leaf.c_str(), permissions, 0);
     SetTimeAt(folder, leaf, made.Item.Modified, AT_SYMLINK_NOFOLLOW);

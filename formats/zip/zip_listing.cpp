@@ -31,8 +31,8 @@ constexpr std::size_t STREAM_SCAN_CHUNK = 65536;
 constexpr std::int32_t LISTED_DICTIONARY_KB = 32;
 // Host codes from 18 on have no name.
 constexpr std::array<std::string_view, 18> HOST_NAMES = {
-    "DOS",     "Amiga",   "VAX/VMS",  "Unix",          "VM/CMS",       "Atari ST", "OS/2", "Mac-OS", "Z-System",
-    "CP/M",    "TOPS-20", "Windows",  "SMS/QDOS",      "Acorn RISC OS", "Windows VFAT", "MVS", "BeOS", "Tandem"};
+    "DOS",  "Amiga",   "VAX/VMS", "Unix",     "VM/CMS",        "Atari ST",     "OS/2", "Mac-OS", "Z-System",
+    "CP/M", "TOPS-20", "Windows", "SMS/QDOS", "Acorn RISC OS", "Windows VFAT", "MVS",  "BeOS",   "Tandem"};
 
 // DOS attribute bits kept in the list.
 constexpr std::uint32_t DOS_ATTRIBUTE_MASK = 0x3F;
@@ -127,8 +127,9 @@ void ZipFormat::ReadEnd(std::int64_t endPosition) {
     }
   }
   if (end.CentralOffset > static_cast<std::uint64_t>(Source.Size())) {
-    // Even before the correction the directory would lie beyond the file.
-    Position = Source.Size() + 1;
+    // Even before the correction the directory would lie beyond the file: it is of no
+    // use, and the local headers are walked instead.
+    LocalMode = true;
     return;
   }
   Position = static_cast<std::int64_t>(end.CentralOffset);

@@ -15,6 +15,7 @@ std::string Cp437ToUtf8(std::string_view text);
 bool IsPlainAscii(std::string_view text);
 
 // The listed name ("\" between folders) of an entry whose stored name is `stored`.
-std::string ListedZipName(const std::string& stored, const ZipEntryHeader& header, const ZipExtraFacts& facts);
+std::string ListedZipName(const std::string& stored, const ZipEntryHeader& header,
+                          const ZipExtraFacts& facts);
 
 }  // namespace qob

@@ -149,7 +149,8 @@ bool NeedsZip64End(const ZipEndRecord& end) {
 }
 
 std::optional<std::uint64_t> DecodeZip64Locator(std::span<const std::uint8_t> bytes) {
-  if (bytes.size() < ZIP64_LOCATOR_SIZE || ZipSignatureOf(bytes) != ZIP64_LOCATOR_SIGNATURE) return std::nullopt;
+  if (bytes.size() < ZIP64_LOCATOR_SIZE || ZipSignatureOf(bytes) != ZIP64_LOCATOR_SIGNATURE)
+    return std::nullopt;
   ByteReader reader(bytes);
   reader.Skip(8);
   return U64(reader);

@@ -13,10 +13,10 @@
 
 namespace qob {
 
-inline constexpr std::uint32_t ZIP_LOCAL_SIGNATURE = 0x04034B50;    // "PK", 3, 4
-inline constexpr std::uint32_t ZIP_CENTRAL_SIGNATURE = 0x02014B50;  // "PK", 1, 2
-inline constexpr std::uint32_t ZIP_END_SIGNATURE = 0x06054B50;      // "PK", 5, 6
-inline constexpr std::uint32_t ZIP64_END_SIGNATURE = 0x06064B50;    // "PK", 6, 6
+inline constexpr std::uint32_t ZIP_LOCAL_SIGNATURE = 0x04034B50;      // "PK", 3, 4
+inline constexpr std::uint32_t ZIP_CENTRAL_SIGNATURE = 0x02014B50;    // "PK", 1, 2
+inline constexpr std::uint32_t ZIP_END_SIGNATURE = 0x06054B50;        // "PK", 5, 6
+inline constexpr std::uint32_t ZIP64_END_SIGNATURE = 0x06064B50;      // "PK", 6, 6
 inline constexpr std::uint32_t ZIP64_LOCATOR_SIGNATURE = 0x07064B50;  // "PK", 6, 7
 
 inline constexpr std::size_t ZIP_LOCAL_SIZE = 30;
@@ -83,7 +83,7 @@ bool DecodeZip64EndRecord(std::span<const std::uint8_t> bytes, ZipEndRecord& end
 struct ZipExtraFacts {
   // The modification time in UTC seconds: of 0x5455, else of the NTFS field 0x000A.
   std::optional<std::int64_t> ModifiedUtc;
-  std::optional<std::string> UnicodeName;   // 0x7075, when its checksum matches the stored name
+  std::optional<std::string> UnicodeName;  // 0x7075, when its checksum matches the stored name
 };
 
 // Reads the extra field: the Zip64 field (0x0001) replaces the header's sizes and offset

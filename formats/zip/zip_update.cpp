@@ -20,14 +20,14 @@
 #include "core/resources/text_ids.h"
 #include "core/resources/texts.h"
 #include "core/text/case.h"
+#include "formats/zip/zip_archive_handle.h"
+#include "formats/zip/zip_names.h"
+#include "formats/zip/zip_work_source.h"
 #include "operations/add/entry_header.h"
 #include "operations/add/moved_files.h"
 #include "operations/add/work_archive.h"
 #include "operations/extract/entry_selection.h"
 #include "operations/scan/file_scan.h"
-#include "formats/zip/zip_archive_handle.h"
-#include "formats/zip/zip_names.h"
-#include "formats/zip/zip_work_source.h"
 
 namespace qob {
 
@@ -145,8 +145,16 @@ void ZipRewrite::Open(bool mayCreate) {
   }
   zip_error_t error;
   zip_error_init(&error);
-  zip_source_t* source = Work.MakeSource(&error);
-  if (source) {
+  // Data behind a module is read from its own start first (offsets never adjusted), then
+  // from the file's start (offsets adjusted).
+  for (int attempt = 0; attempt < (Old.DataOffset > 0 ? 2 : 1) && !Archive; ++attempt) {
+    if (attempt == 1) {
+      zip_error_fini(&error);
+      zip_error_init(&error);
+      Work.ReadFromFileStart();
+    }
+    zip_source_t* source = Work.MakeSource(&error);
+    if (!source) break;
     Archive.reset(zip_open_from_source(source, Exists ? 0 : ZIP_CREATE, &error));
     if (!Archive) zip_source_free(source);
   }
@@ -179,7 +187,8 @@ bool ZipRewrite::Finish() {
       },
       nullptr, &Op);
   zip_register_cancel_callback_with_state(
-      Archive.get(), [](zip_t*, void* state) { return static_cast<Operation*>(state)->UserBreakRequested() ? 1 : 0; },
+      Archive.get(),
+      [](zip_t*, void* state) { return static_cast<Operation*>(state)->UserBreakRequested() ? 1 : 0; },
       nullptr, &Op);
   if (zip_close(Archive.get()) != 0) {
     const int code = zip_error_code_zip(zip_get_error(Archive.get()));
@@ -239,12 +248,14 @@ void ZipRewrite::PlaceWorkFile(const std::string& target) {
   int error = errno;
   if (error == EXDEV) {
     ZipWorkSource beside;
-    bool copied = beside.Prepare(std::string(), false, 0, FolderOf(target)) && ::lseek(handle, 0, SEEK_SET) == 0;
+    bool copied =
+        beside.Prepare(std::string(), false, 0, FolderOf(target)) && ::lseek(handle, 0, SEEK_SET) == 0;
     std::vector<char> buffer(1 << 16);
     while (copied) {
       const ssize_t got = ::read(handle, buffer.data(), buffer.size());
       if (got == 0) break;
-      copied = got > 0 && ::write(beside.WorkDescriptor(), buffer.data(), static_cast<std::size_t>(got)) == got;
+      copied =
+          got > 0 && ::write(beside.WorkDescriptor(), buffer.data(), static_cast<std::size_t>(got)) == got;
     }
     copied = copied && ::fsync(beside.WorkDescriptor()) == 0;
     if (copied) {
@@ -297,6 +308,12 @@ class ZipAdd {
 };
 
 void ZipAdd::Run() {
+  // The scan comes before the work file exists: a folder that holds it never adds it.
+  AddList list;
+  FileScan scan(Op, list);
+  scan.SetExclusions(Op.Cmd.ExclusionMasks);
+  scan.ScanFiles();
+
   Rewrite.Open(true);
   ShowArchiveAction(Op, Op.Cmd.ArchiveName, Rewrite.Existed());
   const auto& old = Rewrite.Listing().Entries;
@@ -305,11 +322,6 @@ void ZipAdd::Run() {
     OldTime[old[i].Item.Name] = old[i].Item.Modified;
     Rewrite.SetLatestTime(old[i].Item.Modified);
   }
-
-  AddList list;
-  FileScan scan(Op, list);
-  scan.SetExclusions(Op.Cmd.ExclusionMasks);
-  scan.ScanFiles();
   std::size_t added = 0;
   for (const AddFileItem& item : list.Items) {
     Op.CheckUserBreak();
@@ -384,7 +396,8 @@ void ZipAdd::AddItem(const AddFileItem& item, const std::string& diskName, const
       return;
     }
     if (replaces >= 0) {
-      index = zip_file_replace(Rewrite.Zip(), static_cast<zip_uint64_t>(replaces), source, 0) == 0 ? replaces : -1;
+      index = zip_file_replace(Rewrite.Zip(), static_cast<zip_uint64_t>(replaces), source, 0) == 0 ? replaces
+                                                                                                   : -1;
     } else {
       index = zip_file_add(Rewrite.Zip(), stored.c_str(), source, encoding);
       if (index < 0 && encoding == ZIP_FL_ENC_UTF_8) {
@@ -413,7 +426,8 @@ void ZipAdd::SetEntryFacts(zip_uint64_t index, const AddFileItem& item, const st
   if (mode == 0) mode = folder ? (S_IFDIR | 0755) : (S_IFREG | 0644);
   std::uint32_t dos = folder ? DOS_FOLDER : 0;
   if (!(mode & S_IWUSR)) dos |= DOS_READ_ONLY;
-  zip_file_set_external_attributes(archive, index, 0, ZIP_OPSYS_UNIX, static_cast<zip_uint32_t>(mode) << 16 | dos);
+  zip_file_set_external_attributes(archive, index, 0, ZIP_OPSYS_UNIX,
+                                   static_cast<zip_uint32_t>(mode) << 16 | dos);
   zip_file_set_mtime(archive, index, static_cast<time_t>(modified), 0);
   SetTimestampField(archive, index, modified);
   if (folder) return;

@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <vector>
+
+#include "formats/zip/zip_offset_adjust.h"
 
 namespace qob {
 
@@ -32,6 +35,8 @@ bool ZipWorkSource::Prepare(const std::string& archiveName, bool exists, std::in
     struct stat st;
     if (fstat(ReadHandle, &st) != 0) return false;
     ReadStart = std::min<std::int64_t>(dataOffset, st.st_size);
+    // A self-extracting module stays in front of the new data.
+    ModuleSize = ReadStart;
     ReadSize = st.st_size - ReadStart;
   }
   std::string path = workFolder;
@@ -40,6 +45,21 @@ bool ZipWorkSource::Prepare(const std::string& archiveName, bool exists, std::in
   WriteHandle = ::mkostemp(path.data(), O_CLOEXEC);
   if (WriteHandle < 0) return false;
   WorkPath = path;
+  return true;
+}
+
+bool ZipWorkSource::CopyModule() {
+  std::vector<char> buffer(1 << 16);
+  for (std::int64_t done = 0; done < ModuleSize;) {
+    const auto want = static_cast<std::size_t>(std::min<std::int64_t>(ModuleSize - done, buffer.size()));
+    const ssize_t got = ::pread(ReadHandle, buffer.data(), want, done);
+    if (got <= 0) {
+      if (got == 0) errno = EIO;
+      return false;
+    }
+    if (::write(WriteHandle, buffer.data(), static_cast<std::size_t>(got)) != got) return false;
+    done += got;
+  }
   return true;
 }
 
@@ -63,9 +83,11 @@ zip_int64_t ZipWorkSource::Handle(void* data, zip_uint64_t length, zip_source_cm
       return 0;
     case ZIP_SOURCE_READ: {
       if (ReadHandle < 0) return 0;
-      const std::int64_t count = std::min<std::int64_t>(static_cast<std::int64_t>(length), ReadSize - ReadPosition);
+      const std::int64_t count =
+          std::min<std::int64_t>(static_cast<std::int64_t>(length), ReadSize - ReadPosition);
       if (count <= 0) return 0;
-      const ssize_t got = ::pread(ReadHandle, data, static_cast<std::size_t>(count), ReadStart + ReadPosition);
+      const ssize_t got =
+          ::pread(ReadHandle, data, static_cast<std::size_t>(count), ReadStart + ReadPosition);
       if (got < 0) return Fail(ZIP_ER_READ, errno);
       ReadPosition += got;
       return got;
@@ -85,9 +107,8 @@ zip_int64_t ZipWorkSource::Handle(void* data, zip_uint64_t length, zip_source_cm
     case ZIP_SOURCE_FREE:
       return 0;  // the object belongs to its owner
     case ZIP_SOURCE_SEEK: {
-      const zip_int64_t target = zip_source_seek_compute_offset(static_cast<zip_uint64_t>(ReadPosition),
-                                                                static_cast<zip_uint64_t>(ReadSize), data, length,
-                                                                &Error);
+      const zip_int64_t target = zip_source_seek_compute_offset(
+          static_cast<zip_uint64_t>(ReadPosition), static_cast<zip_uint64_t>(ReadSize), data, length, &Error);
       if (target < 0) return -1;
       ReadPosition = target;
       return 0;
@@ -95,8 +116,10 @@ zip_int64_t ZipWorkSource::Handle(void* data, zip_uint64_t length, zip_source_cm
     case ZIP_SOURCE_TELL:
       return ReadPosition;
     case ZIP_SOURCE_BEGIN_WRITE:
-      if (::ftruncate(WriteHandle, 0) != 0 || ::lseek(WriteHandle, 0, SEEK_SET) != 0) return Fail(ZIP_ER_WRITE, errno);
+      if (::ftruncate(WriteHandle, 0) != 0 || ::lseek(WriteHandle, 0, SEEK_SET) != 0)
+        return Fail(ZIP_ER_WRITE, errno);
       CommittedFlag = false;
+      if (!CopyModule()) return Fail(ZIP_ER_WRITE, errno);
       return 0;
     case ZIP_SOURCE_WRITE: {
       const auto* bytes = static_cast<const char*>(data);
@@ -115,15 +138,18 @@ zip_int64_t ZipWorkSource::Handle(void* data, zip_uint64_t length, zip_source_cm
     case ZIP_SOURCE_SEEK_WRITE: {
       auto* args = ZIP_SOURCE_GET_ARGS(zip_source_args_seek_t, data, length, &Error);
       if (!args) return -1;
-      if (::lseek(WriteHandle, args->offset, args->whence) < 0) return Fail(ZIP_ER_SEEK, errno);
+      // libzip's positions count from the ZIP data, behind the module.
+      const off_t offset = args->whence == SEEK_SET ? args->offset + ModuleSize : args->offset;
+      if (::lseek(WriteHandle, offset, args->whence) < ModuleSize) return Fail(ZIP_ER_SEEK, errno);
       return 0;
     }
     case ZIP_SOURCE_TELL_WRITE: {
       const off_t at = ::lseek(WriteHandle, 0, SEEK_CUR);
-      return at < 0 ? Fail(ZIP_ER_TELL, errno) : at;
+      return at < 0 ? Fail(ZIP_ER_TELL, errno) : at - ModuleSize;
     }
     case ZIP_SOURCE_COMMIT_WRITE:
       // The new archive replaces the old one only once all of it is on the disk.
+      if (!AdjustZipOffsets(WriteHandle, ModuleSize)) return Fail(ZIP_ER_INCONS, 0);
       if (::fsync(WriteHandle) != 0) return Fail(ZIP_ER_WRITE, errno);
       CommittedFlag = true;
       return 0;
@@ -136,10 +162,10 @@ zip_int64_t ZipWorkSource::Handle(void* data, zip_uint64_t length, zip_source_cm
       return 0;
     case ZIP_SOURCE_SUPPORTS:
       return zip_source_make_command_bitmap(
-          ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
-          ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL, ZIP_SOURCE_SUPPORTS, ZIP_SOURCE_BEGIN_WRITE, ZIP_SOURCE_WRITE,
-          ZIP_SOURCE_SEEK_WRITE, ZIP_SOURCE_TELL_WRITE, ZIP_SOURCE_COMMIT_WRITE, ZIP_SOURCE_ROLLBACK_WRITE,
-          ZIP_SOURCE_REMOVE, -1);
+          ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR,
+          ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL, ZIP_SOURCE_SUPPORTS, ZIP_SOURCE_BEGIN_WRITE,
+          ZIP_SOURCE_WRITE, ZIP_SOURCE_SEEK_WRITE, ZIP_SOURCE_TELL_WRITE, ZIP_SOURCE_COMMIT_WRITE,
+          ZIP_SOURCE_ROLLBACK_WRITE, ZIP_SOURCE_REMOVE, -1);
     default:
       return Fail(ZIP_ER_OPNOTSUPP, 0);
   }

@@ -7,6 +7,8 @@
 // beside the archive and rename it over the archive itself without syncing it; here the
 // work file is synced when libzip commits it, and the caller puts it in the archive's
 // place only then. A work file that was not committed is deleted with the source.
+// A self-extracting module in front of the old archive is put in front of the new one,
+// whose offsets are then adjusted to count from the start of the file.
 
 #include <zip.h>
 
@@ -24,7 +26,15 @@ class ZipWorkSource {
 
   // Reads the old archive from dataOffset on (no archive: an empty one) and makes the
   // work file in workFolder (empty: the current folder). False with errno on failure.
-  bool Prepare(const std::string& archiveName, bool exists, std::int64_t dataOffset, const std::string& workFolder);
+  bool Prepare(const std::string& archiveName, bool exists, std::int64_t dataOffset,
+               const std::string& workFolder);
+
+  // Reads the old archive from the start of the file instead: the offsets of a module's
+  // ZIP data that were adjusted count from there. The module is still written in front.
+  void ReadFromFileStart() {
+    ReadSize += ReadStart;
+    ReadStart = 0;
+  }
 
   // A new libzip source over this object; the object must outlive it.
   zip_source_t* MakeSource(zip_error_t* error);
@@ -42,11 +52,14 @@ class ZipWorkSource {
   static zip_int64_t Callback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command);
   zip_int64_t Handle(void* data, zip_uint64_t length, zip_source_cmd_t command);
   zip_int64_t Fail(int zipError, int systemError);
+  // Writes the old archive's self-extracting module at the start of the work file.
+  bool CopyModule();
 
   int ReadHandle = -1;
   std::int64_t ReadStart = 0;
   std::int64_t ReadSize = 0;
   std::int64_t ReadPosition = 0;
+  std::int64_t ModuleSize = 0;
   int WriteHandle = -1;
   std::string WorkPath;
   bool CommittedFlag = false;

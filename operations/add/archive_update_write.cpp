@@ -236,8 +236,11 @@ std::int64_t ArchiveUpdate::AddBuffered(const AddFileItem& item, const std::stri
   } catch (const SpillFailed& failure) {
     StopForSpillFailure(Op, failure);
   }
-  if (StoringMayReplacePacking() && Buffer->Size() > read.UnpSize)
+  if (StoringMayReplacePacking() && Buffer->Size() > read.UnpSize) {
+    // The buffered data thrown away is no output of the operation.
+    Op.Progress().AddPackedOutput(-static_cast<std::int64_t>(Buffer->Size()));
     return StoreInstead(item, archiveName, source, read.UnpSize);
+  }
   Codec->WriteBufferedEntry(header, source.Name(), read, *Buffer);
   return read.UnpSize;
 }
@@ -256,6 +259,8 @@ std::int64_t ArchiveUpdate::StoreIfPackingEnlarged(const AddFileItem& item, cons
   if (last->Header.PackSize <= last->Header.UnpSize) return read;
   New.Seek(last->HeaderPosition, SEEK_FROM_START);
   if (!New.Truncate()) Op.RaiseError(ErrorKind::Write, EXIT_WRITE);
+  // The packed data thrown away is no output of the operation.
+  Op.Progress().AddPackedOutput(-last->Header.PackSize);
   return StoreInstead(item, archiveName, source, read);
 }
 
@@ -263,8 +268,6 @@ std::int64_t ArchiveUpdate::StoreInstead(const AddFileItem& item, const std::str
                                          File& source, std::int64_t read) {
   source.Seek(0, SEEK_FROM_START);
   Codec->Io.Overall().Done -= read;
-  // The packed data thrown away is no output of the operation.
-  Op.Progress().AddPackedOutput(-last->Header.PackSize);
   const FileHeaderRecord header = NewEntryHeader(item, archiveName, EntryOptions());
   PrepareSourceRead(header, source, item.Size);
   return StoreFile(*Codec, header, source).UnpSize;

@@ -3,8 +3,6 @@
 // Ambrix makes pass their tests and come out of them the same way; damage, wrong
 // passwords, hostile names and a user break leave nothing behind that should not be.
 
-#include "formats/zip/zip_command.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -19,6 +17,7 @@
 #include "core/resources/texts.h"
 #include "core/settings/settings_store.h"
 #include "formats/zip/zip_archive_handle.h"
+#include "formats/zip/zip_command.h"
 #include "tests/formats/zip/zip_test_support.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/temp_dir.h"
@@ -31,7 +30,9 @@ namespace fs = std::filesystem;
 // Odd seconds: a reader that keeps only the DOS time (2-second steps) gets them wrong.
 constexpr std::int64_t FILE_TIME = 1700000001;
 constexpr std::int64_t FOLDER_TIME = 1600000003;
-const std::string UNICODE_NAME = "\xC3\xBCn\xC3\xAF c\xC3\xB6" "d\xC3\xA9.txt";  // "ünï cödé.txt"
+const std::string UNICODE_NAME =
+    "\xC3\xBCn\xC3\xAF c\xC3\xB6"
+    "d\xC3\xA9.txt";  // "ünï cödé.txt"
 
 class BreakingUi : public RecordingUi {
  public:
@@ -102,13 +103,15 @@ class ZipEngineTest : public ::testing::Test {
       const unsigned mode = ModeOf(entry.path().string());
       if (S_ISDIR(mode) && !folderModes) continue;
       EXPECT_EQ(ModeOf(out), mode);
-      if (S_ISREG(mode)) EXPECT_EQ(TempDir::Read(out), TempDir::Read(entry.path().string()));
-      if (S_ISLNK(mode)) EXPECT_EQ(fs::read_symlink(out), fs::read_symlink(entry.path()));
+      if (S_ISREG(mode)) {
+        EXPECT_EQ(TempDir::Read(out), TempDir::Read(entry.path().string()));
+      }
+      if (S_ISLNK(mode)) {
+        EXPECT_EQ(fs::read_symlink(out), fs::read_symlink(entry.path()));
+      }
       const std::int64_t time = ModifiedOf(entry.path().string());
-      if (exactTimes)
-        EXPECT_EQ(ModifiedOf(out), time);
-      else
-        EXPECT_LE(std::abs(ModifiedOf(out) - time), 2);
+      // A DOS time keeps even seconds only.
+      EXPECT_LE(std::abs(ModifiedOf(out) - time), exactTimes ? 0 : 2);
     }
   }
 
@@ -145,16 +148,20 @@ TEST_F(ZipEngineTest, ArchivesOfTheZipToolsExtractWithNamesContentsModesAndTimes
       "    for n in ds+fs:\n"
       "      p=os.path.join(r,n)\n"
       "      if os.path.islink(p): continue\n"
-      "      z.write(p) if os.path.isdir(p) else z.open(zipfile.ZipInfo.from_file(p),'w',force_zip64=True).write(open(p,'rb').read())\"";
+      "      z.write(p) if os.path.isdir(p) else "
+      "z.open(zipfile.ZipInfo.from_file(p),'w',force_zip64=True).write(open(p,'rb').read())\"";
   std::vector<Case> cases = {
       {"zip", "zip -qr arc.zip src", "", true, false},
       {"zip -e", "zip -qr -P s3cret arc.zip src", "s3cret", true, false},
       {"zip -y", "zip -qry arc.zip src", "", true, true},
-      {"zip behind a module, not adjusted", stub + "zip -qry z.zip src && cat stub z.zip > arc.zip", "", true, true},
-      {"zip behind a module, adjusted by zip -A", stub + "zip -qry z.zip src && cat stub z.zip > arc.zip && zip -qA arc.zip", "", true, true},
+      {"zip behind a module, not adjusted", stub + "zip -qry z.zip src && cat stub z.zip > arc.zip", "", true,
+       true},
+      {"zip behind a module, adjusted by zip -A",
+       stub + "zip -qry z.zip src && cat stub z.zip > arc.zip && zip -qA arc.zip", "", true, true},
       {"python zipfile with Zip64 fields", python, "", false, false},
   };
-  if (!sevenZip.empty()) cases.push_back({"7-Zip", sevenZip + " a -tzip -snl arc.zip src >/dev/null", "", true, true});
+  if (!sevenZip.empty())
+    cases.push_back({"7-Zip", sevenZip + " a -tzip -snl arc.zip src >/dev/null", "", true, true});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
     fs::remove(Dir / "arc.zip");
@@ -165,7 +172,8 @@ TEST_F(ZipEngineTest, ArchivesOfTheZipToolsExtractWithNamesContentsModesAndTimes
     EXPECT_EQ(Extract(Dir / "arc.zip", Dir / "out", c.Password, true), EXIT_SUCCESS_CODE);
     EXPECT_EQ(Extract(Dir / "arc.zip", Dir / "out", c.Password), EXIT_SUCCESS_CODE);
     EXPECT_TRUE(Ui.Rows.empty()) << Ui.Rows.front().Text;
-    if (!c.KeepsLinks) fs::remove(Dir / "src/link.kept"), fs::rename(Dir / "src/link", Dir / "link.kept");
+    // A tool that follows links stored the link's file: the link is left out of the comparison.
+    if (!c.KeepsLinks) fs::rename(Dir / "src/link", Dir / "link.kept");
     ExpectSameTree(Dir / "src", Dir / "out/src", c.ExactTimes, true);
     if (!c.KeepsLinks) fs::rename(Dir / "link.kept", Dir / "src/link");
   }
@@ -183,9 +191,10 @@ TEST_F(ZipEngineTest, ArchivesAmbrixMakesPassTheToolsAndComeOutTheSame) {
   EXPECT_NE(info.Out.find("drwxr-x---"), std::string::npos) << info.Out;
   EXPECT_NE(info.Out.find("src/" + UNICODE_NAME), std::string::npos) << info.Out;
   // The language-encoding flag marks the name that is not plain ASCII, and only that one.
-  const ToolRun flags = RunTool(
-      Dir / "", "python3 -c \"import zipfile; print(sorted((i.filename, i.flag_bits & 0x800) for i in "
-                "zipfile.ZipFile('arc.zip').infolist()))\"");
+  const ToolRun flags =
+      RunTool(Dir / "",
+              "python3 -c \"import zipfile; print(sorted((i.filename, i.flag_bits & 0x800) for i in "
+              "zipfile.ZipFile('arc.zip').infolist()))\"");
   EXPECT_NE(flags.Out.find("('src/" + UNICODE_NAME + "', 2048)"), std::string::npos) << flags.Out;
   EXPECT_NE(flags.Out.find("('src/a.txt', 0)"), std::string::npos) << flags.Out;
   if (const std::string sevenZip = SevenZip(); !sevenZip.empty()) {
@@ -212,7 +221,8 @@ TEST_F(ZipEngineTest, WrongPasswordAndBrokenDataReportAndLeaveNoOutput) {
   EXPECT_TRUE(Ui.Reported(Text(TXT_WRONG_PASSWORD, {"src\\a.txt"})));
   EXPECT_FALSE(fs::exists(Dir / "out1/src/a.txt"));
 
-  std::string bytes = BuildZip({{.Name = "a.txt", .Data = std::string(100, 'A')}, {.Name = "b.txt", .Data = "b"}});
+  std::string bytes =
+      BuildZip({{.Name = "a.txt", .Data = std::string(100, 'A')}, {.Name = "b.txt", .Data = "b"}});
   bytes[bytes.find(std::string(100, 'A')) + 50] = 'X';
   Dir.Write("broken.zip", bytes);
   for (bool test : {true, false}) {
@@ -231,12 +241,11 @@ TEST_F(ZipEngineTest, HostileNamesAndLinksWriteNothingOutsideTheDestination) {
   const std::string link(1, '\0');
   Dir.Write("dest/.keep", "");
   // A link entry (Unix mode 0120777) pointing outside, then an entry through it.
-  Dir.Write("hostile.zip",
-            BuildZip({{.Name = "../up.txt", .Data = "up"},
-                      {.Name = "/abs.txt", .Data = "abs"},
-                      {.Name = "l", .Data = outside, .External = 0120777u << 16},
-                      {.Name = "l/through.txt", .Data = "through"},
-                      {.Name = "suid", .Data = "s", .External = 0104755u << 16}}));
+  Dir.Write("hostile.zip", BuildZip({{.Name = "../up.txt", .Data = "up"},
+                                     {.Name = "/abs.txt", .Data = "abs"},
+                                     {.Name = "l", .Data = outside, .External = 0120777u << 16},
+                                     {.Name = "l/through.txt", .Data = "through"},
+                                     {.Name = "suid", .Data = "s", .External = 0104755u << 16}}));
   Extract(Dir / "hostile.zip", Dir / "dest");
   EXPECT_TRUE(fs::is_empty(outside));
   EXPECT_FALSE(fs::exists(Dir / "up.txt"));
@@ -296,6 +305,26 @@ TEST_F(ZipEngineTest, UpdateReplacesOnlyNewerFilesAndDeleteAndCommentRewrite) {
   remove.Items = {ItemNamed("*")};
   ASSERT_EQ(Command.Delete(remove), EXIT_SUCCESS_CODE);
   EXPECT_FALSE(fs::exists(Dir / "arc.zip"));
+}
+
+TEST_F(ZipEngineTest, UpdatingASelfExtractingArchiveKeepsItsModuleAndAdjustsItsOffsets) {
+  const std::string module(7000, 'M');
+  for (const bool adjusted : {false, true}) {
+    SCOPED_TRACE(adjusted ? "adjusted" : "not adjusted");
+    fs::remove(Dir / "sfx.zip");
+    ASSERT_EQ(RunTool(Dir / "", "rm -f z.zip && zip -qr z.zip src/sub").ExitCode, 0);
+    Dir.Write("sfx.zip", module + TempDir::Read(Dir / "z.zip"));
+    if (adjusted) {
+      ASSERT_EQ(RunTool(Dir / "", "zip -qA sfx.zip").ExitCode, 0);
+    }
+    ASSERT_EQ(Add(Dir / "sfx.zip", {"src/a.txt"}), EXIT_SUCCESS_CODE);
+    EXPECT_EQ(TempDir::Read(Dir / "sfx.zip").substr(0, module.size()), module);
+    // unzip says 1 for a warning, such as offsets that need correcting.
+    const ToolRun tested = RunTool(Dir / "", "unzip -t sfx.zip");
+    EXPECT_EQ(tested.ExitCode, 0) << tested.Out;
+    EXPECT_NE(tested.Out.find("src/a.txt"), std::string::npos);
+    EXPECT_NE(tested.Out.find("src/sub/b.bin"), std::string::npos);
+  }
 }
 
 TEST_F(ZipEngineTest, CommentOfLengthZeroIsNoCommentWhateverFollows) {

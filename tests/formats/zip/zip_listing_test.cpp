@@ -53,7 +53,7 @@ std::vector<std::string> NamesOf(const Listed& listed) {
 }
 
 const std::vector<ZipFixtureEntry> TWO_FILES = {{.Name = "a.txt", .Data = "alpha"},
-                                                 {.Name = "dir/b.txt", .Data = "beta"}};
+                                                {.Name = "dir/b.txt", .Data = "beta"}};
 
 TEST(ZipListingTest, FindsTheDataAndTheDirectoryInEveryLayout) {
   struct Case {
@@ -141,12 +141,20 @@ TEST(ZipListingTest, NamesByFlagFieldAndHost) {
   };
   const Case cases[] = {
       {"DOS host: code page 437", {.Name = "caf\x82.txt", .Host = 0}, utf8},
-      {"NTFS host of version 2.0: code page 437", {.Name = "caf\x82.txt", .Host = 11, .VersionMadeBy = 20}, utf8},
-      {"NTFS host of version 2.5: kept", {.Name = "caf\x82.txt", .Host = 11, .VersionMadeBy = 25}, "caf\x82.txt"},
+      {"NTFS host of version 2.0: code page 437",
+       {.Name = "caf\x82.txt", .Host = 11, .VersionMadeBy = 20},
+       utf8},
+      {"NTFS host of version 2.5: kept",
+       {.Name = "caf\x82.txt", .Host = 11, .VersionMadeBy = 25},
+       "caf\x82.txt"},
       {"UTF-8 flag on a DOS host", {.Name = utf8, .Host = 0, .Flags = 0x800}, utf8},
       {"Unix host: the bytes", {.Name = utf8, .Host = 3}, utf8},
-      {"Unicode path field for its own name", {.Name = "cafe.txt", .Host = 0, .Extra = unicodeField("cafe.txt", utf8)}, utf8},
-      {"Unicode path field of another name", {.Name = "cafe.txt", .Host = 0, .Extra = unicodeField("old.txt", utf8)}, "cafe.txt"},
+      {"Unicode path field for its own name",
+       {.Name = "cafe.txt", .Host = 0, .Extra = unicodeField("cafe.txt", utf8)},
+       utf8},
+      {"Unicode path field of another name",
+       {.Name = "cafe.txt", .Host = 0, .Extra = unicodeField("old.txt", utf8)},
+       "cafe.txt"},
       {"2000-byte name cut to 1023", {.Name = std::string(2000, 'n')}, std::string(1023, 'n')},
   };
   for (const Case& c : cases) {
@@ -162,11 +170,14 @@ TEST(ZipListingTest, NamesByFlagFieldAndHost) {
 TEST(ZipListingTest, ModesTimesHostsAndVersions) {
   TempDir dir;
   const std::uint32_t utc = 1700000001;  // an odd second, which a DOS time cannot hold
-  const Listed listed = ListBytes(
-      dir, BuildZip({{.Name = "run.sh", .Data = "#!", .External = (S_IFREG | 0755u) << 16, .Extra = TimestampField(utc)},
-                     {.Name = "docs/", .External = (S_IFDIR | 0750u) << 16 | 0x10},
-                     {.Name = "old.txt", .Host = 0, .Flags = 1, .External = 0x21},
-                     {.Name = "x", .Host = 30}}));
+  const Listed listed =
+      ListBytes(dir, BuildZip({{.Name = "run.sh",
+                                .Data = "#!",
+                                .External = (S_IFREG | 0755u) << 16,
+                                .Extra = TimestampField(utc)},
+                               {.Name = "docs/", .External = (S_IFDIR | 0750u) << 16 | 0x10},
+                               {.Name = "old.txt", .Host = 0, .Flags = 1, .External = 0x21},
+                               {.Name = "x", .Host = 30}}));
   ASSERT_EQ(listed.Items.size(), 4u);
   EXPECT_EQ(listed.Items[0].UnixMode, S_IFREG | 0755u);
   EXPECT_EQ(listed.Items[0].Modified, utc);
@@ -189,8 +200,9 @@ TEST(ZipListingTest, Zip64FieldGivesSizesOver4GB) {
   std::string field("\x01\x00\x10\x00", 4);
   for (std::uint64_t v : {unpacked, packed})
     for (int i = 0; i < 8; ++i) field += static_cast<char>((v >> (8 * i)) & 0xFF);
-  const Listed listed = ListBytes(dir, BuildZip({{.Name = "big.bin", .Extra = field, .HeaderSize = 0xFFFFFFFF},
-                                                 {.Name = "small", .Data = "s"}}));
+  const Listed listed =
+      ListBytes(dir, BuildZip({{.Name = "big.bin", .Extra = field, .HeaderSize = 0xFFFFFFFF},
+                               {.Name = "small", .Data = "s"}}));
   ASSERT_EQ(listed.Items.size(), 2u);
   EXPECT_EQ(listed.Items[0].UnpackedSize, unpacked);
   EXPECT_EQ(listed.Items[0].PackedSize, packed);

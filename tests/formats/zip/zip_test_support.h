@@ -10,23 +10,23 @@
 namespace qob::test {
 
 struct ZipFixtureEntry {
-  std::string Name;
-  std::string Data;  // stored as it is
+  std::string Name{};
+  std::string Data{};  // stored as it is
   std::uint8_t Host = 3;
   std::uint8_t VersionMadeBy = 30;
   std::uint16_t Flags = 0;
   std::uint32_t External = 0;
   std::uint32_t DosTime = 0x5A210000;  // 2025-01-01 00:00:00
-  std::string Extra;                   // the same in the local and the central header
+  std::string Extra{};                 // the same in the local and the central header
   // Sizes written into the headers instead of the data's (0xFFFFFFFF with a Zip64 field).
   std::int64_t HeaderSize = -1;
 };
 
 struct ZipFixtureLayout {
-  std::string Prefix;         // a module in front
+  std::string Prefix{};       // a module in front
   bool AdjustOffsets = true;  // offsets count from the file's start, not the ZIP data's
   bool WithDirectory = true;  // central directory and end record
-  std::string Comment;
+  std::string Comment{};
 };
 
 std::string BuildZip(const std::vector<ZipFixtureEntry>& entries, const ZipFixtureLayout& layout = {});
@@ -48,6 +48,6 @@ std::string SevenZip();
 // Sets a file's (or a link's own) modification time.
 void SetModified(const std::string& path, std::int64_t utc);
 std::int64_t ModifiedOf(const std::string& path);  // of a link itself
-unsigned ModeOf(const std::string& path);           // st_mode of a link itself
+unsigned ModeOf(const std::string& path);          // st_mode of a link itself
 
 }  // namespace qob::test
