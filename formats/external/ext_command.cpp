@@ -122,8 +122,11 @@ int ExtCommand::Extract(const ExtractRequest& request) {
 int ExtCommand::Delete(const DeleteRequest& request) {
   if (const int refused = CheckRunnable(EXT_DELETE, request.Archive); refused != EXIT_SUCCESS_CODE)
     return refused;
-  // Without names the tool would have nothing to delete, or everything.
-  if (request.Items.empty()) return EXIT_SUCCESS_CODE;
+  // Without names the tool would delete nothing, or everything: neither was asked for.
+  if (request.Items.empty()) {
+    Host.Ui().AddDiagnostic({request.Archive, LoadText(TXT_NO_FILES_SELECTED_FOR_OPERATION), true});
+    return EXIT_USER_ERROR;
+  }
   return RunAll({EXT_DELETE, request.Archive, request.Items, std::string(), std::string()});
 }
 

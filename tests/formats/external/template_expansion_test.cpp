@@ -88,7 +88,9 @@ TEST(TemplateExpansion, NamesBeyondTheRoomGoToFurtherRuns) {
     ASSERT_GE(run.Arguments.size(), 4u);
     std::size_t line = run.Arguments.size() - 1;  // the spaces
     for (const std::string& word : run.Arguments) line += word.size();
-    if (run.Arguments.size() > 4) EXPECT_LT(line, 512u);
+    if (run.Arguments.size() > 4) {
+      EXPECT_LT(line, 512u);
+    }
     placed.insert(placed.end(), run.Arguments.begin() + 3, run.Arguments.end());
     ASSERT_LT(++runs, 1000);
   } while (context.MoreToPlace());
