@@ -142,6 +142,22 @@ enum TextId : int {
   TXT_BEGINS_IN_EARLIER_VOLUME = 1174,
   // Rewrites that meet a damaged archive.
   TXT_DAMAGED_ARCHIVE_LEFT_AS_IT_IS = 1180,
+  // The window program's main window: menus, notes, the about box and the title.
+  TXT_MENU_FILE = 1300,
+  TXT_MENU_COMMANDS = 1301,
+  TXT_MENU_HISTORY = 1302,
+  TXT_MENU_FAVORITES = 1303,
+  TXT_MENU_OPTIONS = 1304,
+  TXT_MENU_HELP = 1305,
+  TXT_NOT_AVAILABLE_YET = 1331,
+  TXT_ABOUT_TITLE = 1332,
+  TXT_ABOUT_TEXT = 1333,
+  TXT_SELECT_FILES = 1335,
+  TXT_DESELECT_FILES = 1336,
+  TXT_FILE_MASK = 1337,
+  TXT_WINDOW_TITLE = 1338,
+  TXT_PROGRAM_NAME = 1339,
+  TXT_TOOLBAR = 1340,
 };
 
 }  // namespace qob
