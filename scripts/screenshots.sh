@@ -57,12 +57,15 @@ ambrix_pid=$!
 
 window=""
 for _ in $(seq 100); do
-  window=$(xdotool search --name "Ambrix" 2>/dev/null | head -1 || true)
+  window=$(xdotool search --onlyvisible --name "Ambrix" 2>/dev/null | head -1 || true)
   [[ -n $window ]] && break
   sleep 0.1
 done
 [[ -n $window ]] || { echo "screenshots: no window appeared" >&2; cat "$work/ambrix.log" >&2; exit 1; }
 xdotool windowmove "$window" 0 0 windowsize "$window" 1100 700
+# Without a window manager the window gets the keyboard only when it is given it; keys
+# then go through the XTEST extension, as a real keyboard's would.
+xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
 sleep 1
 
 shot() {
@@ -70,13 +73,13 @@ shot() {
   import -window root "$out/$1.png"
   echo "saved $out/$1.png"
 }
-key() { xdotool key --window "$window" "$@"; sleep 0.3; }
+key() { xdotool key "$@"; sleep 0.3; }
 
 shot 1-folder
 # Select all; then find the archive by typing its name and open it with Enter.
 key ctrl+a
 shot 2-folder-selected
-xdotool type --window "$window" --delay 80 project
+xdotool type --delay 80 project
 key Return
 shot 3-archive-root
 key Down

@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QToolBar>
 #include <QUrl>
+#include <algorithm>
 
 #include "core/log/log_writer.h"
 #include "core/resources/text_ids.h"
@@ -141,6 +142,8 @@ MainWindow::MainWindow(const qob::SettingsStore& settings, UserDialogs& dialogs,
   setObjectName(QStringLiteral("AmbrixWindow"));
   setWindowTitle(Text(TEXT_PROGRAM));
   setAcceptDrops(true);
+  // The size of a first start, before any placement is stored.
+  resize(900, 600);
   Program.OpenUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
 
   Files = new FileList(settings, this);
@@ -335,15 +338,19 @@ bool MainWindow::Busy() const {
 void MainWindow::UpdateCommandStates() {
   const bool archive = Files->InArchive();
   const unsigned supported = Files->SupportedOps();
+  const auto contains = [](const auto& ids, int id) {
+    return std::find(std::begin(ids), std::end(ids), id) != std::end(ids);
+  };
   for (const CommandRow& row : CommandTable()) {
     bool enabled = row.Mode == CommandMode::Any || (row.Mode == CommandMode::Archive) == archive;
     if (archive && row.SupportBit != 0 && (supported & row.SupportBit) == 0) enabled = false;
-    Actions[row.Id]->setEnabled(enabled);
+    QAction* action = Actions[row.Id];
+    // The toolbar shows the buttons of the mode the list is in. Visibility first: a
+    // hidden action counts as disabled until it is shown again.
+    if (contains(FOLDER_BUTTONS, row.Id)) action->setVisible(!archive);
+    if (contains(ARCHIVE_BUTTONS, row.Id)) action->setVisible(archive && enabled);
+    action->setEnabled(enabled);
   }
-  // The toolbar shows the buttons of the mode the list is in.
-  for (const int id : FOLDER_BUTTONS) Actions[id]->setVisible(!archive);
-  for (const int id : ARCHIVE_BUTTONS) Actions[id]->setVisible(archive && Actions[id]->isEnabled());
-  Actions[CMD_TB_UP]->setEnabled(true);
   Actions[CMD_LIST_STYLE]->setChecked(!Files->Detailed());
   Actions[CMD_DETAILS_STYLE]->setChecked(Files->Detailed());
   const int key = Files->Model().CurrentSortKey() % 32;

@@ -58,7 +58,7 @@ FileList::FileList(const qob::SettingsStore& settings, QWidget* parent)
   Details->setModel(&ListModel);
   Details->header()->setSectionsClickable(true);
   Details->header()->setSortIndicatorShown(true);
-  Details->header()->setStretchLastSection(false);
+  Details->header()->setStretchLastSection(true);
   ListStyle = new QListView(this);
   ListStyle->setObjectName(QStringLiteral("fileListList"));
   ListStyle->setModel(&ListModel);

@@ -19,6 +19,7 @@
 #include "gui/app/user_dialogs.h"
 #include "gui/app/window_placement.h"
 #include "gui/filelist/file_list.h"
+#include "tests/support/archive_builder.h"
 
 using namespace ambrix;
 
@@ -108,6 +109,33 @@ class AppTest : public QObject {
     MainWindow window(settings, dialogs);
     window.Dispatch(CMD_ADD);
     QCOMPARE(dialogs.Notes, QStringList{"This is not available yet: Add files to archive"});
+  }
+
+  void commandsFollowTheListsMode() {
+    QTemporaryDir folder;
+    const QString archive = folder.filePath(QStringLiteral("a.qob"));
+    qob::test::BuildArchive(archive.toStdString(), {{.Name = "x.txt", .Data = "x"}});
+    const qob::SettingsStore settings(Home.filePath(QStringLiteral("modes.ini")).toStdString());
+    ScriptedDialogs dialogs;
+    MainWindow window(settings, dialogs);
+    window.List().ReadFolder(folder.path());
+    QVERIFY(WaitListed(window.List()));
+    const auto shown = [&window](int id) {
+      return window.Action(id)->isVisible() && window.Action(id)->isEnabled();
+    };
+    QVERIFY(shown(CMD_TB_ADD) && !shown(CMD_TB_EXTRACT) && !shown(CMD_TB_UP));
+    QVERIFY(window.Action(CMD_ADD)->isEnabled() && !window.Action(CMD_EXTRACT)->isEnabled());
+    for (int round = 0; round < 2; ++round) {
+      window.List().OpenArchive(archive);
+      QVERIFY(WaitListed(window.List()));
+      QVERIFY(!shown(CMD_TB_ADD) && shown(CMD_TB_EXTRACT) && shown(CMD_TB_TEST) && shown(CMD_TB_UP));
+      QVERIFY(!window.Action(CMD_ADD)->isEnabled() && window.Action(CMD_EXTRACT)->isEnabled());
+      window.Dispatch(CMD_TB_UP);
+      QVERIFY(WaitListed(window.List()));
+      QVERIFY(shown(CMD_TB_ADD) && !shown(CMD_TB_EXTRACT));
+    }
+    // The archive opened went to the history.
+    QCOMPARE(settings.ReadText(qob::SECTION_ARC_HISTORY, "0"), archive.toStdString());
   }
 
   void busyWindowOnlyAsksToStop() {
