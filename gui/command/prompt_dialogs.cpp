@@ -1,5 +1,6 @@
 #include "gui/command/prompt_dialogs.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -79,7 +80,12 @@ qob::OverwriteReply AskOverwrite(QWidget* parent, const qob::OverwriteQuestion& 
       return reply;
     }
     reply.Button = qob::OverwriteButton::Rename;
-    reply.NewName = input.textValue().toStdString();  // empty: the question comes again
+    // The window program never changes its current folder: a bare name stands beside the
+    // file it replaces, not in whatever folder the program started in.
+    const QString typed = input.textValue();
+    reply.NewName = typed.isEmpty() || QFileInfo(typed).isAbsolute()
+                        ? typed.toStdString()  // empty: asked again
+                        : QFileInfo(path).dir().filePath(typed).toStdString();
     return reply;
   }
   switch (box.standardButton(box.clickedButton())) {
