@@ -45,7 +45,7 @@ void OperationRunner::Start() {
   Worker = QThread::create([this] {
     try {
       qob::ArchiveShell shell(HostObject);
-      ExitCode = Work(shell);
+      ExitCode = Work(shell, *this);
     } catch (const std::exception& error) {
       // The shell catches what the core throws; this is a fault of the job itself.
       UiObject.AddDiagnostic({std::string(), qob::LoadText(qob::TXT_ERROR) + ": " + error.what(), true});

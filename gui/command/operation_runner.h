@@ -11,6 +11,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <atomic>
 #include <functional>
 
 #include "formats/interfaces/command_host.h"
@@ -30,7 +31,8 @@ class OperationRunner : public QObject {
   Q_OBJECT
 
  public:
-  using Job = std::function<int(qob::ArchiveShell&)>;
+  // The job runs on the worker with its shell and this runner (for its WindowUi).
+  using Job = std::function<int(qob::ArchiveShell&, OperationRunner&)>;
 
   // window: where the texts, the progress and the dialogs go. answers: the window-level
   // "all" answers the operation starts with.
@@ -44,6 +46,9 @@ class OperationRunner : public QObject {
   void RequestStop() { HostObject.RequestBreak(); }
 
   WindowUi& Ui() { return UiObject; }
+  // Whether the window stays open for reading after the end; the job may change it.
+  void SetKeepOpen(bool keep) { KeepWindowOpen = keep; }
+  bool KeepOpen() const { return KeepWindowOpen; }
   qob::CommandHost& Host() { return HostObject; }
 
  signals:
@@ -62,6 +67,7 @@ class OperationRunner : public QObject {
   // Written by the worker, read after it ended.
   int ExitCode = 0;
   bool Stopped = false;
+  std::atomic<bool> KeepWindowOpen{false};
 };
 
 }  // namespace ambrix

@@ -11,6 +11,7 @@
 #include "core/file/dos_time.h"
 #include "core/resources/text_ids.h"
 #include "core/resources/texts.h"
+#include "formats/interfaces/archive_types.h"
 
 namespace ambrix {
 
@@ -167,6 +168,25 @@ qob::SuspiciousButton AskSuspiciousEntry(QWidget* parent, const std::string& nam
 bool AskYesNo(QWidget* parent, const std::string& text) {
   return Ask(parent, "yesNoDialog", QMessageBox::Question, Caption(), Q(text),
              QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
+std::optional<int> AskArchiveType(QWidget* parent, const std::string& name) {
+  QMessageBox box(QMessageBox::Question, Q(qob::LoadText(qob::TXT_REPAIR)),
+                  Q(qob::Text(qob::TXT_ARCHIVE_IS, {QFileInfo(Q(name)).fileName().toStdString()})),
+                  QMessageBox::Cancel, parent);
+  box.setObjectName("archiveTypeDialog");
+  QPushButton* qobButton =
+      box.addButton(Q(qob::LoadText(qob::TXT_QOB_ARCHIVE_BUTTON)), QMessageBox::AcceptRole);
+  QPushButton* zipButton =
+      box.addButton(Q(qob::LoadText(qob::TXT_ZIP_ARCHIVE_BUTTON)), QMessageBox::AcceptRole);
+  qobButton->setObjectName("qobButton");
+  zipButton->setObjectName("zipButton");
+  box.setDefaultButton(qobButton);
+  box.setEscapeButton(QMessageBox::Cancel);
+  box.exec();
+  if (box.clickedButton() == qobButton) return qob::FMT_QOB;
+  if (box.clickedButton() == zipButton) return qob::FMT_ZIP;
+  return std::nullopt;
 }
 
 }  // namespace ambrix

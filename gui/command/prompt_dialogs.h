@@ -23,4 +23,8 @@ bool AskCannotCreateRetry(QWidget* parent, const std::string& name);
 qob::SuspiciousButton AskSuspiciousEntry(QWidget* parent, const std::string& name);
 bool AskYesNo(QWidget* parent, const std::string& text);
 
+// The repair's question for an archive it does not recognise: "The archive %s is" a
+// QOB archive (the default) or a ZIP archive. FMT_QOB or FMT_ZIP, or nothing for Cancel.
+std::optional<int> AskArchiveType(QWidget* parent, const std::string& name);
+
 }  // namespace ambrix

@@ -20,27 +20,31 @@ qob::WindowAnswers KeptAnswers;
 
 void RunOperation(QWidget* parent, const QString& title, std::function<int(qob::ArchiveShell&)> job,
                   std::function<void(int exitCode)> onDone) {
-  RunOperation(parent, title, std::move(job), std::move(onDone), OperationLook());
+  RunOperation(
+      parent, title,
+      [job = std::move(job)](qob::ArchiveShell& shell, OperationRunner&) { return job(shell); },
+      std::move(onDone), OperationLook());
 }
 
 OperationRunner* RunOperation(QWidget* parent, const QString& title,
-                              std::function<int(qob::ArchiveShell&)> job,
+                              std::function<int(qob::ArchiveShell&, OperationRunner&)> job,
                               std::function<void(int exitCode)> onDone, const OperationLook& look) {
   auto* window = new CommandWindow(parent, look.Kind, title);
   window->setAttribute(Qt::WA_DeleteOnClose);
   window->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
   auto* runner = new OperationRunner(window, std::move(job), ProgramSettings(), KeptAnswers);
+  runner->SetKeepOpen(look.KeepOpen);
   ++Running;
   const auto started = std::chrono::steady_clock::now();
   QObject::connect(runner, &OperationRunner::finished, window,
-                   [window, look, started, onDone = std::move(onDone)](int exitCode, bool stopped,
-                                                                       const qob::WindowAnswers& answers) {
+                   [window, runner, started, onDone = std::move(onDone)](int exitCode, bool stopped,
+                                                                         const qob::WindowAnswers& answers) {
                      KeptAnswers = answers;
                      KeptAnswers.NoToAll = false;
                      --Running;
                      window->OperationEnded();
                      if (!stopped && std::chrono::steady_clock::now() - started > LONG_OPERATION) Sound(0);
-                     if (look.KeepOpen) {
+                     if (runner->KeepOpen()) {
                        window->MarkFinished();
                      } else {
                        window->close();

@@ -28,11 +28,12 @@ struct OperationLook {
 // on the window's thread with the job's exit code. Returns at once.
 void RunOperation(QWidget* parent, const QString& title, std::function<int(qob::ArchiveShell&)> job,
                   std::function<void(int exitCode)> onDone);
-// The same with the window's look; returns the runner, which lives until onDone has run
-// (tests watch its WindowUi).
+// The same with the window's look, for a job that talks to the window through the
+// runner as well. Returns the runner, which lives until onDone has run (tests watch its
+// WindowUi).
 class OperationRunner;
 OperationRunner* RunOperation(QWidget* parent, const QString& title,
-                              std::function<int(qob::ArchiveShell&)> job,
+                              std::function<int(qob::ArchiveShell&, OperationRunner&)> job,
                               std::function<void(int exitCode)> onDone, const OperationLook& look);
 
 // The busy count the main window's busy rules read (a command window is open).

@@ -45,16 +45,6 @@ class WindowUi : public QObject, public qob::UserInterface {
   void ShowStatus(const std::string& text) override;
   void Sound(int kind) override;
 
- signals:
-  // Emitted on the worker; connect them queued (or direct, to act on the worker).
-  void diagnosticAdded(const QString& archive, const QString& text, bool numbered);
-  void operationTextShown(const QString& text);
-  void archiveTitleShown(const QString& title);
-  void fileActionShown(const QString& action, const QString& name);
-  void statusShown(const QString& text);
-  void soundRequested(int kind);
-
- private:
   // Runs ask(dialog owner) on the window's thread and waits for its answer. Called on
   // the window's thread itself (an operation run there in a test), it asks directly.
   // Nothing comes back only when the call could not be delivered (the program is
@@ -68,6 +58,16 @@ class WindowUi : public QObject, public qob::UserInterface {
     return answer;
   }
 
+ signals:
+  // Emitted on the worker; connect them queued (or direct, to act on the worker).
+  void diagnosticAdded(const QString& archive, const QString& text, bool numbered);
+  void operationTextShown(const QString& text);
+  void archiveTitleShown(const QString& title);
+  void fileActionShown(const QString& action, const QString& name);
+  void statusShown(const QString& text);
+  void soundRequested(int kind);
+
+ private:
   QPointer<QWidget> DialogOwner;
 };
 

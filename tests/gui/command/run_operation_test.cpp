@@ -81,7 +81,9 @@ class RunOperationTest : public QObject {
           std::function<void(OperationRunner&)> watch = {}) {
     std::optional<int> code;
     OperationRunner* runner = RunOperation(
-        Main.get(), "test", std::move(job), [&](int exitCode) { code = exitCode; }, look);
+        Main.get(), "test",
+        [job = std::move(job)](qob::ArchiveShell& shell, OperationRunner&) { return job(shell); },
+        [&](int exitCode) { code = exitCode; }, look);
     if (watch) watch(*runner);
     if (!QTest::qWaitFor([&] { return code.has_value(); }, 60000)) return -1;
     return *code;
