@@ -20,10 +20,16 @@
 #include "core/resources/texts.h"
 #include "core/settings/settings_store.h"
 #include "formats/shell/archive_shell.h"
+#include "gui/app/archive_commands.h"
 #include "gui/app/command_table.h"
 #include "gui/app/manual.h"
 #include "gui/app/user_dialogs.h"
 #include "gui/app/window_placement.h"
+#include "gui/command/diagnostic_list.h"
+#include "gui/command/operation_runner.h"
+#include "gui/command/program_services.h"
+#include "gui/command/repair_front_end.h"
+#include "gui/command/run_operation.h"
 #include "gui/filelist/file_list.h"
 #include "gui/widgets/address_box.h"
 #include "gui/widgets/status_parts.h"
@@ -145,6 +151,12 @@ MainWindow::MainWindow(const qob::SettingsStore& settings, UserDialogs& dialogs,
   // The size of a first start, before any placement is stored.
   resize(900, 600);
   Program.OpenUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+  Program.OperationRunning = [] { return OperationRunning(); };
+  Program.RequestBreak = [this] {
+    if (Running) Running->RequestStop();
+  };
+  UseProgramSettings(settings);
+  UseHelpHandler([this](int topic) { OpenUrl(ManualUrl(topic)); });
 
   Files = new FileList(settings, this);
   setCentralWidget(Files);
@@ -154,9 +166,10 @@ MainWindow::MainWindow(const qob::SettingsStore& settings, UserDialogs& dialogs,
 
   FileList::Hooks hooks;
   hooks.Confirm = [this](const QString& title, const QString& text) { return Dialogs.AskYesNo(title, text); };
-  hooks.Report = [this](const QString& text) { Dialogs.ShowError(Text(TEXT_ERROR), text); };
-  hooks.DeleteFromArchive = [this](const QString&, const std::vector<qob::ListItem>&) {
-    NotAvailable(CMD_DELETE);
+  hooks.Report = [](const QString& text) { DiagnosticList::Report(QString(), text, true); };
+  hooks.DeleteFromArchive = [this](const QString& archive, const std::vector<qob::ListItem>& items) {
+    Running = ambrix::DeleteFromArchive(this, {archive, Files->ArchiveFolder(), items},
+                                        [this](int) { Files->Refresh(); });
   };
   hooks.AddFolderToArchive = [this](const QString&, const QString&, const QString&) {
     NotAvailable(CMD_ADD);
@@ -504,6 +517,44 @@ void MainWindow::ViewFocused(int id) {
   OpenUrl(QUrl::fromLocalFile(QDir(Files->DiskFolder()).filePath(focused.Name)));
 }
 
+ArchiveSelection MainWindow::ChosenOrAll() const {
+  ArchiveSelection chosen{Files->ArchivePath(), Files->ArchiveFolder(), Files->ChosenItems()};
+  if (!chosen.Items.empty()) return chosen;
+  // Nothing chosen: everything the list shows.
+  for (int row = 0; row < Files->Model().rowCount(); ++row) {
+    const ListRow& r = Files->Model().RowAt(row);
+    if (r.Parent) continue;
+    qob::ListItem item = r.Item;
+    item.Name = (chosen.FolderInside.isEmpty() ? r.Name : chosen.FolderInside + '\\' + r.Name).toStdString();
+    chosen.Items.push_back(std::move(item));
+  }
+  return chosen;
+}
+
+void MainWindow::RunExtraction(bool test) {
+  if (!Files->InArchive()) return;
+  // Extraction/UseDefFolder sends plain extraction to the default folder; else the
+  // archive's own folder takes the files.
+  QString destination = Files->DiskFolder();
+  const std::string defaultFolder = Settings.ReadText(qob::SETTING_EXTRACTION_DEF_FOLDER);
+  if (Settings.ReadNumber(qob::SETTING_EXTRACTION_USE_DEF_FOLDER) != 0 && !defaultFolder.empty())
+    destination = QString::fromStdString(defaultFolder);
+  Running = ExtractFromArchive(this, ChosenOrAll(), destination, test, [this, test](int) {
+    if (!test && !Files->InArchive()) Files->Refresh();
+  });
+}
+
+void MainWindow::RepairFocused() {
+  const int row = Files->FocusedRow();
+  if (Files->InArchive() || row < 0 || Files->Model().RowAt(row).Item.IsFolder()) return;
+  const QString archive = QDir(Files->DiskFolder()).filePath(Files->Model().RowAt(row).Name);
+  if (!Dialogs.AskYesNo(Text(int{qob::TXT_REPAIR}), Text(int{qob::TXT_ASK_REPAIR}, {archive.toStdString()})))
+    return;
+  RepairArchive(this, archive, [this](const QString& repaired) {
+    Files->ReadFolder(Files->DiskFolder(), QFileInfo(repaired).fileName());
+  });
+}
+
 void MainWindow::ShowContextMenu(const QPoint& at) {
   QMenu menu(this);
   menu.addAction(Actions[CMD_SELECT_ALL]);
@@ -649,6 +700,16 @@ void MainWindow::Dispatch(int id) {
     }
     case CMD_ABOUT:
       Dialogs.ShowAbout();
+      return;
+    case CMD_EXTRACT:
+    case CMD_TB_EXTRACT:
+    case CMD_TEST:
+    case CMD_TB_TEST:
+      RunExtraction(id == CMD_TEST || id == CMD_TB_TEST);
+      return;
+    case CMD_REPAIR:
+    case CMD_TB_REPAIR:
+      RepairFocused();
       return;
     case CMD_UP:
     case CMD_TB_UP:

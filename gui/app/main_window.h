@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 #include <functional>
 
 #include "formats/interfaces/command_host.h"
@@ -20,7 +21,9 @@ class SettingsStore;
 
 namespace ambrix {
 
+struct ArchiveSelection;
 class AddressBox;
+class OperationRunner;
 class FileList;
 class StatusParts;
 class UserDialogs;
@@ -87,6 +90,10 @@ class MainWindow : public QMainWindow {
   void AskMask(bool select);
   void GoToPath(const QString& path);
   void OpenUrl(const QUrl& url);
+  // The chosen items of the open archive, or all it lists when none are chosen.
+  ArchiveSelection ChosenOrAll() const;
+  void RunExtraction(bool test);
+  void RepairFocused();
 
   const qob::SettingsStore& Settings;
   UserDialogs& Dialogs;
@@ -101,9 +108,10 @@ class MainWindow : public QMainWindow {
   QHash<int, QAction*> Actions;
   QList<QAction*> HistoryActions;
   QList<QAction*> FavoriteActions;
-  QString LastMask;      // the last mask of the select and deselect dialogs
-  QString QuietArchive;  // an archive tried without an error box (a drop)
-  QString StartArchive;  // the archive given at start-up
+  QString LastMask;                   // the last mask of the select and deselect dialogs
+  QString QuietArchive;               // an archive tried without an error box (a drop)
+  QString StartArchive;               // the archive given at start-up
+  QPointer<OperationRunner> Running;  // the operation this window started last
 };
 
 }  // namespace ambrix

@@ -19,8 +19,8 @@ constexpr Topic TOPICS[] = {
     {HELP_MAIN_WINDOW, "main-window.html", ""},
     {HELP_ADDING, "adding.html", ""},
     {HELP_EXTRACTING, "extracting.html", ""},
-    {HELP_COMMAND_WINDOW, "main-window.html", "command-window"},
-    {HELP_COMMENT, "main-window.html", "comment"},
+    {275, "main-window.html", "command-window"},  // the command window's Help button
+    {277, "main-window.html", "command-window"},  // F1 in the command window
 };
 
 }  // namespace

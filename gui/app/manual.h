@@ -12,8 +12,7 @@ inline constexpr int HELP_CONTENTS = 0;
 inline constexpr int HELP_MAIN_WINDOW = 1;
 inline constexpr int HELP_ADDING = 2;
 inline constexpr int HELP_EXTRACTING = 3;
-inline constexpr int HELP_COMMAND_WINDOW = 275;
-inline constexpr int HELP_COMMENT = 277;
+// The command window's topics (275, 277) are gui/command's (program_services.h).
 
 // The manual's folder: beside the program (a build tree keeps it in the sources), then
 // the installed data folder. Empty when there is none.

@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -136,6 +137,37 @@ class AppTest : public QObject {
     }
     // The archive opened went to the history.
     QCOMPARE(settings.ReadText(qob::SECTION_ARC_HISTORY, "0"), archive.toStdString());
+  }
+
+  void extractAndDeleteRunAsOperations() {
+    QTemporaryDir folder;
+    const QString archive = folder.filePath(QStringLiteral("work.qob"));
+    qob::test::BuildArchive(archive.toStdString(),
+                            {{.Name = "docs\\a.txt", .Data = "alpha"}, {.Name = "docs\\b.txt", .Data = "beta"}});
+    const qob::SettingsStore settings(Home.filePath(QStringLiteral("operations.ini")).toStdString());
+    ScriptedDialogs dialogs;
+    dialogs.Answer = true;
+    MainWindow window(settings, dialogs);
+    window.List().OpenArchive(archive);
+    QVERIFY(WaitListed(window.List()));
+    window.List().GoTo(QStringLiteral("docs"));
+    QVERIFY(WaitListed(window.List()));
+
+    // Nothing chosen: what the folder shows goes to the archive's folder, without "docs".
+    window.Dispatch(CMD_EXTRACT);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(folder.filePath(QStringLiteral("b.txt"))), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.Busy(), 10000);
+    QVERIFY(QFileInfo::exists(folder.filePath(QStringLiteral("a.txt"))));
+
+    window.List().FocusName(QStringLiteral("a.txt"));
+    window.Dispatch(CMD_DELETE);
+    QCOMPARE(dialogs.Questions.back(), QStringLiteral("Are you sure you want to delete 'a.txt'"));
+    QSignalSpy listed(&window.List(), &FileList::ListingFinished);
+    QVERIFY(listed.wait(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(!window.Busy(), 10000);
+    QStringList names;
+    for (int row = 0; row < window.List().Model().rowCount(); ++row) names.append(window.List().Model().RowAt(row).Name);
+    QCOMPARE(names, (QStringList{"..", "b.txt"}));
   }
 
   void busyWindowOnlyAsksToStop() {
