@@ -1,0 +1,67 @@
+#include "gui/app/user_dialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMenu>
+#include <QMessageBox>
+
+#include "core/resources/text_ids.h"
+#include "core/resources/texts.h"
+
+namespace ambrix {
+
+namespace {
+QString Text(int id, const std::vector<qob::TextArg>& args = {}) {
+  return QString::fromStdString(qob::Text(id, args));
+}
+enum TextNumber {
+  TEXT_FILE_MASK = qob::TXT_FILE_MASK,
+  TEXT_ABOUT_TITLE = qob::TXT_ABOUT_TITLE,
+  TEXT_ABOUT = qob::TXT_ABOUT_TEXT
+};
+}  // namespace
+
+bool WidgetDialogs::AskYesNo(const QString& title, const QString& text) {
+  return QMessageBox::question(Owner, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+void WidgetDialogs::ShowNote(const QString& title, const QString& text) {
+  QMessageBox::information(Owner, title, text);
+}
+
+void WidgetDialogs::ShowError(const QString& title, const QString& text) {
+  QMessageBox::critical(Owner, title, text);
+}
+
+std::optional<QString> WidgetDialogs::ChooseFolder(const QString& title, const QString& start) {
+  const QString folder = QFileDialog::getExistingDirectory(Owner, title, start);
+  if (folder.isEmpty()) return std::nullopt;
+  return folder;
+}
+
+std::optional<QString> WidgetDialogs::AskMask(const QString& title, const QStringList& history) {
+  bool ok = false;
+  const QString mask = QInputDialog::getItem(Owner, title, Text(TEXT_FILE_MASK), history, 0, true, &ok);
+  if (!ok || mask.trimmed().isEmpty()) return std::nullopt;
+  return mask.trimmed();
+}
+
+std::optional<QString> WidgetDialogs::ChoosePlace(const QStringList& places, const QPoint& at) {
+  QMenu menu(Owner);
+  for (const QString& place : places) menu.addAction(place)->setData(place);
+  const QAction* chosen = menu.exec(at);
+  if (chosen == nullptr) return std::nullopt;
+  return chosen->data().toString();
+}
+
+void WidgetDialogs::ShowAbout() {
+  QMessageBox box(Owner);
+  box.setWindowTitle(Text(TEXT_ABOUT_TITLE));
+  box.setIconPixmap(QApplication::windowIcon().pixmap(48, 48));
+  box.setText(Text(TEXT_ABOUT, {QApplication::applicationVersion().toStdString()}));
+  box.setStandardButtons(QMessageBox::Ok);
+  box.exec();
+}
+
+}  // namespace ambrix
