@@ -58,7 +58,8 @@ QIcon IconWithBar(const QIcon& icon, int rows) {
 CommandWindow::CommandWindow(QWidget* parent, CommandWindowKind kind, const QString& title)
     : QDialog(parent), WindowKind(kind) {
   setObjectName("commandWindow");
-  setWindowTitle(title);
+  // Adding names its archive once the files are scanned.
+  setWindowTitle(title.isEmpty() && kind == CommandWindowKind::Add ? T(qob::TXT_PREPARING_FILES) : title);
   if (windowIcon().isNull()) setWindowIcon(style()->standardIcon(QStyle::SP_ComputerIcon));
 
   auto* layout = new QVBoxLayout(this);
@@ -116,11 +117,13 @@ CommandWindow::CommandWindow(QWidget* parent, CommandWindowKind kind, const QStr
   if (perFile) {
     BackgroundButton = new QPushButton(T(qob::TXT_BACKGROUND_BUTTON), this);
     BackgroundButton->setObjectName("backgroundButton");
+    BackgroundButton->setAutoDefault(false);
     connect(BackgroundButton, &QPushButton::clicked, this, &CommandWindow::EnterBackground);
     buttons->addWidget(BackgroundButton);
   }
   CancelButton = new QPushButton(T(qob::TXT_CANCEL_BUTTON), this);
   CancelButton->setObjectName("cancelButton");
+  CancelButton->setDefault(true);  // Enter stops, as Escape does; never sends the program away
   connect(CancelButton, &QPushButton::clicked, this, &CommandWindow::reject);
   buttons->addWidget(CancelButton);
   auto* help = new QPushButton(T(qob::TXT_HELP_BUTTON), this);

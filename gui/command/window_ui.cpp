@@ -1,5 +1,6 @@
 #include "gui/command/window_ui.h"
 
+#include "gui/command/command_window.h"
 #include "gui/command/prompt_dialogs.h"
 
 namespace ambrix {
@@ -13,6 +14,11 @@ QString Q(const std::string& text) {
 }  // namespace
 
 WindowUi::WindowUi(QWidget* dialogOwner) : DialogOwner(dialogOwner) {}
+
+QWidget* WindowUi::OwnerInView() {
+  if (auto* window = qobject_cast<CommandWindow*>(DialogOwner.data())) window->LeaveBackground();
+  return DialogOwner.data();
+}
 
 void WindowUi::AddDiagnostic(const qob::Diagnostic& row) {
   emit diagnosticAdded(Q(row.Archive), Q(row.Text), row.Numbered);

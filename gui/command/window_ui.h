@@ -51,12 +51,17 @@ class WindowUi : public QObject, public qob::UserInterface {
   // ending); the caller then takes the dialog's Cancel or No answer.
   template <typename Ask>
   auto AskInWindow(Ask ask) -> std::optional<decltype(ask(static_cast<QWidget*>(nullptr)))> {
-    if (QThread::currentThread() == thread()) return ask(DialogOwner.data());
+    if (QThread::currentThread() == thread()) return ask(OwnerInView());
     std::optional<decltype(ask(static_cast<QWidget*>(nullptr)))> answer;
     QMetaObject::invokeMethod(
-        this, [&] { answer = ask(DialogOwner.data()); }, Qt::BlockingQueuedConnection);
+        this, [&] { answer = ask(OwnerInView()); }, Qt::BlockingQueuedConnection);
     return answer;
   }
+
+ private:
+  // The dialog owner, brought back from the background first: a question nobody sees
+  // would hold the operation for good.
+  QWidget* OwnerInView();
 
  signals:
   // Emitted on the worker; connect them queued (or direct, to act on the worker).
