@@ -22,6 +22,7 @@
 #include "operations/extract/entry_names.h"
 #include "operations/extract/entry_selection.h"
 #include "operations/extract/extract.h"
+#include "operations/extract/finish_folders.h"
 #include "operations/extract/output_file.h"
 
 namespace qob {
@@ -68,10 +69,6 @@ class ZipExtraction {
   void Run();
 
  private:
-  struct MadeFolder {
-    std::string Relative;
-    ListItem Item;
-  };
   enum class Opened { Ready, Skipped };
 
   void ExtractEntry(zip_t* archive, zip_uint64_t index, const ZipListedEntry& entry);
@@ -82,7 +79,6 @@ class ZipExtraction {
   bool CopyData(zip_file_t* file, const ZipListedEntry& entry, File* output, std::string* linkTarget);
   void ReportBroken(const ZipListedEntry& entry);
   void MakeFolder(const std::string& relative, const ListItem& item);
-  void FinishFolders();
   void Warn(int text, const std::string& name, int exitCode = EXIT_WARNING) {
     Op.Warn(Text(text, {name}), exitCode);
   }
@@ -92,7 +88,7 @@ class ZipExtraction {
   std::string Password;
   bool PasswordPromptsOver = false;
   OutputPlace Place;
-  std::vector<MadeFolder> Folders;
+  std::vector<FolderToFinish> Folders;
   std::int64_t Processed = 0;
   std::int64_t MatchedCount = 0;
 };
@@ -122,7 +118,7 @@ void ZipExtraction::Run() {
     Op.CheckUserBreak();
     ExtractEntry(archive.get(), i, listing.Entries[i]);
   }
-  FinishFolders();
+  FinishFolders(Op.Cmd.DestinationFolder, Folders);
   std::fill(Password.begin(), Password.end(), '\0');
   if (Processed == 0) Op.Warn(LoadText(TXT_NO_FILES_TO_EXTRACT));
 }
@@ -310,34 +306,9 @@ void ZipExtraction::MakeFolder(const std::string& relative, const ListItem& item
     Op.ReportSystemError(folder.Error);
     return;
   }
-  Folders.push_back({relative, item});
+  Folders.push_back({relative, item.Modified, HostOf(item), AttributesOf(item)});
 }
 
-// Files written into a folder change its time, and a folder made read-only could not
-// take its files: folders are finished after the archive, the deepest first.
-void ZipExtraction::FinishFolders() {
-  const auto depth = [](const MadeFolder& folder) {
-    return std::count(folder.Relative.begin(), folder.Relative.end(), '/');
-  };
-  std::stable_sort(Folders.begin(), Folders.end(),
-                   [&](const MadeFolder& a, const MadeFolder& b) { return depth(a) > depth(b); });
-  for (const MadeFolder& made : Folders) {
-    const std::size_t slash = made.Relative.rfind('/');
-    const std::string leaf = slash == std::string::npos ? made.Relative : made.Relative.substr(slash + 1);
-    BeneathFolder parent = OpenFolderBeneath(
-        Op.Cmd.DestinationFolder,
-        slash == std::string::npos ? std::string_view() : std::string_view(made.Relative).substr(0, slash),
-        false);
-    const int folder = parent.Descriptor.Get();
-    struct stat st;
-    // Whatever took the folder's place since (a link) is left alone.
-    if (folder < 0 || fstatat(folder, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode))
-      continue;
-    const mode_t permissions = EntryPermissions(HostOf(made.Item), AttributesOf(made.Item), st.st_mode, true);
-    if (permissions != (st.st_mode & 07777)) fchmodat(folder, leaf.c_str(), permissions, 0);
-    SetTimeAt(folder, leaf, made.Item.Modified, AT_SYMLINK_NOFOLLOW);
-  }
-}
 
 }  // namespace
 

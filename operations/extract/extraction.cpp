@@ -84,7 +84,7 @@ int Extraction::ExtractArchive(std::string& archiveName) {
   // The first volume is planned on its own when the walk starts again there.
   if (result == RESTART_AT_FIRST_VOLUME) Op.Progress().PlanOverall(-planned);
   ReportSkippedForPassword(run);
-  FinishFolders();
+  FinishFolders(Op.Cmd.DestinationFolder, Folders);
   EndArchiveAuthenticityTest(Op, run.Arc);
   return result;
 }

@@ -15,6 +15,7 @@
 #include "core/operation/operation.h"
 #include "operations/extract/archive_authenticity.h"
 #include "operations/extract/extract.h"
+#include "operations/extract/finish_folders.h"
 #include "operations/extract/output_file.h"
 #include "operations/extract/reading_volumes.h"
 #include "operations/volume_prompts/volume_prompts.h"
@@ -70,14 +71,6 @@ class Extraction {
     std::int64_t SkippedForPassword = 0;
   };
   enum class Step { Next, ArchiveDone };
-  // A folder made for a folder entry, whose time (and, for an entry stored on Unix,
-  // permissions) is set once the archive's files are in it.
-  struct MadeFolder {
-    std::string Relative;  // beneath the destination, "/" between parts
-    DosTime Time;
-    std::uint8_t HostOS;
-    std::uint32_t Attributes;
-  };
 
   int ReadEntries(ArchiveRun& run, std::string& archiveName);
   static bool PrepareHeader(FileHeaderRecord& header);
@@ -89,7 +82,6 @@ class Extraction {
   bool PassesUpdateRules(const std::string& outputName, DosTime entryTime) const;
   void NoteArchiveFiles(ArchiveRun& run, const std::string& archiveName) const;
   void MakeFolder(const std::string& relative, const FileHeaderRecord& header);
-  void FinishFolders();
   bool CreateOutput(ArchiveRun& run, File& output, const std::string& relative, bool link);
   void ReportSkippedExisting(const std::string& name);
   void ReportLinkInPath(const std::string& entryName, const std::string& link);
@@ -110,7 +102,7 @@ class Extraction {
   std::int64_t Extracted = 0;
   std::int64_t Skipped = 0;
   OutputPlace Place;  // where the current entry's output is made
-  std::vector<MadeFolder> Folders;
+  std::vector<FolderToFinish> Folders;  // made for folder entries, finished at the end
 };
 
 }  // namespace qob
