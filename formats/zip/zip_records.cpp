@@ -85,6 +85,19 @@ std::optional<std::string> ReadUnicodePathField(std::span<const std::uint8_t> da
   return reader.Text(reader.Remaining());
 }
 
+// The fields a local header and a central header both hold, in the same order, from
+// the flags to the extra field's length.
+void ReadSharedFields(ByteReader& reader, ZipEntryHeader& header) {
+  header.Flags = reader.U16();
+  header.Method = reader.U16();
+  header.DosTime = reader.U32();
+  header.Crc = reader.U32();
+  header.PackedSize = reader.U32();
+  header.UnpackedSize = reader.U32();
+  header.NameLength = reader.U16();
+  header.ExtraLength = reader.U16();
+}
+
 }  // namespace
 
 std::uint32_t ZipSignatureOf(std::span<const std::uint8_t> bytes) {
@@ -98,14 +111,7 @@ bool DecodeZipLocalHeader(std::span<const std::uint8_t> bytes, ZipEntryHeader& h
   header = ZipEntryHeader{};
   header.VersionNeeded = reader.U8();
   reader.Skip(1);
-  header.Flags = reader.U16();
-  header.Method = reader.U16();
-  header.DosTime = reader.U32();
-  header.Crc = reader.U32();
-  header.PackedSize = reader.U32();
-  header.UnpackedSize = reader.U32();
-  header.NameLength = reader.U16();
-  header.ExtraLength = reader.U16();
+  ReadSharedFields(reader, header);
   return reader.Ok();
 }
 
@@ -118,14 +124,7 @@ bool DecodeZipCentralHeader(std::span<const std::uint8_t> bytes, ZipEntryHeader&
   header.Host = reader.U8();
   header.VersionNeeded = reader.U8();
   reader.Skip(1);
-  header.Flags = reader.U16();
-  header.Method = reader.U16();
-  header.DosTime = reader.U32();
-  header.Crc = reader.U32();
-  header.PackedSize = reader.U32();
-  header.UnpackedSize = reader.U32();
-  header.NameLength = reader.U16();
-  header.ExtraLength = reader.U16();
+  ReadSharedFields(reader, header);
   header.CommentLength = reader.U16();
   reader.Skip(4);  // disk number, internal attributes
   header.ExternalAttributes = reader.U32();
