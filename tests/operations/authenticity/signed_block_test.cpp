@@ -196,7 +196,9 @@ TEST_F(AuthenticityTest, CertificateOfAnotherIssuerIsNotTrustedRatherThanBroken)
     std::filesystem::remove(IdentityPath());
     TrustKey(Verification.Public);
     setups[i]();
-    if (!std::filesystem::exists(Arc())) ASSERT_EQ(Add(Arc(), true), 0);
+    if (!std::filesystem::exists(Arc())) {
+      ASSERT_EQ(Add(Arc(), true), 0);
+    }
     ASSERT_GT(AuthPosition(Arc()), 0);
     Ui.Rows.clear();
     EXPECT_EQ(TestArchives({Arc()}), EXIT_WARNING);
