@@ -185,7 +185,9 @@ TEST_F(ListingRunTest, TheHeaderShowsTheArchiveStates) {
     EXPECT_EQ(list.ExitCode, 0) << list.Err;
     for (const std::string& fragment : c.Said) EXPECT_TRUE(Contains(list.Out, fragment)) << list.Out;
     // The plain archive has no state lines: its line, an empty line, the columns.
-    if (c.Said.empty()) EXPECT_TRUE(Contains(list.Out, "arc.qob\n\n")) << list.Out;
+    if (c.Said.empty()) {
+      EXPECT_TRUE(Contains(list.Out, "arc.qob\n\n")) << list.Out;
+    }
   }
 }
 
@@ -267,7 +269,9 @@ TEST_F(SignedListingTest, TheListingNamesTheSignerAndWhatTheSignatureIsWorth) {
     const QobRun list = RunQob(Dir, {"l", "arc.qob"});
     EXPECT_EQ(list.ExitCode, c.ExitCode) << list.Err;
     EXPECT_TRUE(Contains(list.Out, c.Listed)) << list.Out;
-    if (!c.Said.empty()) EXPECT_EQ(Occurrences(list.Err, c.Said), 1) << list.Err;
+    if (!c.Said.empty()) {
+      EXPECT_EQ(Occurrences(list.Err, c.Said), 1) << list.Err;
+    }
     // Each is said for what it is, never as the other.
     EXPECT_EQ(Contains(list.Err, "Invalid or broken"), c.Said == "Invalid or broken authenticity information")
         << list.Err;
@@ -300,7 +304,7 @@ TEST_F(SignedListingTest, AnUnusableIdentityIsSaidOnceForTheWholeSet) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
     std::filesystem::remove_all(ConfigFolder());
-    for (const std::string& volume : {"set.qob", "set.q00", "set.q01", "set.q02", "set.q03"})
+    for (const char* volume : {"set.qob", "set.q00", "set.q01", "set.q02", "set.q03"})
       std::filesystem::remove(Dir / volume);
     c.Prepare();
     std::vector<std::string> arguments = {"a", "-av", "-m0", "-rr-", "-v20000b", "set.qob", "big.bin"};

@@ -82,7 +82,9 @@ TEST_F(ConsoleZipTest, ZipByContentAndFailuresByExitStatus) {
     SCOPED_TRACE(c.What);
     const QobRun run = RunQob(Dir, c.Arguments);
     EXPECT_EQ(run.ExitCode, c.ExitCode) << run.Err;
-    if (c.Said) EXPECT_TRUE(Contains(run.Err, c.Said)) << run.Err;
+    if (c.Said) {
+      EXPECT_TRUE(Contains(run.Err, c.Said)) << run.Err;
+    }
   }
   EXPECT_FALSE(std::filesystem::exists(Dir / "bad/docs/read.me"));
 }
