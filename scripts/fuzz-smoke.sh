@@ -25,6 +25,12 @@ mkdir -p "$artifacts"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
+# Leaks inside system libraries that the caller cannot free (tests/fuzz/lsan.supp says
+# which and why) are passed over; every other leak fails the run. The slow unwinder
+# sees through the libraries' frames, which have no frame pointers, so a suppression
+# matches the library call and nothing wider.
+export LSAN_OPTIONS="suppressions=$PWD/tests/fuzz/lsan.supp:fast_unwind_on_malloc=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
 found=0
 for target in "$build"/tests/fuzz/fuzz_*; do
   [ -f "$target" ] && [ -x "$target" ] || continue
