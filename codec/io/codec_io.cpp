@@ -230,7 +230,6 @@ std::uint32_t CodecIO::ReadSource(std::uint8_t* buffer, std::uint32_t count) {
 
   if (SourceLimit != NO_SOURCE_LIMIT) SourceLimit -= result;
   SourceRead += result;
-  const std::int64_t done = SharedOverall->Done.fetch_add(result, std::memory_order_relaxed) + result;
   SourceChecksum = UpdateChecksum(SourceChecksum, OldFormatDestination, buffer, result);
 
   if (Owner != nullptr) {
@@ -241,7 +240,7 @@ std::uint32_t CodecIO::ReadSource(std::uint8_t* buffer, std::uint32_t count) {
   }
   if (ShowProgress) {
     Op.Progress().SetFile(SourceRead, RunTotal);
-    Op.Progress().SetOverall(done, SharedOverall->Total.load(std::memory_order_relaxed));
+    Op.Progress().AddOverallDone(result);
   }
   CheckUserBreak();
   return result;

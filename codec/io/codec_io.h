@@ -8,7 +8,7 @@
 // Every transfer keeps the checksums, byte counters and progress, and checks for a user
 // break. One CodecIO serves a whole command, or one worker of it; the caller tells it the
 // entry in hand (SetEntry) and resets the checksums and the packed size before each entry.
-// Its counters are its own: only the overall count (OverallProgress) is shared.
+// Its counters are its own: the overall count is the operation's ProgressCounters.
 //
 // The packed output has two halves. WritePacked takes the compressor's bytes and makes
 // them final (enciphered); they then go to the packed sink when one is set (a buffer the
@@ -27,7 +27,6 @@
 #include "codec/checksum/crc32.h"
 #include "codec/cipher/cipher_state.h"
 #include "codec/io/codec_owner.h"
-#include "codec/io/overall_progress.h"
 #include "codec/io/packed_sink.h"
 #include "codec/io/source_decoder.h"
 #include "codec/pack/pack_io.h"
@@ -88,10 +87,6 @@ class CodecIO final : public UnpackIO, public PackIO, public PackedSink {
   // request and throws OperationStopped, leaving the operation's exit code and break flag
   // to the operation's thread, which records the stop when it takes the worker's result.
   void SetOffOperationThread(bool on) { OffOperationThread = on; }
-  // The overall count this object adds to: its own until it shares another's, which
-  // must outlive it.
-  void ShareOverall(OverallProgress& overall) { SharedOverall = &overall; }
-  OverallProgress& Overall() { return *SharedOverall; }
 
   // Selects the cipher of the current entry and keys it from the password. The method is
   // the entry's version when its data is encrypted: 13 and 15 are the older stream
@@ -186,8 +181,6 @@ class CodecIO final : public UnpackIO, public PackIO, public PackedSink {
   CodecOwner* Owner;
   EntryCodecFacts Entry;
   PackedSink* Sink = nullptr;
-  OverallProgress OwnOverall;
-  OverallProgress* SharedOverall = &OwnOverall;
 
   std::unique_ptr<SourceDecoder> PullDecoder;
   std::array<std::span<const std::uint8_t>, 2> Chunks{};

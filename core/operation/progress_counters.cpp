@@ -47,6 +47,16 @@ void ProgressCounters::SetOverall(std::int64_t done, std::int64_t total) {
   OverallTotal.store(total, RELAXED);
 }
 
+void ProgressCounters::AddOverallDone(std::int64_t bytes) {
+  OverallFromFiles.store(false, RELAXED);
+  OverallDone.fetch_add(bytes, RELAXED);
+}
+
+void ProgressCounters::AddOverallTotal(std::int64_t bytes) {
+  OverallFromFiles.store(false, RELAXED);
+  OverallTotal.fetch_add(bytes, RELAXED);
+}
+
 void ProgressCounters::PlanOverall(std::int64_t bytes) {
   OverallFromFiles.store(true, RELAXED);
   OverallTotal.fetch_add(bytes, RELAXED);

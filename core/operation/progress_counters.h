@@ -49,6 +49,10 @@ class ProgressCounters {
   void StartFile(const std::string& name);
   void SetFile(std::int64_t done, std::int64_t total);
   void SetOverall(std::int64_t done, std::int64_t total);
+  // Adding: every reader of the operation's sources adds what it read, from whatever
+  // thread it runs on; a file left out or read again takes its bytes back (negative).
+  void AddOverallDone(std::int64_t bytes);
+  void AddOverallTotal(std::int64_t bytes);
   // Adds bytes to the overall total of an operation whose overall count is made of its
   // files' counts.
   void PlanOverall(std::int64_t bytes);

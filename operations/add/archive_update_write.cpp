@@ -56,7 +56,7 @@ void ArchiveUpdate::SetUpCodec() {
   }
   Codec = std::make_unique<RewriteCodec>(Op, New, Dictionary, Finishing);
   Codec->Packer.SetAudioOption(AudioOptionOf(Cmd.Multimedia));
-  Codec->Io.Overall().Total = ProgressTotal;
+  Op.Progress().SetOverall(0, ProgressTotal);
   if (Cmd.VolumesOn) {
     Codec->Io.VolumeWriting = true;
     // Every volume keeps room for its signed block, which carries the creator's name.
@@ -69,7 +69,7 @@ void ArchiveUpdate::SetUpCodec() {
   Decoding = std::make_unique<SolidDecoding>(*Codec, Old, FirstBlock);
   if (NeedsRepack) {
     Repacking = true;
-    Codec->Io.Overall().Total += DecodeTotal;
+    Op.Progress().AddOverallTotal(DecodeTotal);
   } else {
     // The old stream is decoded into the compressor's own window, which then goes on
     // from where the old stream ended.
@@ -133,7 +133,7 @@ void ArchiveUpdate::AddFromDisk(AddFileItem& item) {
     Op.Report(Text(TXT_CANNOT_OPEN, {diskName}));
     Op.ReportSystemError(error);
     Op.RaiseExitCode(EXIT_WARNING);
-    Codec->Io.Overall().Total -= item.Size;
+    Op.Progress().AddOverallTotal(-item.Size);
     ++OpenFailures;
     Op.Progress().CountFailed();
     if (item.State == ITEM_REPLACE) {
@@ -210,7 +210,7 @@ std::int64_t ArchiveUpdate::AddSeparately(const AddFileItem& item, const std::st
                                           const FileHeaderRecord& header, File& source) {
   if (!Compressor)
     Compressor =
-        std::make_unique<EntryCompressor>(Op, Dictionary, AudioOptionOf(Cmd.Multimedia), Codec->Io.Overall());
+        std::make_unique<EntryCompressor>(Op, Dictionary, AudioOptionOf(Cmd.Multimedia));
   if (Pipeline.BufferEntries) return AddBuffered(item, archiveName, header, source);
   Codec->BeginFinalEntry(header, source.Name());
   const PendingFileHeader read = Compressor->Compress(header, source, item.Size, Method - 1, Codec->Io);
@@ -267,7 +267,7 @@ std::int64_t ArchiveUpdate::StoreIfPackingEnlarged(const AddFileItem& item, cons
 std::int64_t ArchiveUpdate::StoreInstead(const AddFileItem& item, const std::string& archiveName,
                                          File& source, std::int64_t read) {
   source.Seek(0, SEEK_FROM_START);
-  Codec->Io.Overall().Done -= read;
+  Op.Progress().AddOverallDone(-read);
   const FileHeaderRecord header = NewEntryHeader(item, archiveName, EntryOptions());
   PrepareSourceRead(header, source, item.Size);
   return StoreFile(*Codec, header, source).UnpSize;

@@ -6,10 +6,8 @@
 
 namespace qob {
 
-EntryCompressor::EntryCompressor(Operation& op, std::uint32_t dictionary, AudioOption audio,
-                                 OverallProgress& overall)
+EntryCompressor::EntryCompressor(Operation& op, std::uint32_t dictionary, AudioOption audio)
     : Op(op), Io(op), Packer(dictionary, Io) {
-  Io.ShareOverall(overall);
   Packer.SetAudioOption(audio);
 }
 

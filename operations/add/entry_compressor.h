@@ -16,7 +16,6 @@
 #include <cstdint>
 
 #include "codec/io/codec_io.h"
-#include "codec/io/overall_progress.h"
 #include "codec/io/packed_buffer.h"
 #include "codec/pack/pack.h"
 #include "core/operation/file_header_record.h"
@@ -32,9 +31,8 @@ inline constexpr std::uint32_t SMALL_HEADER_READ_LIMIT = 0xFFFFFFFE;
 
 class EntryCompressor {
  public:
-  // dictionary: one the compressor takes (UsableDictionary); overall: the operation's
-  // count, which must outlive this object.
-  EntryCompressor(Operation& op, std::uint32_t dictionary, AudioOption audio, OverallProgress& overall);
+  // dictionary: one the compressor takes (UsableDictionary).
+  EntryCompressor(Operation& op, std::uint32_t dictionary, AudioOption audio);
   EntryCompressor(const EntryCompressor&) = delete;
   EntryCompressor& operator=(const EntryCompressor&) = delete;
 

@@ -87,7 +87,7 @@ class EntryDeletion {
   // packed again into a new stream.
   void Repack(const FinishingBlocks& finishing) {
     RewriteCodec codec(Op, Work, UsableDictionary(Op.Cmd.Dictionary), finishing);
-    codec.Io.Overall().Total = KeptSize;
+    Op.Progress().SetOverall(0, KeptSize);
     Old.SkipArchiveHeader();
     SolidDecoding decoding(codec, Old, Old.Tell());
     ForEachKeptBlock(

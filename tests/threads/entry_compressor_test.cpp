@@ -62,19 +62,18 @@ class EntryCompressorThreads : public ::testing::Test {
   Operation Op;
   std::string Source;
   FileHeaderRecord Header;
-  OverallProgress Overall;
 };
 
 TEST_F(EntryCompressorThreads, AWorkerGivesTheBytesOfTheOperationsThreadWhileProgressIsSampled) {
   File here(Op);
   ASSERT_TRUE(here.Open(Source));
-  EntryCompressor sequential(Op, UsableDictionary(0), AudioOption::Off, Overall);
+  EntryCompressor sequential(Op, UsableDictionary(0), AudioOption::Off);
   Collected expected;
   const PendingFileHeader readHere = sequential.Compress(Header, here, 400000, 2, expected);
 
   File there(Op);
   ASSERT_TRUE(there.Open(Source));
-  EntryCompressor parallel(Op, UsableDictionary(0), AudioOption::Off, Overall);
+  EntryCompressor parallel(Op, UsableDictionary(0), AudioOption::Off);
   std::atomic<bool> done{false};
   std::int64_t lastSeen = 0;
   std::thread sampler([&] {
@@ -87,14 +86,14 @@ TEST_F(EntryCompressorThreads, AWorkerGivesTheBytesOfTheOperationsThreadWhilePro
   EXPECT_EQ(readHere.UnpSize, 400000);
   EXPECT_TRUE(packed == expected.Bytes);
   EXPECT_LT(packed.size(), 400000u);
-  EXPECT_EQ(Overall.Done.load(), 800000);
+  EXPECT_EQ(Op.Progress().Read().OverallDone, 800000);
   EXPECT_LE(lastSeen, 800000);
 }
 
 TEST_F(EntryCompressorThreads, ACancelStopsAWorkerAndLeavesTheOperationToItsThread) {
   File source(Op);
   ASSERT_TRUE(source.Open(Source));
-  EntryCompressor compressor(Op, UsableDictionary(0), AudioOption::Off, Overall);
+  EntryCompressor compressor(Op, UsableDictionary(0), AudioOption::Off);
   compressor.MoveOffOperationThread();
   PackedBuffer buffer(1 << 14, Dir.Path().string());
   std::optional<int> stopCode;
@@ -110,7 +109,7 @@ TEST_F(EntryCompressorThreads, ACancelStopsAWorkerAndLeavesTheOperationToItsThre
       }
     }
   });
-  while (Overall.Done.load() == 0) std::this_thread::yield();
+  while (Op.Progress().Read().OverallDone == 0) std::this_thread::yield();
   Stop.RequestStop();
   worker.join();
 
