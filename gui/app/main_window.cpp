@@ -374,8 +374,9 @@ void MainWindow::UpdateCommandStates() {
 void MainWindow::UpdateLocation() {
   const QFileIconProvider icons;
   if (Files->InArchive()) {
-    const QString inside = Files->ArchiveFolder();
-    const QString where = inside.isEmpty() ? Files->ArchivePath() : Files->ArchivePath() + '\\' + inside;
+    // Shown as a Linux user writes paths: "/" between the folders inside the archive too.
+    const QString inside = QString(Files->ArchiveFolder()).replace('\\', '/');
+    const QString where = inside.isEmpty() ? Files->ArchivePath() : Files->ArchivePath() + '/' + inside;
     Address->ShowLocation(where, icons.icon(QFileInfo(Files->ArchivePath())));
     setWindowTitle(Text(TEXT_TITLE, {QFileInfo(Files->ArchivePath()).fileName().toStdString()}));
   } else {
