@@ -5,6 +5,7 @@
 
 #include "core/file/file_system.h"
 #include "formats/interfaces/archive_types.h"
+#include "formats/interfaces/program_files.h"
 
 namespace qob {
 
@@ -20,11 +21,7 @@ std::string DefaultSfxModuleName(int format) {
 }
 
 std::string ProgramModulePath(const std::string& fileName) {
-  const std::string beside = ProgramFolderFile(fileName);
-  if (FileExists(beside)) return beside;
-  const std::string installed = ProgramFolderFile("../share/ambrix/" + fileName);
-  if (FileExists(installed)) return installed;
-  return beside;
+  return FindShippedFile(ShippedFile::Module, fileName);
 }
 
 std::string DefaultSfxModule(int format) {

@@ -1,6 +1,6 @@
 #pragma once
 // The self-extracting modules that come with the program: read-only files looked up in
-// the program's folder, then in the installed data folder.
+// the program's folder, then in the installed module and data folders (program_files.h).
 
 #include <string>
 
@@ -11,8 +11,8 @@ namespace qob {
 std::string DefaultSfxModuleName(int format);
 
 // Where a module shipped with the program lies: the program's folder when the file is
-// there, else <prefix>/share/ambrix beside the program's bin folder when it is there,
-// else the program's folder (where the error about its absence then points).
+// there, else <prefix>/libexec/ambrix, else <prefix>/share/ambrix beside the program's
+// bin folder, else the program's folder (where the error about its absence then points).
 std::string ProgramModulePath(const std::string& fileName);
 
 // The full path of the format's default module; empty when the format has none.

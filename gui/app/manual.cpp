@@ -1,8 +1,9 @@
 #include "gui/app/manual.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+
+#include "formats/interfaces/program_files.h"
 
 namespace ambrix {
 
@@ -26,15 +27,9 @@ constexpr Topic TOPICS[] = {
 }  // namespace
 
 QString ManualFolder() {
-  const QString program = QCoreApplication::applicationDirPath();
-  QStringList candidates{program + QStringLiteral("/manual"),
-                         program + QStringLiteral("/../share/ambrix/manual")};
-#ifdef AMBRIX_SOURCE_MANUAL
-  candidates.append(QStringLiteral(AMBRIX_SOURCE_MANUAL));
-#endif
-  for (const QString& folder : candidates)
-    if (QFileInfo::exists(folder + QStringLiteral("/index.html"))) return QDir::cleanPath(folder);
-  return {};
+  const std::string index = qob::FindShippedFile(qob::ShippedFile::Data, "manual/index.html");
+  if (!QFileInfo::exists(QString::fromStdString(index))) return {};
+  return QDir::cleanPath(QFileInfo(QString::fromStdString(index)).path());
 }
 
 QUrl ManualUrl(int topic) {

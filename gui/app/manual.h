@@ -14,8 +14,8 @@ inline constexpr int HELP_ADDING = 2;
 inline constexpr int HELP_EXTRACTING = 3;
 // The command window's topics (275, 277) are gui/command's (program_services.h).
 
-// The manual's folder: beside the program (a build tree keeps it in the sources), then
-// the installed data folder. Empty when there is none.
+// The manual's folder: beside the program (the build copies it there), then the
+// installed data folder (qob::FindShippedFile). Empty when there is none.
 QString ManualFolder();
 
 // The page and anchor of a topic; an invalid URL when the manual is missing.

@@ -13,6 +13,7 @@
 #include "core/resources/text_ids.h"
 #include "core/resources/texts.h"
 #include "core/settings/settings_store.h"
+#include "formats/interfaces/program_files.h"
 #include "gui/app/main_window.h"
 #include "gui/app/single_instance.h"
 #include "gui/app/temp_sweep_runner.h"
@@ -42,10 +43,7 @@ QString Text(int id, const std::vector<qob::TextArg>& args = {}) {
 // The translation catalog that stands in for the language module: beside the program,
 // then in the installed data folder. Without one the built-in texts are used, silently.
 void InstallTranslationCatalog() {
-  const QString program = QCoreApplication::applicationDirPath();
-  for (const QString& path :
-       {program + QStringLiteral("/qoblng.txt"), program + QStringLiteral("/../share/ambrix/qoblng.txt")})
-    if (QFileInfo::exists(path) && qob::InstallTranslation(path.toStdString())) return;
+  qob::InstallTranslation(qob::FindShippedFile(qob::ShippedFile::Data, "qoblng.txt"));
 }
 
 // General/Priority: 0 low (nice 19), 1 normal; 2 (high) stays normal, since raising the
