@@ -14,6 +14,9 @@ packages=(
   zip unzip 7zip python3 gcab cabextract arj lhasa
   # the window program's screenshots
   xvfb xdotool imagemagick
+  # installing: the man page rendered and checked, the desktop entry validated, the
+  # Debian package's library dependencies found by cpack (dpkg-shlibdeps, file)
+  groff-base man-db desktop-file-utils dpkg-dev file
 )
 
 missing=()

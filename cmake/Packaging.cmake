@@ -1,0 +1,55 @@
+# The installed files that belong to no single program (the man page, the bash
+# completion, the desktop entry), the self-extracting modules, and the Debian package
+# made from the same install rules by CPack (cpack -G DEB in a build folder).
+
+# Debian keeps man pages compressed; gzip -n leaves out the time, so a rebuild gives the
+# same bytes.
+set(QOB_MAN_PAGE ${CMAKE_BINARY_DIR}/man/qob.1.gz)
+add_custom_command(OUTPUT ${QOB_MAN_PAGE}
+                   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
+                   COMMAND sh -c "gzip -9n -c '${PROJECT_SOURCE_DIR}/resources/man/qob.1' > '${QOB_MAN_PAGE}'"
+                   DEPENDS ${PROJECT_SOURCE_DIR}/resources/man/qob.1
+                   VERBATIM)
+add_custom_target(qob_man_page ALL DEPENDS ${QOB_MAN_PAGE})
+install(FILES ${QOB_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_SOURCE_DIR}/resources/completion/qob
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+if(QOB_GUI)
+  install(FILES ${PROJECT_SOURCE_DIR}/resources/desktop/ambrix.desktop
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  install(FILES ${PROJECT_SOURCE_DIR}/resources/desktop/ambrix-mime.xml
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME ambrix.xml)
+endif()
+
+# The modules are executables, but nobody runs them from where they are installed: the
+# archiver copies one in front of an archive. So they go to libexec, not to bin/.
+foreach(module qob_sfx_basic qob_sfx_zip)
+  if(TARGET ${module})
+    install(TARGETS ${module} RUNTIME DESTINATION ${QOB_INSTALL_MODULE_DIR})
+  endif()
+endforeach()
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME ambrix)
+set(CPACK_PACKAGE_VENDOR "Ambrix")
+set(CPACK_PACKAGE_CONTACT "Ambrix developers <ambrix@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "archiver for QOB and ZIP archives, console and desktop")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "archiver for QOB and ZIP archives, console and desktop
+ Ambrix makes, tests, lists and extracts QOB archives (solid, encrypted, in volumes,
+ with recovery records, authenticity blocks and self-extracting modules) and ZIP
+ archives, and reads CAB, ARJ and LZH archives through their tools.
+ .
+ The package holds the console archiver qob, the key tools qob-keygen and qob-certify,
+ and the window program ambrix.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The libraries' packages come from dpkg-shlibdeps, which reads what the programs link.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The tools through which CAB, ARJ and LZH archives are read and made; ZIP and QOB need
+# none of them.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cabextract, gcab, arj, lhasa")
+include(CPack)
