@@ -34,14 +34,15 @@ set(CPACK_PACKAGE_NAME ambrix)
 set(CPACK_PACKAGE_VENDOR "Ambrix")
 set(CPACK_PACKAGE_CONTACT "Ambrix developers <ambrix@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "archiver for QOB and ZIP archives, console and desktop")
+# The long description under the summary line; CPack indents its lines and marks the
+# empty one as a paragraph break.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "archiver for QOB and ZIP archives, console and desktop
- Ambrix makes, tests, lists and extracts QOB archives (solid, encrypted, in volumes,
- with recovery records, authenticity blocks and self-extracting modules) and ZIP
- archives, and reads CAB, ARJ and LZH archives through their tools.
- .
- The package holds the console archiver qob, the key tools qob-keygen and qob-certify,
- and the window program ambrix.")
+    "Ambrix makes, tests, lists and extracts QOB archives (solid, encrypted, in
+volumes, with recovery records, authenticity blocks and self-extracting modules)
+and ZIP archives, and reads CAB, ARJ and LZH archives through their tools.
+
+The package holds the console archiver qob, the key tools qob-keygen and
+qob-certify, and the window program ambrix.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
