@@ -15,3 +15,13 @@ set(QOB_INSTALL_DATA_DIR ${CMAKE_INSTALL_DATADIR}/ambrix)
 file(RELATIVE_PATH QOB_MODULES_FROM_PROGRAM ${CMAKE_INSTALL_FULL_BINDIR}
      ${CMAKE_INSTALL_FULL_LIBEXECDIR}/ambrix)
 file(RELATIVE_PATH QOB_DATA_FROM_PROGRAM ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_DATADIR}/ambrix)
+
+# Copies the HTML manual into <folder>/manual, so that a program built there finds it
+# beside itself, as an installed one finds it in the data folder.
+function(qob_manual_beside folder)
+  file(GLOB pages CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/gui/resources/manual/*)
+  foreach(page IN LISTS pages)
+    get_filename_component(page_name ${page} NAME)
+    configure_file(${page} ${folder}/manual/${page_name} COPYONLY)
+  endforeach()
+endfunction()
