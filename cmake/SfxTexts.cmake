@@ -1,0 +1,32 @@
+# The string table of a self-extracting module: only the texts its sources name, so
+# that the module carries no text it never shows. Inputs: TABLE (resources/texts/en.txt),
+# IDS (core/resources/text_ids.h), SOURCES (the module's sources, separated by "|"), OUTPUT.
+cmake_minimum_required(VERSION 3.25)
+file(READ ${IDS} ids)
+string(REGEX MATCHALL "TXT_[A-Z0-9_]+ = [0-9]+" pairs "${ids}")
+string(REPLACE "|" ";" sources "${SOURCES}")
+set(wanted "")
+foreach(source IN LISTS sources)
+  file(READ ${source} text)
+  string(REGEX MATCHALL "TXT_[A-Z0-9_]+" used "${text}")
+  list(APPEND wanted ${used})
+endforeach()
+list(REMOVE_DUPLICATES wanted)
+set(numbers "")
+foreach(pair IN LISTS pairs)
+  string(REGEX MATCH "^(TXT_[A-Z0-9_]+) = ([0-9]+)$" _ "${pair}")
+  if(CMAKE_MATCH_1 IN_LIST wanted)
+    list(APPEND numbers ${CMAKE_MATCH_2})
+  endif()
+endforeach()
+file(STRINGS ${TABLE} lines ENCODING UTF-8)
+set(content "")
+foreach(line IN LISTS lines)
+  string(REGEX MATCH "^([0-9]+)\t" _ "${line}")
+  if(CMAKE_MATCH_1 AND CMAKE_MATCH_1 IN_LIST numbers)
+    string(APPEND content "${line}\n")
+  endif()
+endforeach()
+file(WRITE ${OUTPUT} "// Generated from resources/texts/en.txt: the texts a self-extracting module shows.\n"
+  "namespace qob { extern const char* const BuiltinTextTable; }\n"
+  "const char* const qob::BuiltinTextTable = R\"QOBTEXTS(${content})QOBTEXTS\";\n")
