@@ -3,13 +3,13 @@
 # find their files relative to themselves, so the tree must work wherever it lies), and
 # runs the installed qob: an encrypted solid archive made and extracted, an error in its
 # own texts, and a self-extracting archive made with the installed module and run.
-# Usage: installed_tree_test.sh <build folder> <source folder> <gui built: 0|1> <modules built: 0|1>
+# Usage: installed_tree_test.sh <build folder> <source folder> <gui built: 0|1> "<module file names>"
 set -uo pipefail
 
 build=$1
 source=$2
 gui=$3
-modules=$4
+read -r -a modules <<<"$4"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -30,9 +30,9 @@ if [[ $gui == 1 ]]; then
   expected+=(bin/ambrix share/ambrix/manual/index.html share/applications/ambrix.desktop
     share/mime/packages/ambrix.xml)
 fi
-if [[ $modules == 1 ]]; then
-  expected+=(libexec/ambrix/basic.sfx libexec/ambrix/zipgui.sfx)
-fi
+for module in "${modules[@]}"; do
+  expected+=("libexec/ambrix/$module")
+done
 for file in "${expected[@]}"; do
   [[ -f $prefix/$file ]] || fail "$file is not installed"
 done
@@ -70,7 +70,7 @@ cannot_open=$(awk -F'\t' '$1 == 501 { print $2 }' "$source/resources/texts/en.tx
 error=$("$qob" t "$work/missing.qob" 2>&1)
 [[ $error == *"${cannot_open/\%s/$work/missing.qob}"* ]] || fail "unexpected error text: $error"
 
-if [[ $modules == 1 ]]; then
+if [[ " ${modules[*]} " == *" basic.sfx "* ]]; then
   "$qob" s -y -q archive.qob >"$work/sfx.log" 2>&1 || { cat "$work/sfx.log"; fail "qob s failed"; }
   [[ -x archive.run ]] || fail "qob s made no executable archive.run"
   module=$prefix/libexec/ambrix/basic.sfx
