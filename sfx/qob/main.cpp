@@ -3,9 +3,9 @@
 // shows the archive comment and extracts, tests or lists with the core's own
 // extraction, so that its safety, questions and exit codes are those of "qob x".
 //
-// The module has to stay below the reader's search window for the archive behind it
-// (SFX_SEARCH_READ): sfx/CMakeLists.txt builds it for size and fails when it grows
-// past that.
+// The reader finds the archive behind the module only within its first SFX_SEARCH_READ
+// bytes, so sfx/CMakeLists.txt builds the module for size (docs/DECISIONS.md has where
+// it stands against that window).
 
 #include <cstdio>
 
