@@ -68,13 +68,15 @@ std::string SfxModulePath(const CommandData& command) {
 std::string SfxArchiveName(std::string_view archiveName) {
   const std::string_view name = FileNamePart(archiveName);
   const std::size_t dot = name.rfind('.');
-  const bool keepWhole = dot == std::string_view::npos || CompareNoCase(name.substr(dot + 1), SFX_EXTENSION) == 0;
+  const bool keepWhole =
+      dot == std::string_view::npos || CompareNoCase(name.substr(dot + 1), SFX_EXTENSION) == 0;
   if (keepWhole) return std::string(archiveName) + "." + SFX_EXTENSION;
   return ReplaceExtension(archiveName, SFX_EXTENSION);
 }
 
 bool IsProgramForThisSystem(const std::string& path) {
-  static const std::optional<std::array<std::uint8_t, ELF_PROGRAM_FACTS>> own = ProgramFacts("/proc/self/exe");
+  static const std::optional<std::array<std::uint8_t, ELF_PROGRAM_FACTS>> own =
+      ProgramFacts("/proc/self/exe");
   const std::optional<std::array<std::uint8_t, ELF_PROGRAM_FACTS>> facts = ProgramFacts(path);
   if (!own || !facts) return false;
   // The machine field is in the program's own byte order, which the two share once

@@ -10,12 +10,14 @@
 
 namespace qob {
 
-int RunSfxExtraction(SfxConsole& ui, const ModuleRequest& request, const std::function<void(Operation&)>& extract) {
+int RunSfxExtraction(SfxConsole& ui, const ModuleRequest& request,
+                     const std::function<void(Operation&)>& extract) {
   const auto started = std::chrono::steady_clock::now();
   Operation op(ui, SfxBreakToken());
   op.Answers.AssumeYes = request.AssumeYes;
   op.BeginOperation();
-  const CommandKind kind = request.Action == SfxAction::Test ? CommandKind::Test : CommandKind::ExtractWithPaths;
+  const CommandKind kind =
+      request.Action == SfxAction::Test ? CommandKind::Test : CommandKind::ExtractWithPaths;
   try {
     CommandData& command = op.EditCommand();
     command.Command = kind;

@@ -10,6 +10,7 @@
 namespace qob {
 
 // Runs extract (the format's extraction of Cmd.ArchiveName) and returns the exit code.
-int RunSfxExtraction(SfxConsole& ui, const ModuleRequest& request, const std::function<void(Operation&)>& extract);
+int RunSfxExtraction(SfxConsole& ui, const ModuleRequest& request,
+                     const std::function<void(Operation&)>& extract);
 
 }  // namespace qob

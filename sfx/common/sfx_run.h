@@ -13,7 +13,7 @@ namespace qob {
 
 // What a module asks of its format, with the destination and password settled.
 struct ModuleRequest {
-  std::string Archive;      // the module's own file
+  std::string Archive;  // the module's own file
   SfxAction Action = SfxAction::Extract;
   std::string Destination;  // extraction only; empty for the current folder
   std::string Password;     // empty when none was given

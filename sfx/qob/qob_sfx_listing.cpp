@@ -71,9 +71,9 @@ int ListQobArchive(SfxConsole& ui, const std::string& archiveName) {
   } catch (const OperationStopped& stop) {
     op.RaiseExitCode(stop.ExitCode());
   }
-  ui.Print(Text(TXT_SFX_LISTED_TOTAL, {files == 1 ? LoadText(TXT_SUMMARY_ONE_FILE)
-                                                  : Text(TXT_SUMMARY_FILES, {files}),
-                                       ShortSize(bytes)}));
+  ui.Print(Text(
+      TXT_SFX_LISTED_TOTAL,
+      {files == 1 ? LoadText(TXT_SUMMARY_ONE_FILE) : Text(TXT_SUMMARY_FILES, {files}), ShortSize(bytes)}));
   op.EndOperation();
   return op.ExitCode;
 }

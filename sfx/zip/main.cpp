@@ -61,8 +61,9 @@ int List(SfxConsole& ui, const std::string& archiveName) {
     ++files;
     bytes += entry.Item.UnpackedSize;
   }
-  ui.Print(Text(TXT_SFX_LISTED_TOTAL, {files == 1 ? LoadText(TXT_SUMMARY_ONE_FILE) : Text(TXT_SUMMARY_FILES, {files}),
-                                       ShortSize(static_cast<std::int64_t>(bytes))}));
+  ui.Print(Text(TXT_SFX_LISTED_TOTAL,
+                {files == 1 ? LoadText(TXT_SUMMARY_ONE_FILE) : Text(TXT_SUMMARY_FILES, {files}),
+                 ShortSize(static_cast<std::int64_t>(bytes))}));
   if (listing.Complete) return EXIT_SUCCESS_CODE;
   ui.AddDiagnostic({archiveName, LoadText(TXT_ZIP_MULTIPART_OR_BROKEN), true});
   return EXIT_FATAL;

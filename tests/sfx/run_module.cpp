@@ -11,8 +11,8 @@
 
 namespace qob::test {
 
-ModuleRun RunProgram(const TempDir& dir, const std::string& program, const std::vector<std::string>& arguments,
-                     const std::string& input) {
+ModuleRun RunProgram(const TempDir& dir, const std::string& program,
+                     const std::vector<std::string>& arguments, const std::string& input) {
   TempDir io;
   const std::string in = io.Write("in", input);
   const std::string out = io / "out";
@@ -39,7 +39,8 @@ ModuleRun RunProgram(const TempDir& dir, const std::string& program, const std::
   }
   ModuleRun run;
   int status = 0;
-  if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) run.ExitCode = WEXITSTATUS(status);
+  if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status))
+    run.ExitCode = WEXITSTATUS(status);
   run.Out = TempDir::Read(out);
   run.Err = TempDir::Read(err);
   return run;

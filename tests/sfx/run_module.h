@@ -16,8 +16,8 @@ struct ModuleRun {
   std::string Err;  // stderr
 };
 
-ModuleRun RunProgram(const TempDir& dir, const std::string& program, const std::vector<std::string>& arguments,
-                     const std::string& input = "");
+ModuleRun RunProgram(const TempDir& dir, const std::string& program,
+                     const std::vector<std::string>& arguments, const std::string& input = "");
 
 // Every file below folder by its relative path, with its bytes.
 std::map<std::string, std::string> TreeOf(const std::string& folder);
