@@ -1,9 +1,14 @@
 # The string table of a self-extracting module: only the texts its sources name, so
 # that the module carries no text it never shows. Inputs: TABLE (resources/texts/en.txt),
-# IDS (core/resources/text_ids.h), SOURCES (the module's sources, separated by "|"), OUTPUT.
+# IDS (core/resources/text_ids.h and sfx_text_ids.h, separated by "|"), SOURCES (the module's sources, separated by "|"), OUTPUT.
 cmake_minimum_required(VERSION 3.25)
-file(READ ${IDS} ids)
-string(REGEX MATCHALL "TXT_[A-Z0-9_]+ = [0-9]+" pairs "${ids}")
+string(REPLACE "|" ";" id_files "${IDS}")
+set(pairs "")
+foreach(id_file IN LISTS id_files)
+  file(READ ${id_file} ids)
+  string(REGEX MATCHALL "TXT_[A-Z0-9_]+ = [0-9]+" found "${ids}")
+  list(APPEND pairs ${found})
+endforeach()
 string(REPLACE "|" ";" sources "${SOURCES}")
 set(wanted "")
 foreach(source IN LISTS sources)

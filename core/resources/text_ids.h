@@ -146,13 +146,6 @@ enum TextId : int {
   TXT_DAMAGED_ARCHIVE_LEFT_AS_IT_IS = 1180,
   // External archivers.
   TXT_ARCHIVER_NOT_INSTALLED = 1500,
-  // Self-extracting modules: the refused module, and what the modules themselves say.
-  TXT_SFX_MODULE_NOT_PROGRAM = 1600,
-  TXT_SFX_EXTRACT_TO = 1601,
-  TXT_SFX_UNKNOWN_SWITCH = 1602,
-  TXT_SFX_FOLDER_MISSING = 1603,
-  TXT_SFX_USAGE = 1604,
-  TXT_SFX_LISTED_TOTAL = 1605,
   // ZIP archives.
   TXT_WRONG_PASSWORD = 507,
   TXT_ARCHIVE_BROKEN = 685,

@@ -1,7 +1,8 @@
 #include "sfx/common/self_path.h"
 
-#include <climits>
 #include <unistd.h>
+
+#include <climits>
 
 namespace qob {
 

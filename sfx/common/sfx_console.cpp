@@ -118,7 +118,7 @@ void SfxConsole::ShowArchiveTitle(const std::string& title) {
 }
 
 void SfxConsole::ShowFileAction(const std::string& action, const std::string& name) {
-  if (!name.empty()) Say(action + "  " + name);
+  if (!name.empty()) Say("  " + action + " " + name);
 }
 
 }  // namespace qob

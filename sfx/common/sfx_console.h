@@ -1,10 +1,10 @@
 #pragma once
 // The terminal side of a self-extracting archive: what the console archiver's user
 // interface does, cut to what extraction asks. Diagnostics go to stderr as
-// "archive: message", and so do the actions ("Extracting  docs/a.txt"), one line each,
-// so that stdout holds only what the user asked to see; the questions are asked on the terminal with qob's letters, and without a
-// terminal on stdin every question gets its Cancel or No answer, except the password,
-// which is then the first line of stdin.
+// "archive: message", and so do the actions ("  extracting docs/a.txt"), one line
+// each, so that stdout holds only what the user asked to see. The questions are asked
+// on the terminal with qob's letters; without a terminal on stdin every question gets
+// its Cancel or No answer, except the password, which is then the first line of stdin.
 
 #include <optional>
 #include <string>

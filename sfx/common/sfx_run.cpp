@@ -8,6 +8,7 @@
 
 #include "core/operation/command_data.h"
 #include "core/operation/exit_code.h"
+#include "core/resources/sfx_text_ids.h"
 #include "core/resources/text_ids.h"
 #include "core/resources/texts.h"
 #include "sfx/common/self_path.h"
@@ -78,7 +79,7 @@ int RunSfxModule(int argc, char** argv, const SfxFormat& format) {
   }
   InstallBreakHandlers();
 
-  SfxRequest request;
+  ModuleRequest request;
   request.Archive = SelfPath();
   request.Action = switches.Action;
   request.AssumeYes = switches.AssumeYes;

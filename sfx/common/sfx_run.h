@@ -12,8 +12,8 @@
 namespace qob {
 
 // What a module asks of its format, with the destination and password settled.
-struct SfxRequest {
-  std::string Archive;      // the module's own file
+struct ModuleRequest {
+  std::string Archive;  // the module's own file
   SfxAction Action = SfxAction::Extract;
   std::string Destination;  // extraction only; empty for the current folder
   std::string Password;     // empty when none was given
@@ -25,7 +25,7 @@ struct SfxFormat {
   // exitCode) when the archive behind the module cannot be read at all.
   std::function<bool(SfxConsole& ui, const std::string& archive, int& exitCode)> ShowComment;
   // Lists, tests or extracts; returns the exit code.
-  std::function<int(SfxConsole& ui, const SfxRequest& request)> Run;
+  std::function<int(SfxConsole& ui, const ModuleRequest& request)> Run;
 };
 
 // The whole run of a module: main() calls it with its arguments.

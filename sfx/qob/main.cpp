@@ -3,21 +3,18 @@
 // shows the archive comment and extracts, tests or lists with the core's own
 // extraction, so that its safety, questions and exit codes are those of "qob x".
 //
-// The module has to stay below the reader's search window for the archive behind it
-// (SFX_SEARCH_READ): sfx/CMakeLists.txt builds it for size and fails when it grows
-// past that.
+// The reader finds the archive behind the module only within its first SFX_SEARCH_READ
+// bytes, so sfx/CMakeLists.txt builds the module for size (docs/DECISIONS.md has where
+// it stands against that window).
 
-#include <chrono>
 #include <cstdio>
-#include <exception>
-#include <new>
 
 #include "archive/reader/archive.h"
-#include "cli/run_summary.h"
 #include "core/resources/text_ids.h"
 #include "core/resources/texts.h"
 #include "core/text/code_page.h"
 #include "operations/extract/extract.h"
+#include "sfx/common/sfx_extraction.h"
 #include "sfx/common/sfx_run.h"
 #include "sfx/qob/qob_sfx_listing.h"
 
@@ -48,46 +45,9 @@ bool ShowComment(SfxConsole& ui, const std::string& archiveName, int& exitCode) 
   return found;
 }
 
-int Extract(SfxConsole& ui, const SfxRequest& request) {
-  const auto started = std::chrono::steady_clock::now();
-  Operation op(ui, SfxBreakToken());
-  op.Answers.AssumeYes = request.AssumeYes;
-  op.BeginOperation();
-  const CommandKind kind = request.Action == SfxAction::Test ? CommandKind::Test : CommandKind::ExtractWithPaths;
-  try {
-    CommandData& command = op.EditCommand();
-    command.Command = kind;
-    command.ArchiveName = request.Archive;
-    command.ArchiveNames.Add(request.Archive);
-    command.DestinationFolder = request.Destination;
-    command.Password = request.Password;
-    op.LockCommand();
-    op.CurrentArchiveName = request.Archive;
-    ExtractArchives(op);
-  } catch (const OperationStopped& stop) {
-    op.RaiseExitCode(stop.ExitCode());
-  } catch (const std::bad_alloc&) {
-    op.Report(LoadText(TXT_NOT_ENOUGH_MEMORY));
-    op.RaiseExitCode(EXIT_MEMORY);
-  } catch (const std::exception& error) {
-    op.ReportForArchive(LoadText(TXT_ERROR) + ": " + error.what());
-    op.RaiseExitCode(EXIT_FATAL);
-  }
-  RunTotals totals;
-  totals.Add(op.Progress());
-  const unsigned errors = ui.NumberedRows();
-  op.EndOperation();
-  if (op.ExitCode <= EXIT_WARNING && totals.Any()) {
-    const auto elapsed =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
-    ui.Say(SummaryLine(kind, totals, errors, elapsed));
-  }
-  return op.ExitCode;
-}
-
-int Run(SfxConsole& ui, const SfxRequest& request) {
+int Run(SfxConsole& ui, const ModuleRequest& request) {
   if (request.Action == SfxAction::List) return ListQobArchive(ui, request.Archive);
-  return Extract(ui, request);
+  return RunSfxExtraction(ui, request, [](Operation& op) { ExtractArchives(op); });
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "cli/human_units.h"
 #include "core/file/dos_time.h"
 #include "core/file/file_system.h"
+#include "core/resources/sfx_text_ids.h"
 #include "core/resources/text_ids.h"
 #include "core/resources/texts.h"
 #include "core/text/code_page.h"
@@ -70,9 +71,9 @@ int ListQobArchive(SfxConsole& ui, const std::string& archiveName) {
   } catch (const OperationStopped& stop) {
     op.RaiseExitCode(stop.ExitCode());
   }
-  ui.Print(Text(TXT_SFX_LISTED_TOTAL, {files == 1 ? LoadText(TXT_SUMMARY_ONE_FILE)
-                                                  : Text(TXT_SUMMARY_FILES, {files}),
-                                       ShortSize(bytes)}));
+  ui.Print(Text(
+      TXT_SFX_LISTED_TOTAL,
+      {files == 1 ? LoadText(TXT_SUMMARY_ONE_FILE) : Text(TXT_SUMMARY_FILES, {files}), ShortSize(bytes)}));
   op.EndOperation();
   return op.ExitCode;
 }
