@@ -2,7 +2,7 @@
 # Installs the build into a temporary prefix, moves the prefix elsewhere (the programs
 # find their files relative to themselves, so the tree must work wherever it lies), and
 # runs the installed qob: an encrypted solid archive made and extracted, an error in its
-# own texts, and a self-extracting archive made with the installed module and run.
+# own texts, and self-extracting archives made with the installed modules and run.
 # Usage: installed_tree_test.sh <build folder> <source folder> <gui built: 0|1> "<module file names>"
 set -uo pipefail
 
@@ -70,14 +70,35 @@ cannot_open=$(awk -F'\t' '$1 == 501 { print $2 }' "$source/resources/texts/en.tx
 error=$("$qob" t "$work/missing.qob" 2>&1)
 [[ $error == *"${cannot_open/\%s/$work/missing.qob}"* ]] || fail "unexpected error text: $error"
 
-if [[ " ${modules[*]} " == *" basic.sfx "* ]]; then
-  "$qob" s -y -q archive.qob >"$work/sfx.log" 2>&1 || { cat "$work/sfx.log"; fail "qob s failed"; }
-  [[ -x archive.run ]] || fail "qob s made no executable archive.run"
+has_module() { [[ " ${modules[*]} " == *" $1 "* ]]; }
+# The reader looks for a QOB archive only within the first 131072 bytes of a file.
+readonly SFX_SEARCH_WINDOW=131072
+
+if has_module basic.sfx; then
   module=$prefix/libexec/ambrix/basic.sfx
-  cmp -s -n "$(stat -c %s "$module")" "$module" archive.run ||
-    fail "archive.run does not start with the installed module"
-  ./archive.run -d "$work/sfx-out" -y -psecret >"$work/run.log" 2>&1 ||
-    { cat "$work/run.log"; fail "archive.run failed"; }
-  diff -r "$work/tree" "$work/sfx-out/tree" || fail "the self-extracted tree differs"
+  status=0
+  "$qob" s -y -q archive.qob >"$work/sfx.log" 2>&1 || status=$?
+  if (($(stat -c %s "$module") <= SFX_SEARCH_WINDOW)); then
+    ((status == 0)) || { cat "$work/sfx.log"; fail "qob s failed with $status"; }
+    [[ -x archive.run ]] || fail "qob s made no executable archive.run"
+    cmp -s -n "$(stat -c %s "$module")" "$module" archive.run ||
+      fail "archive.run does not start with the installed module"
+    ./archive.run -d "$work/sfx-out" -y -psecret >"$work/run.log" 2>&1 ||
+      { cat "$work/run.log"; fail "archive.run failed"; }
+    diff -r "$work/tree" "$work/sfx-out/tree" || fail "the self-extracted tree differs"
+  else
+    # A module too big for the archive behind it to be found is refused: the installed
+    # one was read (a missing module is an open error naming it), and nothing is left.
+    grep -qF "$module" "$work/sfx.log" && { cat "$work/sfx.log"; fail "qob s did not read the installed module"; }
+    ((status == 6)) || { cat "$work/sfx.log"; fail "qob s took a module past the search window ($status)"; }
+    [[ ! -e archive.run ]] || fail "a refused conversion left archive.run"
+  fi
+fi
+if has_module zipgui.sfx; then
+  # The ZIP module finds the ZIP behind it from its end: a plain concatenation runs.
+  "$qob" a -r -q archive.zip tree >"$work/zip.log" 2>&1 || { cat "$work/zip.log"; fail "cannot make a ZIP"; }
+  cat "$prefix/libexec/ambrix/zipgui.sfx" archive.zip >zip.run && chmod +x zip.run
+  ./zip.run -d "$work/zip-out" -y >"$work/zip-run.log" 2>&1 || { cat "$work/zip-run.log"; fail "zip.run failed"; }
+  diff -r "$work/tree" "$work/zip-out/tree" || fail "the tree the ZIP module extracted differs"
 fi
 echo "installed tree: ${#expected[@]} files in place, archives made and extracted by the installed qob"
