@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 namespace qob::test {
 
@@ -51,7 +52,9 @@ std::map<std::string, std::string> TreeOf(const std::string& folder) {
   if (!std::filesystem::exists(folder)) return tree;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
     if (!entry.is_regular_file()) continue;
-    tree[std::filesystem::relative(entry.path(), folder).string()] = TempDir::Read(entry.path().string());
+    const std::string bytes = TempDir::Read(entry.path().string());
+    tree[std::filesystem::relative(entry.path(), folder).string()] =
+        std::to_string(bytes.size()) + " bytes, digest " + std::to_string(std::hash<std::string>{}(bytes));
   }
   return tree;
 }

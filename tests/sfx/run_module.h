@@ -19,7 +19,8 @@ struct ModuleRun {
 ModuleRun RunProgram(const TempDir& dir, const std::string& program,
                      const std::vector<std::string>& arguments, const std::string& input = "");
 
-// Every file below folder by its relative path, with its bytes.
+// Every file below folder by its relative path, with its length and a digest of its
+// bytes, so that a difference shows as a line, not as the data.
 std::map<std::string, std::string> TreeOf(const std::string& folder);
 
 }  // namespace qob::test
