@@ -92,6 +92,18 @@ static int run(int fd, char** argv) {
   return -1;
 }
 
+/* Kernels since 6.3 make memory files that cannot be executed when asked to (the
+ * vm.memfd_noexec setting) unless MFD_EXEC says otherwise; older ones refuse that flag. */
+#ifndef MFD_EXEC
+#define MFD_EXEC 0x0010U
+#endif
+
+static int create_memory_file(void) {
+  const int fd = memfd_create("basic.sfx", MFD_CLOEXEC | MFD_EXEC);
+  if (fd >= 0 || errno != EINVAL) return fd;
+  return memfd_create("basic.sfx", MFD_CLOEXEC);
+}
+
 /* Where no executable memory file can be made (an old kernel, a noexec policy for memory
  * files): a file of our own in $TMPDIR, removed before it runs. Returns only on failure. */
 static const char* run_from_temporary_file(char** argv) {
@@ -120,10 +132,11 @@ int main(int argc, char** argv) {
   static char self[PATH_MAX];
   if (realpath("/proc/self/exe", self) == NULL) return fail(TEXT_SFX_CANNOT_UNPACK, strerror(errno));
   self_name = self;
-  /* Set for the extractor only: the launcher's own environment is the one it passes on. */
+  /* Run from memory, the extractor's /proc/self/exe names no file; this does. The
+   * extractor removes it, so that nothing it starts inherits it (sfx/common/self_path.h). */
   if (setenv("AMBRIX_SFX_ARCHIVE", self, 1) != 0) return fail(TEXT_SFX_CANNOT_UNPACK, strerror(errno));
 
-  const int memory = memfd_create("basic.sfx", MFD_CLOEXEC);
+  const int memory = create_memory_file();
   if (memory >= 0) {
     const char* error = unpack(memory);
     if (error != NULL) return fail(TEXT_SFX_CANNOT_UNPACK, error);

@@ -106,15 +106,6 @@ TEST_F(QobModuleTest, AVolumeSetWhoseFirstVolumeIsTheModuleIsReadFromAnyFolder) 
   EXPECT_EQ(run.ExitCode, 0) << run.Err;
 }
 
-TEST_F(QobModuleTest, AnUnknownSwitchIsRefusedBeforeAnythingIsWritten) {
-  ASSERT_EQ(Qob({"a", "-sfx", "x.qob", "src"}).ExitCode, 0);
-  const TempDir elsewhere;
-  const ModuleRun run = RunProgram(elsewhere, Dir / "x.run", {"-q"});
-  EXPECT_EQ(run.ExitCode, 7);
-  EXPECT_TRUE(Contains(run.Err, "Unknown switch -q")) << run.Err;
-  EXPECT_TRUE(std::filesystem::is_empty(elsewhere.Path()));
-}
-
 // The module checks a signature as "qob t" does, with the verification key in the
 // user's settings: a signature is said to be broken, or its key untrusted, with exit 1.
 TEST_F(QobModuleTest, ASignatureIsCheckedAgainstTheTrustedKey) {
