@@ -7,6 +7,8 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libssl-dev
+  # basic.sfx: its extractor is packed with xz and unpacked with liblzma
+  xz-utils liblzma-dev
   clang libclang-rt-14-dev
   qt6-base-dev libgl-dev libzip-dev
   # the peers' tools: ZIP, CAB, ARJ and LZH archives are made and checked with them in

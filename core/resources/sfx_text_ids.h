@@ -13,6 +13,8 @@ enum SfxTextId : int {
   TXT_SFX_FOLDER_MISSING = 1603,
   TXT_SFX_USAGE = 1604,
   TXT_SFX_LISTED_TOTAL = 1605,
+  TXT_SFX_CANNOT_UNPACK = 1606,
+  TXT_SFX_CANNOT_RUN = 1607,
 };
 
 }  // namespace qob

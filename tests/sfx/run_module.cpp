@@ -32,8 +32,13 @@ ModuleRun RunProgram(const TempDir& dir, const std::string& program,
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
-    setenv("HOME", dir.Path().c_str(), 1);
+    // The folder is the home of the programs run there: their settings are its own.
+    const std::string home = dir.Path().string();
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+    setenv("XDG_STATE_HOME", (home + "/.state").c_str(), 1);
     setenv("LC_ALL", "C", 1);
+    unsetenv("qob");
     execv(argv[0], argv.data());
     dprintf(2, "cannot run %s: %s\n", argv[0], strerror(errno));
     _exit(127);
