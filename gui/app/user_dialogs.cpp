@@ -5,9 +5,11 @@
 #include <QInputDialog>
 #include <QMenu>
 #include <QMessageBox>
+#include <algorithm>
 
 #include "core/resources/text_ids.h"
 #include "core/resources/texts.h"
+#include "gui/widgets/favorites_dialog.h"
 
 namespace ambrix {
 
@@ -18,8 +20,24 @@ QString Text(int id, const std::vector<qob::TextArg>& args = {}) {
 enum TextNumber {
   TEXT_FILE_MASK = qob::TXT_FILE_MASK,
   TEXT_ABOUT_TITLE = qob::TXT_ABOUT_TITLE,
-  TEXT_ABOUT = qob::TXT_ABOUT_TEXT
+  TEXT_ABOUT = qob::TXT_ABOUT_TEXT,
+  TEXT_ARCHIVE_NAME_TITLE = qob::TXT_ARCHIVE_NAME_TITLE,
+  TEXT_ARCHIVE_NAME_LABEL = qob::TXT_ARCHIVE_NAME_LABEL,
+  TEXT_ADD_FAVORITE_TITLE = qob::TXT_ADD_FAVORITE_TITLE,
+  TEXT_ADD_FAVORITE_LABEL = qob::TXT_ADD_FAVORITE_LABEL
 };
+
+// A line of text in a small dialog wide enough for a path; nothing when cancelled or empty.
+std::optional<QString> AskLine(QWidget* owner, const QString& title, const QString& label,
+                               const QString& text) {
+  QInputDialog dialog(owner);
+  dialog.setWindowTitle(title);
+  dialog.setLabelText(label);
+  dialog.setTextValue(text);
+  dialog.resize(std::max(dialog.sizeHint().width(), 520), dialog.sizeHint().height());
+  if (dialog.exec() != QDialog::Accepted || dialog.textValue().trimmed().isEmpty()) return std::nullopt;
+  return dialog.textValue().trimmed();
+}
 }  // namespace
 
 bool WidgetDialogs::AskYesNo(const QString& title, const QString& text) {
@@ -62,6 +80,21 @@ void WidgetDialogs::ShowAbout() {
   box.setText(Text(TEXT_ABOUT, {QApplication::applicationVersion().toStdString()}));
   box.setStandardButtons(QMessageBox::Ok);
   box.exec();
+}
+
+std::optional<QString> WidgetDialogs::AskArchiveName(const QString& proposed) {
+  return AskLine(Owner, Text(TEXT_ARCHIVE_NAME_TITLE), Text(TEXT_ARCHIVE_NAME_LABEL), proposed);
+}
+
+std::optional<QString> WidgetDialogs::AskFavorite(const QString& proposed) {
+  return AskLine(Owner, Text(TEXT_ADD_FAVORITE_TITLE), Text(TEXT_ADD_FAVORITE_LABEL), proposed);
+}
+
+std::optional<QStringList> WidgetDialogs::OrganizeFavorites(const QStringList& favorites,
+                                                            const QString& currentFolder) {
+  OrganizeFavoritesDialog dialog(favorites, currentFolder, Owner);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return dialog.Entries();
 }
 
 }  // namespace ambrix
