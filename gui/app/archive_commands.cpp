@@ -37,6 +37,7 @@ OperationRunner* ExtractFromArchive(QWidget* parent, const ArchiveSelection& cho
   request.DestinationFolder = destination.toStdString();
   request.WithPaths = true;
   request.Test = test;
+  request.Password = chosen.Password.toStdString();
   const QString title = Title(test ? qob::TXT_TESTING : qob::TXT_EXTRACTING_FROM, chosen.Archive);
   return RunOperation(
       parent, title,
@@ -58,6 +59,7 @@ OperationRunner* AddToArchive(QWidget* parent, const AddJob& job, std::function<
   request.PathMode = qob::PATHS_NO_BASE;
   request.Recurse = qob::RECURSE_BELOW_MASKS;
   request.PathInsideArchive = job.FolderInside.toStdString();
+  request.Password = job.Password.toStdString();
   const bool exists = QFileInfo::exists(job.Archive);
   return RunOperation(
       parent, Title(exists ? qob::TXT_UPDATING_ARCHIVE : qob::TXT_CREATING_ARCHIVE, job.Archive),

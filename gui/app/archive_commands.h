@@ -19,6 +19,7 @@ struct ArchiveSelection {
   QString FolderInside;  // "\" between levels; empty at the root
   // Full paths inside the archive; a folder stands for everything below it.
   std::vector<qob::ListItem> Items;
+  QString Password;  // the default password; empty: asked for when needed
 };
 
 // Disk files and folders to add, and where they go.
@@ -27,6 +28,7 @@ struct AddJob {
   bool Qob = true;       // the type of a new archive; false: ZIP
   QStringList Files;     // absolute paths; each goes in under its own name, a folder with all below it
   QString FolderInside;  // the folder of the archive they go into; empty: its root
+  QString Password;      // empty: none
 };
 
 class OperationRunner;

@@ -19,6 +19,7 @@
 #include "core/log/log_writer.h"
 #include "core/resources/text_ids.h"
 #include "core/resources/texts.h"
+#include "core/resources/window_text_ids.h"
 #include "core/settings/settings_store.h"
 #include "formats/shell/archive_shell.h"
 #include "gui/app/archive_commands.h"
@@ -186,7 +187,8 @@ MainWindow::MainWindow(const qob::SettingsStore& settings, UserDialogs& dialogs,
   connect(Files, &FileList::StatusTextsChanged, Status, &StatusParts::ShowTexts);
   connect(Files, &FileList::BusyText, Status, &StatusParts::ShowBusy);
   connect(Files, &FileList::LocationChanged, this, &MainWindow::UpdateLocation);
-  connect(Files, &FileList::ListingFinished, this, &MainWindow::UpdateCommandStates);
+  // The archive's line needs the whole listing; the folder path is known before.
+  connect(Files, &FileList::ListingFinished, this, &MainWindow::UpdateLocation);
   connect(Files, &FileList::ArchiveOpened, this, &MainWindow::OnArchiveOpened);
   connect(Files, &FileList::ContextMenuRequested, this, &MainWindow::ShowContextMenu);
   connect(Files, &FileList::ViewRequested, this, [this](const QString& path) {
@@ -196,6 +198,8 @@ MainWindow::MainWindow(const qob::SettingsStore& settings, UserDialogs& dialogs,
       OpenUrl(QUrl::fromLocalFile(path));
   });
   connect(Address, &AddressBox::PathChosen, this, &MainWindow::GoToPath);
+  connect(Status, &StatusParts::DriveClicked, this, [this] { Dispatch(CMD_CHANGE_DRIVE); });
+  connect(Status, &StatusParts::PasswordClicked, this, [this] { Dispatch(CMD_PASSWORD); });
   UpdateCommandStates();
 }
 
@@ -378,11 +382,9 @@ void MainWindow::UpdateCommandStates() {
 
 void MainWindow::UpdateLocation() {
   const QFileIconProvider icons;
+  Status->ShowDrive(Files->DiskFolder());
   if (Files->InArchive()) {
-    // Shown as a Linux user writes paths: "/" between the folders inside the archive too.
-    const QString inside = QString(Files->ArchiveFolder()).replace('\\', '/');
-    const QString where = inside.isEmpty() ? Files->ArchivePath() : Files->ArchivePath() + '/' + inside;
-    Address->ShowLocation(where, icons.icon(QFileInfo(Files->ArchivePath())));
+    Address->ShowLocation(Files->ArchiveDescription(), icons.icon(QFileInfo(Files->ArchivePath())));
     setWindowTitle(Text(TEXT_TITLE, {QFileInfo(Files->ArchivePath()).fileName().toStdString()}));
   } else {
     const QDir folder(Files->DiskFolder());
@@ -529,7 +531,7 @@ void MainWindow::ViewFocused(int id) {
     item.Name =
         (Files->ArchiveFolder().isEmpty() ? focused.Name : Files->ArchiveFolder() + '\\' + focused.Name)
             .toStdString();
-    Running = ExtractForViewing(this, {Files->ArchivePath(), Files->ArchiveFolder(), {item}},
+    Running = ExtractForViewing(this, {Files->ArchivePath(), Files->ArchiveFolder(), {item}, DefaultPassword},
                                 [this](const QString& copy) { OpenUrl(QUrl::fromLocalFile(copy)); });
     if (!Running)
       Dialogs.ShowError(Text(TEXT_ERROR), Text(int{qob::TXT_CANNOT_MAKE_VIEW_FOLDER},
@@ -540,7 +542,8 @@ void MainWindow::ViewFocused(int id) {
 }
 
 ArchiveSelection MainWindow::ChosenOrAll() const {
-  ArchiveSelection chosen{Files->ArchivePath(), Files->ArchiveFolder(), Files->ChosenItems()};
+  ArchiveSelection chosen{Files->ArchivePath(), Files->ArchiveFolder(), Files->ChosenItems(),
+                          DefaultPassword};
   if (!chosen.Items.empty()) return chosen;
   // Nothing chosen: everything the list shows.
   for (int row = 0; row < Files->Model().rowCount(); ++row) {
@@ -581,7 +584,7 @@ void MainWindow::AddFiles(QStringList names) {
   if (!typed) return;
   const ArchiveTarget target = ArchiveTargetOf(*typed, Files->DiskFolder());
   if (target.Path.isEmpty()) return;
-  AddJob job{target.Path, target.Qob, names, {}};
+  AddJob job{target.Path, target.Qob, names, {}, DefaultPassword};
   // Files dropped on the open archive go into the folder the list shows.
   if (Files->InArchive() && target.Path == Files->ArchivePath()) job.FolderInside = Files->ArchiveFolder();
   Running = AddToArchive(this, job, [this, archive = target.Path](int) {
@@ -740,6 +743,12 @@ void MainWindow::Dispatch(int id) {
     case CMD_CLEAR_HISTORY:
       PathList(Settings, PathList::Kind::History).Clear();
       RebuildHistoryMenu();
+      return;
+    case CMD_PASSWORD:
+      if (const std::optional<QString> password = Dialogs.AskDefaultPassword()) {
+        DefaultPassword = *password;
+        Status->ShowPasswordSet(!DefaultPassword.isEmpty());
+      }
       return;
     case CMD_ADD_FAVORITE:
       AddFavorite();

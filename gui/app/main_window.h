@@ -117,6 +117,7 @@ class MainWindow : public QMainWindow {
   QString LastMask;                   // the last mask of the select and deselect dialogs
   QString QuietArchive;               // an archive tried without an error box (a drop)
   QString StartArchive;               // the archive given at start-up
+  QString DefaultPassword;            // for adds and extractions; kept only while the program runs
   QPointer<OperationRunner> Running;  // the operation this window started last
 };
 

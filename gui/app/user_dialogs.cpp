@@ -3,12 +3,14 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <algorithm>
 
 #include "core/resources/text_ids.h"
 #include "core/resources/texts.h"
+#include "core/resources/window_text_ids.h"
 #include "gui/widgets/favorites_dialog.h"
 
 namespace ambrix {
@@ -24,7 +26,9 @@ enum TextNumber {
   TEXT_ARCHIVE_NAME_TITLE = qob::TXT_ARCHIVE_NAME_TITLE,
   TEXT_ARCHIVE_NAME_LABEL = qob::TXT_ARCHIVE_NAME_LABEL,
   TEXT_ADD_FAVORITE_TITLE = qob::TXT_ADD_FAVORITE_TITLE,
-  TEXT_ADD_FAVORITE_LABEL = qob::TXT_ADD_FAVORITE_LABEL
+  TEXT_ADD_FAVORITE_LABEL = qob::TXT_ADD_FAVORITE_LABEL,
+  TEXT_DEFAULT_PASSWORD = qob::TXT_DEFAULT_PASSWORD_TITLE,
+  TEXT_ENTER_PASSWORD = qob::TXT_ENTER_PASSWORD
 };
 
 // A line of text in a small dialog wide enough for a path; nothing when cancelled or empty.
@@ -84,6 +88,14 @@ void WidgetDialogs::ShowAbout() {
 
 std::optional<QString> WidgetDialogs::AskArchiveName(const QString& proposed) {
   return AskLine(Owner, Text(TEXT_ARCHIVE_NAME_TITLE), Text(TEXT_ARCHIVE_NAME_LABEL), proposed);
+}
+
+std::optional<QString> WidgetDialogs::AskDefaultPassword() {
+  bool ok = false;
+  const QString password = QInputDialog::getText(
+      Owner, Text(TEXT_DEFAULT_PASSWORD), Text(TEXT_ENTER_PASSWORD), QLineEdit::Password, QString(), &ok);
+  if (!ok) return std::nullopt;
+  return password;
 }
 
 std::optional<QString> WidgetDialogs::AskFavorite(const QString& proposed) {

@@ -27,6 +27,9 @@ class UserDialogs {
   virtual void ShowAbout() = 0;
   // The archive an add goes to, proposed and edited as text; nothing when cancelled.
   virtual std::optional<QString> AskArchiveName(const QString& proposed) = 0;
+  // The default password for later adds and extractions: empty clears it; nothing
+  // when cancelled.
+  virtual std::optional<QString> AskDefaultPassword() = 0;
   // The path to add to the favorites, proposed and edited; nothing when cancelled.
   virtual std::optional<QString> AskFavorite(const QString& proposed) = 0;
   // The favorites as organized, in their new order; nothing when cancelled. The
@@ -47,6 +50,7 @@ class WidgetDialogs : public UserDialogs {
   std::optional<QString> ChoosePlace(const QStringList& places, const QPoint& at) override;
   void ShowAbout() override;
   std::optional<QString> AskArchiveName(const QString& proposed) override;
+  std::optional<QString> AskDefaultPassword() override;
   std::optional<QString> AskFavorite(const QString& proposed) override;
   std::optional<QStringList> OrganizeFavorites(const QStringList& favorites,
                                                const QString& currentFolder) override;

@@ -25,6 +25,7 @@
 #include "gui/app/user_dialogs.h"
 #include "gui/app/window_placement.h"
 #include "gui/filelist/file_list.h"
+#include "gui/widgets/status_parts.h"
 #include "tests/support/archive_builder.h"
 
 using namespace ambrix;
@@ -54,6 +55,8 @@ class ScriptedDialogs : public UserDialogs {
     Proposals.append(proposed);
     return ArchiveName ? ArchiveName : proposed;
   }
+  QString Password;
+  std::optional<QString> AskDefaultPassword() override { return Password; }
   std::optional<QString> AskFavorite(const QString& proposed) override {
     Proposals.append(proposed);
     return proposed;
@@ -173,6 +176,9 @@ class AppTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(!window.Busy(), 20000);
     QTRY_VERIFY_WITH_TIMEOUT(ListedNames(window.List()).contains("loose.txt"), 10000);
     QCOMPARE(window.List().ArchiveFolder(), QStringLiteral("docs"));
+    // The address box shows the archive's line, not a path.
+    QCOMPARE(window.List().ArchiveDescription(),
+             QStringLiteral("docs.qob/docs - QOB archive, unpacked size 14 bytes"));
 
     // A new folder in the archive is an empty folder added where the list is.
     window.List().StartNewFolder();
@@ -198,6 +204,24 @@ class AppTest : public QObject {
     window.Dispatch(CMD_ADD);
     QVERIFY(!window.Busy());
     QVERIFY(!QFileInfo::exists(folder.filePath("loose.qob")));
+
+    // A default password lights the status bar's indicator and enciphers what is added.
+    auto* status = window.findChild<StatusParts*>();
+    QVERIFY(status != nullptr && !status->PasswordShownSet());
+    dialogs.Password = QStringLiteral("secret");
+    window.Dispatch(CMD_PASSWORD);
+    QVERIFY(status->PasswordShownSet());
+    dialogs.ArchiveName = QStringLiteral("secret");
+    window.Dispatch(CMD_ADD);
+    QTRY_COMPARE_WITH_TIMEOUT(focusedName(), QStringLiteral("secret.qob"), 20000);
+    window.List().OpenArchive(folder.filePath("secret.qob"));
+    QVERIFY(WaitListed(window.List()));
+    const int loose = window.List().Model().FindName(QStringLiteral("loose.txt"));
+    QVERIFY(loose >= 0);
+    QVERIFY(window.List().Model().RowAt(loose).Item.Flags & qob::ITEM_ENCRYPTED);
+    dialogs.Password.clear();
+    window.Dispatch(CMD_PASSWORD);
+    QVERIFY(!status->PasswordShownSet());
   }
 
   void viewingFromAnArchiveOpensAPrivateCopy() {
