@@ -12,6 +12,8 @@ AddressBox::AddressBox(QWidget* parent) : QComboBox(parent) {
   setInsertPolicy(QComboBox::NoInsert);
   setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   setMinimumContentsLength(40);
+  // The whole width of its bar: an archive's line is longer than most paths.
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setAccessibleName(QStringLiteral("Address"));
   FillPlaces();
   connect(this, &QComboBox::activated, this, [this](int index) {
