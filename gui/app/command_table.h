@@ -38,6 +38,7 @@ inline constexpr int HISTORY_FIRST_ID = 1000;  // up to 16 recent archives
 inline constexpr int HISTORY_COUNT = 16;
 inline constexpr int FAVORITE_FIRST_ID = 1100;  // Ctrl+1 ... Ctrl+0 for the first ten
 inline constexpr int FAVORITE_KEYED_COUNT = 10;
+inline constexpr int FAVORITE_COUNT = 1024;
 
 // Command ids used by name elsewhere.
 enum CommandId : int {

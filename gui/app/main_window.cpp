@@ -15,12 +15,15 @@
 #include <QUrl>
 #include <algorithm>
 
+#include "core/file/temp_sweep.h"
 #include "core/log/log_writer.h"
 #include "core/resources/text_ids.h"
 #include "core/resources/texts.h"
+#include "core/resources/window_text_ids.h"
 #include "core/settings/settings_store.h"
 #include "formats/shell/archive_shell.h"
 #include "gui/app/archive_commands.h"
+#include "gui/app/archive_name.h"
 #include "gui/app/command_table.h"
 #include "gui/app/manual.h"
 #include "gui/app/user_dialogs.h"
@@ -32,6 +35,7 @@
 #include "gui/command/run_operation.h"
 #include "gui/filelist/file_list.h"
 #include "gui/widgets/address_box.h"
+#include "gui/widgets/path_list.h"
 #include "gui/widgets/status_parts.h"
 #include "gui/widgets/theme_icon.h"
 
@@ -43,6 +47,7 @@ enum TextNumber {
   TEXT_WARNING = 101,
   TEXT_ERROR = 102,
   TEXT_PATH_NOT_ACCESSIBLE = 108,
+  TEXT_CANNOT_CREATE_FOLDER = 503,
   TEXT_SELECT_NEW_FOLDER = 330,
   TEXT_CANNOT_OPEN = 501,
   TEXT_UNKNOWN_FORMAT = 508,
@@ -171,9 +176,8 @@ MainWindow::MainWindow(const qob::SettingsStore& settings, UserDialogs& dialogs,
     Running = ambrix::DeleteFromArchive(this, {archive, Files->ArchiveFolder(), items},
                                         [this](int) { Files->Refresh(); });
   };
-  hooks.AddFolderToArchive = [this](const QString&, const QString&, const QString&) {
-    NotAvailable(CMD_ADD);
-  };
+  hooks.AddFolderToArchive = [this](const QString& archive, const QString& folderInside,
+                                    const QString& name) { AddFolderToArchive(archive, folderInside, name); };
   Files->SetHooks(std::move(hooks));
 
   BuildActions();
@@ -183,16 +187,19 @@ MainWindow::MainWindow(const qob::SettingsStore& settings, UserDialogs& dialogs,
   connect(Files, &FileList::StatusTextsChanged, Status, &StatusParts::ShowTexts);
   connect(Files, &FileList::BusyText, Status, &StatusParts::ShowBusy);
   connect(Files, &FileList::LocationChanged, this, &MainWindow::UpdateLocation);
-  connect(Files, &FileList::ListingFinished, this, &MainWindow::UpdateCommandStates);
+  // The archive's line needs the whole listing; the folder path is known before.
+  connect(Files, &FileList::ListingFinished, this, &MainWindow::UpdateLocation);
   connect(Files, &FileList::ArchiveOpened, this, &MainWindow::OnArchiveOpened);
   connect(Files, &FileList::ContextMenuRequested, this, &MainWindow::ShowContextMenu);
   connect(Files, &FileList::ViewRequested, this, [this](const QString& path) {
     if (Files->InArchive())
-      NotAvailable(CMD_VIEW_FOCUSED);
+      ViewFocused(CMD_VIEW_FOCUSED);
     else
       OpenUrl(QUrl::fromLocalFile(path));
   });
   connect(Address, &AddressBox::PathChosen, this, &MainWindow::GoToPath);
+  connect(Status, &StatusParts::DriveClicked, this, [this] { Dispatch(CMD_CHANGE_DRIVE); });
+  connect(Status, &StatusParts::PasswordClicked, this, [this] { Dispatch(CMD_PASSWORD); });
   UpdateCommandStates();
 }
 
@@ -228,6 +235,7 @@ void MainWindow::BuildActions() {
   }
   for (int i = 0; i < FAVORITE_KEYED_COUNT; ++i) {
     auto* action = new QAction(this);
+    action->setShortcutContext(Qt::WindowShortcut);
     action->setShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_0 + (i + 1) % 10)));
     connect(action, &QAction::triggered, this, [this, id = FAVORITE_FIRST_ID + i] { Dispatch(id); });
     addAction(action);
@@ -285,61 +293,62 @@ void MainWindow::UpdateToolBarLook() {
   Tools->setToolButtonStyle(texts ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
 }
 
-QStringList MainWindow::History() const {
-  QStringList list;
-  const qob::SettingsView view = Settings.Read();
-  for (int i = 0; i < HISTORY_COUNT; ++i) {
-    const std::string entry = view.ReadText(qob::SECTION_ARC_HISTORY, std::to_string(i));
-    if (!entry.empty()) list.append(QString::fromStdString(entry));
-  }
-  return list;
-}
-
-QStringList MainWindow::Favorites() const {
-  QStringList list;
-  const qob::SettingsView view = Settings.Read();
-  for (int i = 0;; ++i) {
-    const std::optional<std::string> entry = view.FindText(qob::SECTION_FAVORITES, std::to_string(i));
-    if (!entry) break;
-    list.append(QString::fromStdString(*entry));
-  }
-  return list;
-}
-
-void MainWindow::AddToHistory(const QString& path) {
-  QStringList list = History();
-  list.removeAll(path);
-  list.prepend(path);
-  while (list.size() > HISTORY_COUNT) list.removeLast();
-  for (int i = 0; i < list.size(); ++i)
-    Settings.WriteText(qob::SECTION_ARC_HISTORY, std::to_string(i), list[i].toStdString());
-  RebuildHistoryMenu();
-}
-
 void MainWindow::RebuildHistoryMenu() {
+  const PathList history(Settings, PathList::Kind::History);
+  history.DropMissing();
   HistoryMenu->clear();
   HistoryMenu->addAction(Actions[CMD_CLEAR_HISTORY]);
-  const QStringList list = History();
+  const QStringList list = history.Entries();
   if (!list.isEmpty()) HistoryMenu->addSeparator();
-  for (int i = 0; i < list.size(); ++i) {
-    HistoryActions[i]->setText(QStringLiteral("&%1 %2").arg((i + 1) % 10).arg(list[i]));
+  for (int i = 0; i < list.size() && i < HistoryActions.size(); ++i) {
+    HistoryActions[i]->setText(history.MenuText(i, list[i]));
     HistoryActions[i]->setData(list[i]);
     HistoryMenu->addAction(HistoryActions[i]);
   }
 }
 
 void MainWindow::RebuildFavoritesMenu() {
-  FavoritesMenu->clear();
+  const PathList favorites(Settings, PathList::Kind::Favorites);
+  FavoritesMenu->clear();  // deletes the items past the tenth, which the menu owns
   FavoritesMenu->addAction(Actions[CMD_ADD_FAVORITE]);
   FavoritesMenu->addAction(Actions[CMD_ORGANIZE_FAVORITES]);
-  const QStringList list = Favorites();
+  const QStringList list = favorites.Entries();
   if (!list.isEmpty()) FavoritesMenu->addSeparator();
-  for (int i = 0; i < FavoriteActions.size(); ++i) {
-    QAction* action = FavoriteActions[i];
-    action->setData(i < list.size() ? list[i] : QString());
-    action->setText(i < list.size() ? list[i] : QString());
-    if (i < list.size()) FavoritesMenu->addAction(action);
+  for (int i = 0; i < list.size(); ++i) {
+    if (i < FavoriteActions.size()) {
+      FavoriteActions[i]->setText(favorites.MenuText(i, list[i]));
+      FavoritesMenu->addAction(FavoriteActions[i]);
+    } else {
+      QAction* action = FavoritesMenu->addAction(favorites.MenuText(i, list[i]));
+      connect(action, &QAction::triggered, this, [this, id = FAVORITE_FIRST_ID + i] { Dispatch(id); });
+    }
   }
+}
+
+void MainWindow::OpenPathListItem(const QString& path) {
+  if (QFileInfo(path).isDir()) {
+    Files->ReadFolder(path);
+    return;
+  }
+  // Anything else opens as an archive chosen in its folder would.
+  Files->ReadFolder(QFileInfo(path).absolutePath(), QFileInfo(path).fileName());
+  Files->OpenArchive(path);
+}
+
+void MainWindow::AddFavorite() {
+  const QString proposed = Files->InArchive() ? Files->ArchivePath() : Files->DiskFolder();
+  const std::optional<QString> path = Dialogs.AskFavorite(proposed);
+  if (!path) return;
+  PathList(Settings, PathList::Kind::Favorites).Add(*path);
+  RebuildFavoritesMenu();
+}
+
+void MainWindow::OrganizeFavorites() {
+  const PathList favorites(Settings, PathList::Kind::Favorites);
+  const std::optional<QStringList> list = Dialogs.OrganizeFavorites(favorites.Entries(), Files->DiskFolder());
+  if (!list) return;
+  favorites.Store(*list);
+  RebuildFavoritesMenu();
 }
 
 // --- State ---
@@ -373,11 +382,9 @@ void MainWindow::UpdateCommandStates() {
 
 void MainWindow::UpdateLocation() {
   const QFileIconProvider icons;
+  Status->ShowDrive(Files->DiskFolder());
   if (Files->InArchive()) {
-    // Shown as a Linux user writes paths: "/" between the folders inside the archive too.
-    const QString inside = QString(Files->ArchiveFolder()).replace('\\', '/');
-    const QString where = inside.isEmpty() ? Files->ArchivePath() : Files->ArchivePath() + '/' + inside;
-    Address->ShowLocation(where, icons.icon(QFileInfo(Files->ArchivePath())));
+    Address->ShowLocation(Files->ArchiveDescription(), icons.icon(QFileInfo(Files->ArchivePath())));
     setWindowTitle(Text(TEXT_TITLE, {QFileInfo(Files->ArchivePath()).fileName().toStdString()}));
   } else {
     const QDir folder(Files->DiskFolder());
@@ -420,13 +427,20 @@ void MainWindow::dropEvent(QDropEvent* event) {
     if (url.isLocalFile()) names.append(url.toLocalFile());
   if (names.isEmpty()) return;
   event->acceptProposedAction();
+  DropFiles(names);
+}
+
+void MainWindow::DropFiles(const QStringList& names) {
+  if (Busy() || names.isEmpty()) return;
   // One file dropped on a disk folder may be an archive to open; anything else is added.
   if (names.size() == 1 && !Files->InArchive() && QFileInfo(names.front()).isFile()) {
     QuietArchive = QFileInfo(names.front()).absoluteFilePath();
     Files->OpenArchive(names.front());
     return;
   }
-  NotAvailable(CMD_ADD);
+  QStringList absolute;
+  for (const QString& name : names) absolute.append(QFileInfo(name).absoluteFilePath());
+  AddFiles(absolute);
 }
 
 void MainWindow::OnArchiveOpened(const QString& path, int result) {
@@ -435,14 +449,15 @@ void MainWindow::OnArchiveOpened(const QString& path, int result) {
   const bool start = !StartArchive.isEmpty() && path == StartArchive;
   if (start) StartArchive.clear();
   if (result == qob::OPEN_DONE) {
-    AddToHistory(path);
+    PathList(Settings, PathList::Kind::History).Add(path);
+    RebuildHistoryMenu();
     UpdateCommandStates();
     if (start) emit StartArchiveResult(true);
     return;
   }
   if (quiet) {
-    // A dropped file that is no archive goes to the add dialog.
-    NotAvailable(CMD_ADD);
+    // A dropped file that is no archive is added to one.
+    AddFiles({path});
     return;
   }
   const QString text = result == qob::OPEN_NOT_READABLE ? Text(TEXT_CANNOT_OPEN, {path.toStdString()})
@@ -511,15 +526,24 @@ void MainWindow::ViewFocused(int id) {
   const ListRow& focused = Files->Model().RowAt(row);
   if (focused.Item.IsFolder()) return;
   if (Files->InArchive()) {
-    // Viewing from an archive extracts the file first: that runs as an operation.
-    NotAvailable(id);
+    // Viewing from an archive extracts a copy first, as an operation.
+    qob::ListItem item = focused.Item;
+    item.Name =
+        (Files->ArchiveFolder().isEmpty() ? focused.Name : Files->ArchiveFolder() + '\\' + focused.Name)
+            .toStdString();
+    Running = ExtractForViewing(this, {Files->ArchivePath(), Files->ArchiveFolder(), {item}, DefaultPassword},
+                                [this](const QString& copy) { OpenUrl(QUrl::fromLocalFile(copy)); });
+    if (!Running)
+      Dialogs.ShowError(Text(TEXT_ERROR), Text(int{qob::TXT_CANNOT_MAKE_VIEW_FOLDER},
+                                               {qob::SystemTempFolder(), focused.Name.toStdString()}));
     return;
   }
   OpenUrl(QUrl::fromLocalFile(QDir(Files->DiskFolder()).filePath(focused.Name)));
 }
 
 ArchiveSelection MainWindow::ChosenOrAll() const {
-  ArchiveSelection chosen{Files->ArchivePath(), Files->ArchiveFolder(), Files->ChosenItems()};
+  ArchiveSelection chosen{Files->ArchivePath(), Files->ArchiveFolder(), Files->ChosenItems(),
+                          DefaultPassword};
   if (!chosen.Items.empty()) return chosen;
   // Nothing chosen: everything the list shows.
   for (int row = 0; row < Files->Model().rowCount(); ++row) {
@@ -542,6 +566,49 @@ void MainWindow::RunExtraction(bool test) {
     destination = QString::fromStdString(defaultFolder);
   Running = ExtractFromArchive(this, ChosenOrAll(), destination, test, [this, test](int) {
     if (!test && !Files->InArchive()) Files->Refresh();
+  });
+}
+
+void MainWindow::AddFiles(QStringList names) {
+  if (names.isEmpty() && !Files->InArchive()) {
+    for (const qob::ListItem& item : Files->ChosenItems()) names.append(QString::fromStdString(item.Name));
+    const int row = Files->FocusedRow();
+    if (names.isEmpty() && row >= 0 && !Files->Model().RowAt(row).Parent)
+      names.append(QDir(Files->DiskFolder()).filePath(Files->Model().RowAt(row).Name));
+  }
+  if (names.isEmpty()) return;
+  const bool singleFolder = names.size() == 1 && QFileInfo(names.front()).isDir();
+  const QString proposed = Files->InArchive() ? Files->ArchivePath()
+                                              : ProposedArchiveName(names, singleFolder, Files->DiskFolder());
+  const std::optional<QString> typed = Dialogs.AskArchiveName(QDir::toNativeSeparators(proposed));
+  if (!typed) return;
+  const ArchiveTarget target = ArchiveTargetOf(*typed, Files->DiskFolder());
+  if (target.Path.isEmpty()) return;
+  AddJob job{target.Path, target.Qob, names, {}, DefaultPassword};
+  // Files dropped on the open archive go into the folder the list shows.
+  if (Files->InArchive() && target.Path == Files->ArchivePath()) job.FolderInside = Files->ArchiveFolder();
+  Running = AddToArchive(this, job, [this, archive = target.Path](int) {
+    if (Files->InArchive())
+      Files->Refresh();
+    else
+      Files->ReadFolder(Files->DiskFolder(), QFileInfo(archive).fileName());
+  });
+}
+
+void MainWindow::AddFolderToArchive(const QString& archive, const QString& folderInside,
+                                    const QString& name) {
+  // The new folder is made on disk, empty, and added from there.
+  const QString temp = MakePrivateTempFolder();
+  if (temp.isEmpty() || !QDir(temp).mkdir(name)) {
+    QDir(temp).removeRecursively();
+    Dialogs.ShowError(Text(TEXT_ERROR), Text(TEXT_CANNOT_CREATE_FOLDER, {name.toStdString()}));
+    Files->Refresh();
+    return;
+  }
+  AddJob job{archive, true, {QDir(temp).filePath(name)}, folderInside};
+  Running = AddToArchive(this, job, [this, temp](int) {
+    QDir(temp).removeRecursively();
+    Files->Refresh();
   });
 }
 
@@ -617,12 +684,12 @@ void MainWindow::Dispatch(int id) {
   }
   if (id >= HISTORY_FIRST_ID && id < HISTORY_FIRST_ID + HISTORY_COUNT) {
     const QString path = HistoryActions[id - HISTORY_FIRST_ID]->data().toString();
-    if (!path.isEmpty()) Files->OpenArchive(path);
+    if (!path.isEmpty()) OpenPathListItem(path);
     return;
   }
-  if (id >= FAVORITE_FIRST_ID && id < FAVORITE_FIRST_ID + FAVORITE_KEYED_COUNT) {
-    const QString place = FavoriteActions[id - FAVORITE_FIRST_ID]->data().toString();
-    if (!place.isEmpty()) GoToPath(place);
+  if (id >= FAVORITE_FIRST_ID && id < FAVORITE_FIRST_ID + FAVORITE_COUNT) {
+    const QStringList favorites = PathList(Settings, PathList::Kind::Favorites).Entries();
+    if (id - FAVORITE_FIRST_ID < favorites.size()) OpenPathListItem(favorites[id - FAVORITE_FIRST_ID]);
     return;
   }
   const int sortKey = SortKeyForCommand(id);
@@ -674,8 +741,24 @@ void MainWindow::Dispatch(int id) {
                           QApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier));
       return;
     case CMD_CLEAR_HISTORY:
-      Settings.DeleteKey(qob::SECTION_ARC_HISTORY);
+      PathList(Settings, PathList::Kind::History).Clear();
       RebuildHistoryMenu();
+      return;
+    case CMD_PASSWORD:
+      if (const std::optional<QString> password = Dialogs.AskDefaultPassword()) {
+        DefaultPassword = *password;
+        Status->ShowPasswordSet(!DefaultPassword.isEmpty());
+      }
+      return;
+    case CMD_ADD_FAVORITE:
+      AddFavorite();
+      return;
+    case CMD_ORGANIZE_FAVORITES:
+      OrganizeFavorites();
+      return;
+    case CMD_ADD:
+    case CMD_TB_ADD:
+      AddFiles({});
       return;
     case CMD_VIEW_LOG: {
       const QString log = QString::fromStdString(qob::LogWriter::DefaultPath());

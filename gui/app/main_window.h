@@ -58,6 +58,8 @@ class MainWindow : public QMainWindow {
   bool TakeArchive(const QString& path);
   // Opens the archive given at start-up; the answer comes as StartArchiveResult.
   void OpenStartArchive(const QString& path);
+  // Files dropped on the window (absolute or relative to the current folder).
+  void DropFiles(const QStringList& names);
   // The current folder, the placement and the list's layout, as closing keeps them.
   void StoreState();
 
@@ -78,9 +80,9 @@ class MainWindow : public QMainWindow {
   void UpdateToolBarLook();
   void RebuildHistoryMenu();
   void RebuildFavoritesMenu();
-  void AddToHistory(const QString& path);
-  QStringList History() const;
-  QStringList Favorites() const;
+  void OpenPathListItem(const QString& path);
+  void AddFavorite();
+  void OrganizeFavorites();
   void UpdateCommandStates();
   void UpdateLocation();
   void ShowContextMenu(const QPoint& at);
@@ -93,6 +95,10 @@ class MainWindow : public QMainWindow {
   // The chosen items of the open archive, or all it lists when none are chosen.
   ArchiveSelection ChosenOrAll() const;
   void RunExtraction(bool test);
+  // Adds disk files (absolute paths; none: the chosen or focused items of the listed
+  // folder) to the archive the user names.
+  void AddFiles(QStringList names);
+  void AddFolderToArchive(const QString& archive, const QString& folderInside, const QString& name);
   void RepairFocused();
 
   const qob::SettingsStore& Settings;
@@ -107,10 +113,11 @@ class MainWindow : public QMainWindow {
   QMenu* FavoritesMenu = nullptr;
   QHash<int, QAction*> Actions;
   QList<QAction*> HistoryActions;
-  QList<QAction*> FavoriteActions;
+  QList<QAction*> FavoriteActions;    // the first ten favorites, with their keys
   QString LastMask;                   // the last mask of the select and deselect dialogs
   QString QuietArchive;               // an archive tried without an error box (a drop)
   QString StartArchive;               // the archive given at start-up
+  QString DefaultPassword;            // for adds and extractions; kept only while the program runs
   QPointer<OperationRunner> Running;  // the operation this window started last
 };
 

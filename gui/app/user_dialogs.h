@@ -25,6 +25,17 @@ class UserDialogs {
   // One of the places, in a menu at the point; nothing when none was chosen.
   virtual std::optional<QString> ChoosePlace(const QStringList& places, const QPoint& at) = 0;
   virtual void ShowAbout() = 0;
+  // The archive an add goes to, proposed and edited as text; nothing when cancelled.
+  virtual std::optional<QString> AskArchiveName(const QString& proposed) = 0;
+  // The default password for later adds and extractions: empty clears it; nothing
+  // when cancelled.
+  virtual std::optional<QString> AskDefaultPassword() = 0;
+  // The path to add to the favorites, proposed and edited; nothing when cancelled.
+  virtual std::optional<QString> AskFavorite(const QString& proposed) = 0;
+  // The favorites as organized, in their new order; nothing when cancelled. The
+  // organizer's Add inserts currentFolder.
+  virtual std::optional<QStringList> OrganizeFavorites(const QStringList& favorites,
+                                                       const QString& currentFolder) = 0;
 };
 
 // The real dialogs, owned by the window.
@@ -38,6 +49,11 @@ class WidgetDialogs : public UserDialogs {
   std::optional<QString> AskMask(const QString& title, const QStringList& history) override;
   std::optional<QString> ChoosePlace(const QStringList& places, const QPoint& at) override;
   void ShowAbout() override;
+  std::optional<QString> AskArchiveName(const QString& proposed) override;
+  std::optional<QString> AskDefaultPassword() override;
+  std::optional<QString> AskFavorite(const QString& proposed) override;
+  std::optional<QStringList> OrganizeFavorites(const QStringList& favorites,
+                                               const QString& currentFolder) override;
 
  private:
   QWidget* Owner;

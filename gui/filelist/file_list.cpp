@@ -18,6 +18,7 @@
 #include "formats/interfaces/archive_types.h"
 #include "formats/shell/archive_shell.h"
 #include "gui/filelist/delete_question.h"
+#include "gui/filelist/status_texts.h"
 
 namespace ambrix {
 
@@ -344,6 +345,7 @@ void FileList::OnFinished(quint64 ticket, const ambrix::ListingEnd& end) {
       if (ListModel.rowCount() == 0) ListModel.AddParentRow();
       FolderInside = end.ArchiveFolder;
       Supported = end.SupportedOps;
+      Info = end.Info;
       emit LocationChanged();
       FinishListing(PendingFocus);
       return;
@@ -481,6 +483,10 @@ void FileList::ScheduleStatus() {
 }
 
 // --- Changes ---
+
+QString FileList::ArchiveDescription() const {
+  return ArchiveMode ? ArchiveLine(QFileInfo(Archive).fileName(), FolderInside, Info) : QString();
+}
 
 QString FileList::FullPath(const QString& name) const {
   if (ArchiveMode) return FolderInside.isEmpty() ? name : FolderInside + '\\' + name;

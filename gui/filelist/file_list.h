@@ -62,6 +62,8 @@ class FileList : public QStackedWidget {
   const QString& ArchiveFolder() const { return FolderInside; }
   // What the open archive's type supports (the shell's operations mask).
   unsigned SupportedOps() const { return Supported; }
+  // The open archive's line for the address box; empty in folder mode.
+  QString ArchiveDescription() const;
   // No reading is under way.
   bool Idle() const { return !Reading; }
 
@@ -159,6 +161,7 @@ class FileList : public QStackedWidget {
   QString Archive;
   QString FolderInside;
   unsigned Supported = 0;
+  qob::ArchiveInfo Info;  // of the open archive
   quint64 Ticket = 0;
   bool Reading = false;
   Pending Kind = Pending::None;

@@ -73,6 +73,7 @@ void FileListModel::Append(const std::vector<qob::ListItem>& items) {
     row.Item = item;
     row.Name = QString::fromStdString(item.Name);
     row.TypeText = TypeTextFor(item, row.Name);
+    row.NameKey = NameSortKey(row.Name);
     Rows.push_back(std::move(row));
   }
   endInsertRows();

@@ -17,13 +17,18 @@ constexpr int ARCHIVE_COLUMN_KEYS[] = {SORT_NAME, SORT_SIZE, SORT_PACKED, SORT_T
 
 // Names compare without case in the user's locale order. One collator per thread: the
 // list sorts on the window's thread, tests may sort elsewhere.
-int CompareNames(const QString& a, const QString& b) {
+const QCollator& NameCollator() {
   thread_local const QCollator collator = [] {
     QCollator made;
     made.setCaseSensitivity(Qt::CaseInsensitive);
     return made;
   }();
-  return collator.compare(a, b);
+  return collator;
+}
+
+int CompareNames(const ListRow& a, const ListRow& b) {
+  if (a.NameKey && b.NameKey) return a.NameKey->compare(*b.NameKey);
+  return NameCollator().compare(a.Name, b.Name);
 }
 
 // Type texts compare byte by byte as unsigned characters (of their UTF-8 form).
@@ -42,6 +47,10 @@ int CompareLargerFirst(T a, T b) {
 }
 
 }  // namespace
+
+QCollatorSortKey NameSortKey(const QString& name) {
+  return NameCollator().sortKey(name);
+}
 
 int SortKeyForColumn(bool archiveMode, int column) {
   if (archiveMode) return column >= 0 && column < 5 ? ARCHIVE_COLUMN_KEYS[column] : -1;
@@ -82,7 +91,7 @@ bool RowBefore(const ListRow& a, const ListRow& b, int sortKey) {
       break;
   }
   // Equal sizes and types fall back to the names; so does everything under the name key.
-  if (result == 0 && key != SORT_TIME) result = CompareNames(a.Name, b.Name);
+  if (result == 0 && key != SORT_TIME) result = CompareNames(a, b);
   return reversed ? result > 0 : result < 0;
 }
 

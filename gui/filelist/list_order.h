@@ -3,7 +3,9 @@
 // which key a column or a "Sort by" item stands for, and the comparison of two rows with
 // its fixed tie-breaks (".." first, folders before files in both directions).
 
+#include <QCollatorSortKey>
 #include <QString>
+#include <optional>
 
 #include "formats/interfaces/archive_types.h"
 
@@ -26,6 +28,10 @@ struct ListRow {
   qob::ListItem Item;
   QString Name;
   QString TypeText;
+  // The name's collation key (NameSortKey), made as the row arrives: comparing two
+  // keys is a plain byte comparison, where comparing two names runs the collator each
+  // time; it keeps sorting 100,000 rows on the window's thread short.
+  std::optional<QCollatorSortKey> NameKey;
   bool Parent = false;
   bool Marked = false;
 };
@@ -39,6 +45,9 @@ int NextSortKey(int stored, int chosen);
 int SortKeyForColumn(bool archiveMode, int column);
 // The column that shows a key's arrow, -1 for none (original order).
 int ColumnForSortKey(bool archiveMode, int sortKey);
+
+// The key a name is compared by: without case, in the user's locale order.
+QCollatorSortKey NameSortKey(const QString& name);
 
 // True when row a goes before row b under the key (with SORT_REVERSED for the other
 // direction).

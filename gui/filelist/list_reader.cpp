@@ -144,6 +144,7 @@ void ListReader::ListArchiveFolder(quint64 ticket) {
   ListingEnd end;
   end.ArchiveFolder = QString::fromStdString(folder);
   end.SupportedOps = Shell->GetSupportedOps();
+  end.Info = Shell->GetInfo();
   emit Finished(ticket, end);
 }
 

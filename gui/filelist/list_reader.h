@@ -36,6 +36,7 @@ struct ListingEnd {
   QString ArchiveFolder;       // archive mode: the folder inside the archive listed
   bool FolderRefused = false;  // ChangeFolder refused (".." at the archive's root)
   unsigned SupportedOps = 0;   // archive mode: what the archive's type can do (the shell's mask)
+  qob::ArchiveInfo Info;       // archive mode: what the archive is (the address box's line)
 };
 
 class ListReader : public QObject {

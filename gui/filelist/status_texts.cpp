@@ -1,12 +1,18 @@
 #include "gui/filelist/status_texts.h"
 
 #include <QLocale>
+#include <QStringList>
 
+#include "core/resources/text_ids.h"
 #include "core/resources/texts.h"
+#include "core/resources/window_text_ids.h"
+#include "formats/interfaces/archive_types.h"
 
 namespace ambrix {
 
 namespace {
+
+enum TextNumber { TEXT_UNPACKED_SIZE = 965, TEXT_AUTHENTICITY = 966 };
 
 QString Text(int id) {
   return QString::fromStdString(qob::LoadText(id));
@@ -31,6 +37,25 @@ QString CountsText(int leadTextId, const RowCounts& counts) {
     text += Formatted(counts.Files == 1 ? 421 : 422, bytes, counts.Files);
   }
   return text.trimmed();
+}
+
+QString ArchiveLine(const QString& fileName, const QString& folderInside, const qob::ArchiveInfo& info) {
+  QString where = fileName;
+  // The folder inside is written as the rest of a Linux desktop writes paths.
+  if (!folderInside.isEmpty()) where += '/' + QString(folderInside).replace('\\', '/');
+  QStringList kind;
+  if (info.Solid) kind.append(Text(int{qob::TXT_KIND_SOLID}));
+  if (info.SfxOffset > 0) kind.append(QStringLiteral("SFX"));
+  kind.append(QString::fromStdString(info.TypeName));
+  kind.append(Text(int{info.Volume ? qob::TXT_KIND_VOLUME : qob::TXT_KIND_ARCHIVE}));
+  const std::string bytes = QLocale().toString(static_cast<qulonglong>(info.Unpacked)).toStdString();
+  const std::string size = qob::FormatText(qob::LoadText(TEXT_UNPACKED_SIZE), {qob::TextArg(bytes)});
+  const std::string first = where.toStdString();
+  const std::string second = kind.join(' ').toStdString();
+  QString line = QString::fromStdString(qob::FormatText(
+      qob::LoadText(qob::TXT_ARCHIVE_LINE), {qob::TextArg(first), qob::TextArg(second), qob::TextArg(size)}));
+  if (info.Authenticity) line += QStringLiteral(", ") + Text(TEXT_AUTHENTICITY);
+  return line;
 }
 
 }  // namespace ambrix

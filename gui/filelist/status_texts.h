@@ -21,3 +21,15 @@ inline constexpr int TEXT_SELECTED = 420;
 inline constexpr int TEXT_TOTAL = 426;
 
 }  // namespace ambrix
+
+namespace qob {
+struct ArchiveInfo;
+}
+
+namespace ambrix {
+
+// The address box's line for an open archive: "name[/folder] - [solid ][SFX ]QOB
+// archive|volume, unpacked size N bytes[, authenticity verification]".
+QString ArchiveLine(const QString& fileName, const QString& folderInside, const qob::ArchiveInfo& info);
+
+}  // namespace ambrix

@@ -12,11 +12,15 @@ AddressBox::AddressBox(QWidget* parent) : QComboBox(parent) {
   setInsertPolicy(QComboBox::NoInsert);
   setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   setMinimumContentsLength(40);
+  // The whole width of its bar: an archive's line is longer than most paths.
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setAccessibleName(QStringLiteral("Address"));
   FillPlaces();
   connect(this, &QComboBox::activated, this, [this](int index) {
     if (Filling) return;
     const QString path = index > 0 ? itemData(index).toString() : currentText();
+    // The archive's line is no path: Enter on what is shown stays where the list is.
+    if (index <= 0 && path == Shown) return;
     if (!path.isEmpty()) emit PathChosen(path);
   });
 }
@@ -54,6 +58,7 @@ void AddressBox::ShowLocation(const QString& text, const QIcon& icon) {
   setItemText(0, text);
   setItemIcon(0, icon);
   setItemData(0, QString());
+  Shown = text;
   setCurrentIndex(0);
   lineEdit()->setText(text);
   lineEdit()->setCursorPosition(0);

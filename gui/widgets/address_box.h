@@ -26,6 +26,7 @@ class AddressBox : public QComboBox {
  private:
   void FillPlaces();
   bool Filling = false;
+  QString Shown;  // the text ShowLocation put there: Enter on it goes nowhere new
 };
 
 }  // namespace ambrix

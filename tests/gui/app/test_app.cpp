@@ -4,15 +4,20 @@
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
+#include <QUrl>
+#include <functional>
 #include <future>
 #include <set>
 
 #include "core/file/temp_sweep.h"
 #include "core/settings/settings_store.h"
+#include "gui/app/archive_name.h"
 #include "gui/app/command_table.h"
 #include "gui/app/main_window.h"
 #include "gui/app/single_instance.h"
@@ -20,6 +25,7 @@
 #include "gui/app/user_dialogs.h"
 #include "gui/app/window_placement.h"
 #include "gui/filelist/file_list.h"
+#include "gui/widgets/status_parts.h"
 #include "tests/support/archive_builder.h"
 
 using namespace ambrix;
@@ -42,11 +48,43 @@ class ScriptedDialogs : public UserDialogs {
   std::optional<QString> AskMask(const QString&, const QStringList&) override { return std::nullopt; }
   std::optional<QString> ChoosePlace(const QStringList&, const QPoint&) override { return std::nullopt; }
   void ShowAbout() override { Notes.append(QStringLiteral("about")); }
+  // The archive name typed: the proposal itself unless ArchiveName is given.
+  std::optional<QString> ArchiveName;
+  QStringList Proposals;
+  std::optional<QString> AskArchiveName(const QString& proposed) override {
+    Proposals.append(proposed);
+    return ArchiveName ? ArchiveName : proposed;
+  }
+  QString Password;
+  std::optional<QString> AskDefaultPassword() override { return Password; }
+  std::optional<QString> AskFavorite(const QString& proposed) override {
+    Proposals.append(proposed);
+    return proposed;
+  }
+  // The organizer's answer made from the list it was shown; none: cancelled.
+  std::function<std::optional<QStringList>(const QStringList&)> Organize;
+  std::optional<QStringList> OrganizeFavorites(const QStringList& favorites, const QString&) override {
+    return Organize ? Organize(favorites) : std::nullopt;
+  }
 };
 
 bool WaitListed(FileList& list) {
   QSignalSpy finished(&list, &FileList::ListingFinished);
   return finished.wait(10000);
+}
+
+QStringList ListedNames(FileList& list) {
+  QStringList names;
+  for (int row = 0; row < list.Model().rowCount(); ++row) names.append(list.Model().RowAt(row).Name);
+  names.sort();
+  return names;
+}
+
+void Write(const QString& path, const QByteArray& bytes) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write(bytes);
 }
 
 }  // namespace
@@ -59,6 +97,200 @@ class AppTest : public QObject {
     QVERIFY(Home.isValid());
     qputenv("XDG_CONFIG_HOME", Home.filePath(QStringLiteral("config")).toUtf8());
     qputenv("XDG_STATE_HOME", Home.filePath(QStringLiteral("state")).toUtf8());
+    // Copies viewed from archives go to the temporary folder: this test's own.
+    QDir().mkpath(Home.filePath(QStringLiteral("tmp")));
+    qputenv("TMPDIR", Home.filePath(QStringLiteral("tmp")).toUtf8());
+  }
+
+  void archiveNameIsProposedAndTyped() {
+    struct Proposal {
+      QStringList chosen;
+      bool folder;
+      QString where;
+      QString proposed;
+    };
+    const Proposal proposals[] = {
+        {{"/d/Report.Final.txt"}, false, "/d", "/d/Report.Final.qob"},
+        {{"/d/README"}, false, "/d", "/d/readme.qob"},
+        {{"/d/photos.2024"}, true, "/d", "/d/photos.2024.qob"},
+        {{"/d/a", "/d/b"}, false, "/d/Music", "/d/Music/Music.qob"},
+        {{"/a", "/b"}, false, "/", "/archive.qob"},
+    };
+    for (const Proposal& p : proposals)
+      QCOMPARE(ProposedArchiveName(p.chosen, p.folder, p.where), p.proposed);
+    struct Typed {
+      QString text;
+      QString path;
+      bool qob;
+    };
+    const Typed typed[] = {
+        {"backup", "/d/backup.qob", true},
+        {"\"/d/with space.zip\"", "/d/with space.zip", false},
+        {"sub/../set.ZIP", "/d/set.ZIP", false},
+        {"trailing.", "/d/trailing.qob", true},
+        {"/elsewhere/x.qob", "/elsewhere/x.qob", true},
+    };
+    for (const Typed& t : typed) {
+      const ArchiveTarget target = ArchiveTargetOf(t.text, "/d");
+      QCOMPARE(target.Path, t.path);
+      QCOMPARE(target.Qob, t.qob);
+    }
+    QVERIFY(ArchiveTargetOf("  ", "/d").Path.isEmpty());
+  }
+
+  void addGoesThroughTheNameDialogOnAWorker() {
+    QTemporaryDir folder;
+    Write(folder.filePath("docs/a.txt"), "alpha");
+    Write(folder.filePath("docs/deep/b.txt"), "beta");
+    Write(folder.filePath("loose.txt"), "loose");
+    const qob::SettingsStore settings(Home.filePath(QStringLiteral("add.ini")).toStdString());
+    ScriptedDialogs dialogs;
+    MainWindow window(settings, dialogs);
+    window.show();
+    window.List().ReadFolder(folder.path());
+    QVERIFY(WaitListed(window.List()));
+
+    // The focused folder proposes its own name; the archive appears and is focused.
+    window.List().FocusName(QStringLiteral("docs"));
+    window.Dispatch(CMD_ADD);
+    QCOMPARE(dialogs.Proposals, QStringList{folder.filePath("docs.qob")});
+    QVERIFY(window.Busy());
+    const auto focusedName = [&window] {
+      const int row = window.List().FocusedRow();
+      return row >= 0 && window.List().Idle() ? window.List().Model().RowAt(row).Name : QString();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(focusedName(), QStringLiteral("docs.qob"), 20000);
+    QVERIFY(!window.Busy());
+
+    // The folder went in under its own name, not under the folders above it.
+    window.List().OpenArchive(folder.filePath("docs.qob"));
+    QVERIFY(WaitListed(window.List()));
+    QCOMPARE(ListedNames(window.List()), (QStringList{"..", "docs"}));
+    window.List().GoTo(QStringLiteral("docs"));
+    QVERIFY(WaitListed(window.List()));
+    QCOMPARE(ListedNames(window.List()), (QStringList{"..", "a.txt", "deep"}));
+
+    // Files dropped on the open archive go into the folder it shows.
+    window.DropFiles({folder.filePath("loose.txt")});
+    QCOMPARE(dialogs.Proposals, QStringList(2, folder.filePath("docs.qob")));
+    QTRY_VERIFY_WITH_TIMEOUT(!window.Busy(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(ListedNames(window.List()).contains("loose.txt"), 10000);
+    QCOMPARE(window.List().ArchiveFolder(), QStringLiteral("docs"));
+    // The address box shows the archive's line, not a path.
+    QCOMPARE(window.List().ArchiveDescription(),
+             QStringLiteral("docs.qob/docs - QOB archive, unpacked size 14 bytes"));
+
+    // A new folder in the archive is an empty folder added where the list is.
+    window.List().StartNewFolder();
+    auto* editor = window.List().DetailsView()->findChild<QLineEdit*>();
+    QVERIFY(editor != nullptr);
+    editor->setText(QStringLiteral("fresh"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.Busy() && ListedNames(window.List()).contains("fresh"), 20000);
+    window.List().GoTo(QStringLiteral("fresh"));
+    QVERIFY(WaitListed(window.List()));
+    QCOMPARE(window.List().ArchiveFolder(), QStringLiteral("docs\\fresh"));
+    QCOMPARE(ListedNames(window.List()), QStringList{".."});
+    window.Dispatch(CMD_UP);
+    QVERIFY(WaitListed(window.List()));
+
+    // A cancelled name adds nothing.
+    window.Dispatch(CMD_UP);
+    QVERIFY(WaitListed(window.List()));
+    window.Dispatch(CMD_UP);
+    QVERIFY(WaitListed(window.List()));
+    dialogs.ArchiveName = QString();
+    window.List().FocusName(QStringLiteral("loose.txt"));
+    window.Dispatch(CMD_ADD);
+    QVERIFY(!window.Busy());
+    QVERIFY(!QFileInfo::exists(folder.filePath("loose.qob")));
+
+    // A default password lights the status bar's indicator and enciphers what is added.
+    auto* status = window.findChild<StatusParts*>();
+    QVERIFY(status != nullptr && !status->PasswordShownSet());
+    dialogs.Password = QStringLiteral("secret");
+    window.Dispatch(CMD_PASSWORD);
+    QVERIFY(status->PasswordShownSet());
+    dialogs.ArchiveName = QStringLiteral("secret");
+    window.Dispatch(CMD_ADD);
+    QTRY_COMPARE_WITH_TIMEOUT(focusedName(), QStringLiteral("secret.qob"), 20000);
+    window.List().OpenArchive(folder.filePath("secret.qob"));
+    QVERIFY(WaitListed(window.List()));
+    const int loose = window.List().Model().FindName(QStringLiteral("loose.txt"));
+    QVERIFY(loose >= 0);
+    QVERIFY(window.List().Model().RowAt(loose).Item.Flags & qob::ITEM_ENCRYPTED);
+    dialogs.Password.clear();
+    window.Dispatch(CMD_PASSWORD);
+    QVERIFY(!status->PasswordShownSet());
+  }
+
+  void viewingFromAnArchiveOpensAPrivateCopy() {
+    QTemporaryDir folder;
+    const QString archive = folder.filePath(QStringLiteral("view.qob"));
+    qob::test::BuildArchive(archive.toStdString(), {{.Name = "docs\\note.txt", .Data = "read me"}});
+    const qob::SettingsStore settings(Home.filePath(QStringLiteral("view.ini")).toStdString());
+    ScriptedDialogs dialogs;
+    MainWindow window(settings, dialogs);
+    QList<QUrl> opened;
+    window.SetServices({{}, {}, [&opened](const QUrl& url) {
+                          opened.append(url);
+                          return true;
+                        }});
+    window.show();
+    window.List().OpenArchive(archive);
+    QVERIFY(WaitListed(window.List()));
+    window.List().GoTo(QStringLiteral("docs"));
+    QVERIFY(WaitListed(window.List()));
+    window.List().FocusName(QStringLiteral("note.txt"));
+    window.Dispatch(CMD_VIEW_FOCUSED);
+    QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 1, 20000);
+    const QString copy = opened.front().toLocalFile();
+    // In a folder of the temporary area that the sweep knows, and never the archive's.
+    const QString temp = QString::fromStdString(qob::SystemTempFolder());
+    QVERIFY2(QFileInfo(copy).absolutePath().startsWith(temp + QStringLiteral("/QobDir")), qPrintable(copy));
+    QCOMPARE(QFileInfo(copy).fileName(), QStringLiteral("note.txt"));
+    QFile file(copy);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("read me"));
+    QDir(QFileInfo(copy).absolutePath()).removeRecursively();
+  }
+
+  void favoritesAreAddedOrganizedAndKept() {
+    QTemporaryDir first;
+    QTemporaryDir second;
+    const QString one = QDir(first.path()).absolutePath();
+    const QString two = QDir(second.path()).absolutePath();
+    const qob::SettingsStore settings(Home.filePath(QStringLiteral("favorites.ini")).toStdString());
+    ScriptedDialogs dialogs;
+    {
+      MainWindow window(settings, dialogs);
+      for (const QString& place : {one, two}) {
+        window.List().ReadFolder(place);
+        QVERIFY(WaitListed(window.List()));
+        window.Dispatch(CMD_ADD_FAVORITE);
+      }
+      QCOMPARE(dialogs.Proposals, (QStringList{one, two}));
+      QStringList shown;
+      dialogs.Organize = [&shown](const QStringList& list) {
+        shown = list;
+        return QStringList{list.back(), list.front()};
+      };
+      window.Dispatch(CMD_ORGANIZE_FAVORITES);
+      QCOMPARE(shown, (QStringList{one, two}));
+    }
+    // A new window reads them in the new order: the first favorite is the second folder.
+    MainWindow again(settings, dialogs);
+    again.List().ReadFolder(one);
+    QVERIFY(WaitListed(again.List()));
+    again.Dispatch(FAVORITE_FIRST_ID);
+    QVERIFY(WaitListed(again.List()));
+    QCOMPARE(again.List().DiskFolder(), two);
+    // A cancelled organizer changes nothing.
+    dialogs.Organize = {};
+    again.Dispatch(CMD_ORGANIZE_FAVORITES);
+    again.Dispatch(FAVORITE_FIRST_ID + 1);
+    QVERIFY(WaitListed(again.List()));
+    QCOMPARE(again.List().DiskFolder(), one);
   }
 
   void keysNeverCollideWithinAMode() {
@@ -108,8 +340,8 @@ class AppTest : public QObject {
     const qob::SettingsStore settings(Home.filePath(QStringLiteral("notes.ini")).toStdString());
     ScriptedDialogs dialogs;
     MainWindow window(settings, dialogs);
-    window.Dispatch(CMD_ADD);
-    QCOMPARE(dialogs.Notes, QStringList{"This is not available yet: Add files to archive"});
+    window.Dispatch(CMD_SETTINGS);
+    QCOMPARE(dialogs.Notes, QStringList{"This is not available yet: Settings"});
   }
 
   void commandsFollowTheListsMode() {
