@@ -168,4 +168,17 @@ bool AdjustZipOffsets(int handle, std::int64_t shift) {
   return true;
 }
 
+bool ReplaceZipComment(int handle, std::string_view comment) {
+  struct stat st;
+  if (fstat(handle, &st) != 0 || comment.size() > 0xFFFF) return false;
+  const std::int64_t end = FindEnd(handle, st.st_size);
+  if (end < 0) return false;
+  std::array<std::uint8_t, 2> length{};
+  StoreLE16(length.data(), static_cast<std::uint16_t>(comment.size()));
+  const std::int64_t text = end + static_cast<std::int64_t>(ZIP_END_SIZE);
+  return ::pwrite(handle, length.data(), length.size(), end + 20) == 2 &&
+         ::pwrite(handle, comment.data(), comment.size(), text) == static_cast<ssize_t>(comment.size()) &&
+         ::ftruncate(handle, text + static_cast<off_t>(comment.size())) == 0;
+}
+
 }  // namespace qob

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 namespace qob {
 
@@ -24,5 +25,9 @@ bool AdjustZipOffsets(int handle, std::int64_t shift);
 // from the file's start (adjusted, or no module); nothing when neither leads from the
 // end record to the directory.
 std::optional<std::int64_t> ZipOffsetShortfall(int handle, std::int64_t dataStart);
+
+// Replaces the comment of the end record at the end of the file open on handle
+// (read-write); the file ends with the new comment. False when there is no such record.
+bool ReplaceZipComment(int handle, std::string_view comment);
 
 }  // namespace qob

@@ -169,10 +169,19 @@ bool ZipRewrite::Finish() {
   return true;
 }
 
-void ZipRewrite::SetArchiveTime(int handle) {
-  std::int64_t time = -1;
-  if (Op.Cmd.ArchiveTime == ARCTIME_LATEST && LatestTime > 0) time = LatestTime;
-  if (Op.Cmd.ArchiveTime == ARCTIME_KEEP && Exists) time = OldStat.st_mtime;
+std::int64_t ZipRewrite::ArchiveTime() const {
+  if (Op.Cmd.ArchiveTime == ARCTIME_LATEST && LatestTime > 0) return LatestTime;
+  if (Op.Cmd.ArchiveTime == ARCTIME_KEEP && Exists) return OldStat.st_mtime;
+  return -1;
+}
+
+void ZipRewrite::Place(const std::string& target, mode_t mode) {
+  PlaceZipWorkFile(Op, Work, target, mode, ArchiveTime());
+}
+
+namespace {
+
+void SetModified(int handle, std::int64_t time) {
   if (time < 0) return;
   struct timespec times[2];
   times[0].tv_sec = 0;
@@ -182,15 +191,18 @@ void ZipRewrite::SetArchiveTime(int handle) {
   futimens(handle, times);
 }
 
+}  // namespace
+
 // The work file takes the target's name with one rename; a work file in another file
 // system is first copied beside the target (and synced), so that the target is still
 // replaced in one step.
-void ZipRewrite::Place(const std::string& target, mode_t mode) {
-  const int handle = Work.WorkDescriptor();
+void PlaceZipWorkFile(Operation& op, ZipWorkSource& work, const std::string& target, mode_t mode,
+                      std::int64_t time) {
+  const int handle = work.WorkDescriptor();
   fchmod(handle, mode);
-  SetArchiveTime(handle);
-  if (::rename(Work.WorkName().c_str(), target.c_str()) == 0) {
-    Work.Release();
+  SetModified(handle, time);
+  if (::rename(work.WorkName().c_str(), target.c_str()) == 0) {
+    work.Release();
     return;
   }
   int error = errno;
@@ -208,7 +220,7 @@ void ZipRewrite::Place(const std::string& target, mode_t mode) {
     copied = copied && ::fsync(beside.WorkDescriptor()) == 0;
     if (copied) {
       fchmod(beside.WorkDescriptor(), mode);
-      SetArchiveTime(beside.WorkDescriptor());
+      SetModified(beside.WorkDescriptor(), time);
       if (::rename(beside.WorkName().c_str(), target.c_str()) == 0) {
         beside.Release();
         return;
@@ -216,9 +228,9 @@ void ZipRewrite::Place(const std::string& target, mode_t mode) {
     }
     error = errno;
   }
-  Op.ReportForArchive(Text(TXT_CANNOT_CREATE, {target}));
-  Op.ReportSystemError(error);
-  Op.StopOperation(EXIT_WRITE);
+  op.ReportForArchive(Text(TXT_CANNOT_CREATE, {target}));
+  op.ReportSystemError(error);
+  op.StopOperation(EXIT_WRITE);
 }
 
 }  // namespace qob

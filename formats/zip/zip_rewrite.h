@@ -48,7 +48,8 @@ class ZipRewrite {
  private:
   [[noreturn]] void StopWithZipError(const std::string& text, int exitCode);
   void OpenLibzip(int flags);
-  void SetArchiveTime(int handle);
+  // The time the new archive gets (-tk, -tl); -1 for the time of writing.
+  std::int64_t ArchiveTime() const;
 
   Operation& Op;
   ZipListing Old;
@@ -62,6 +63,12 @@ class ZipRewrite {
 // The text a -z switch names: nothing when none is named; a file that cannot be read
 // ends the run with "Cannot open %s".
 std::optional<std::string> ZipCommentFromSwitch(Operation& op);
+
+// Gives the synced work file the target's name in one rename (across file systems: a
+// synced copy beside the target, then the rename), with the permission bits mode and the
+// modification time `time` (-1: as written). A failure stops with "Cannot create %s".
+void PlaceZipWorkFile(Operation& op, ZipWorkSource& work, const std::string& target, mode_t mode,
+                      std::int64_t time);
 
 // The folder part of a path with its final "/"; empty for a bare name.
 std::string FolderOf(const std::string& path);

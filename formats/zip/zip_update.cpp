@@ -57,7 +57,6 @@ bool IsStoredExtension(const std::string& name) {
                      [&](std::string_view stored) { return CompareNoCase(extension, stored) == 0; });
 }
 
-
 void SetTimestampField(zip_t* archive, zip_uint64_t index, std::int64_t modified) {
   std::array<std::uint8_t, 5> field{};
   field[0] = TIMESTAMP_HAS_MODIFIED;
