@@ -67,10 +67,11 @@ int ZipCommand::ConvertToSfx(const SfxRequest& request) {
     ZipListing listing;
     if (ListZipArchive(request.Archive, listing) && listing.DataOffset > 0) return EXIT_SUCCESS_CODE;
   }
+  bool made = false;
   const int code = RunQobOperation(
       Host, [&](CommandData& command) { SetSfxSwitches(request, command); },
-      [](Operation& op) { ConvertZipToSfx(op); });
-  if (code == EXIT_SUCCESS_CODE && request.DeletePlainArchive &&
+      [&](Operation& op) { made = ConvertZipToSfx(op); });
+  if (made && code == EXIT_SUCCESS_CODE && request.DeletePlainArchive &&
       !IsSameFile(request.Archive, ZipSfxName(request.Archive)))
     ::unlink(request.Archive.c_str());
   return code;

@@ -45,7 +45,7 @@ class ZipSfxConversion {
  public:
   explicit ZipSfxConversion(Operation& op) : Op(op) {}
 
-  void Run() {
+  bool Run() {
     const std::string& name = Op.Cmd.ArchiveName;
     const std::string source = ResolvedArchivePath(name);
     const OpenFile archive(source);
@@ -67,7 +67,7 @@ class ZipSfxConversion {
     if (moduleFile.Get() < 0 || fstat(moduleFile.Get(), &moduleStat) != 0) StopCannotOpen(module);
 
     std::string target = ZipSfxName(name);
-    if (!ClaimNewName(Op, target, Op.OverwriteMode())) return;
+    if (!ClaimNewName(Op, target, Op.OverwriteMode())) return false;
     ShowArchiveAction(Op, target, false);
     const std::string folder =
         Op.Cmd.TempFolder.empty() ? FolderOf(ResolvedArchivePath(target)) : Op.Cmd.TempFolder;
@@ -103,6 +103,7 @@ class ZipSfxConversion {
       for (const ZipListedEntry& entry : listing.Entries) time = std::max(time, entry.Item.Modified);
     // A file that runs is executable for whoever may read it.
     PlaceZipWorkFile(Op, Work, ResolvedArchivePath(target), 0777 & ~ProcessUmask(), time);
+    return true;
   }
 
  private:
@@ -159,8 +160,8 @@ std::string ZipSfxName(const std::string& archiveName) {
   return ReplaceExtension(archiveName, "exe");
 }
 
-void ConvertZipToSfx(Operation& op) {
-  ZipSfxConversion(op).Run();
+bool ConvertZipToSfx(Operation& op) {
+  return ZipSfxConversion(op).Run();
 }
 
 }  // namespace qob

@@ -18,7 +18,7 @@ namespace qob {
 std::string ZipSfxName(const std::string& archiveName);
 
 // Converts Cmd.ArchiveName. -z sets the comment of the new file; -tk gives it the
-// archive's time, -tl the newest entry's.
-void ConvertZipToSfx(Operation& op);
+// archive's time, -tl the newest entry's. False when the user kept an existing target.
+bool ConvertZipToSfx(Operation& op);
 
 }  // namespace qob
