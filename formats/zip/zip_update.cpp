@@ -20,6 +20,7 @@
 #include "core/resources/text_ids.h"
 #include "core/resources/texts.h"
 #include "core/text/case.h"
+#include "formats/zip/zip_allocator.h"
 #include "formats/zip/zip_archive_handle.h"
 #include "formats/zip/zip_names.h"
 #include "formats/zip/zip_rewrite.h"
@@ -92,6 +93,7 @@ class ZipAdd {
 };
 
 void ZipAdd::Run() {
+  KeepFreedMemoryForNextEntries();
   // The scan comes before the work file exists: a folder that holds it never adds it.
   AddList list;
   FileScan scan(Op, list);
