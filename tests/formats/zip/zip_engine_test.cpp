@@ -512,6 +512,53 @@ TEST_F(ZipEngineTest, ConversionPutsTheModuleInFrontAndEveryToolReadsTheResult) 
   EXPECT_TRUE(WorkFilesIn(Dir / "").empty());
 }
 
+TEST_F(ZipEngineTest, MethodsChooseTheDeflateLevelAndStoreCompressedExtensionsBelowTheBest) {
+  Make("src/packed.zip", std::string(4000, 'z'), 0644);
+  // zipinfo's marks: stored, and deflate fast (levels 1, 2), normal, maximum (8, 9).
+  const struct {
+    int Method;
+    const char* Text;
+    const char* PackedZip;
+  } cases[] = {{0, "stor", "stor"},
+               {1, "defF", "stor"},
+               {3, "defN", "stor"},
+               {4, "defX", "stor"},
+               {5, "defX", "defX"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Method);
+    fs::remove(Dir / "m.zip");
+    AddRequest request;
+    request.Archive = Dir / "m.zip";
+    request.Qob = false;
+    request.Method = c.Method;
+    request.Items = {ItemNamed("src/a.txt"), ItemNamed("src/packed.zip")};
+    const fs::path before = fs::current_path();
+    fs::current_path(Dir.Path());
+    ASSERT_EQ(Command.Add(request), EXIT_SUCCESS_CODE);
+    fs::current_path(before);
+    const ToolRun info = RunTool(Dir / "", "zipinfo m.zip");
+    EXPECT_NE(info.Out.find(std::string(c.Text) + " 23-"), std::string::npos) << info.Out;
+    const std::size_t line = info.Out.find("src/packed.zip");
+    ASSERT_NE(line, std::string::npos);
+    EXPECT_GT(info.Out.rfind(c.PackedZip, line), info.Out.rfind('\n', line)) << info.Out;
+  }
+}
+
+TEST_F(ZipEngineTest, BaseFolderIsTakenOffTheExtractedNames) {
+  ASSERT_EQ(Add(Dir / "arc.zip", {"src"}), EXIT_SUCCESS_CODE);
+  ExtractRequest request;
+  request.Archive = Dir / "arc.zip";
+  request.Format = FMT_ZIP;
+  request.Items = {ItemNamed("src\\sub", 0x10)};
+  request.BaseFolder = "src";
+  request.DestinationFolder = Dir / "out";
+  request.WithPaths = true;
+  ASSERT_EQ(Command.Extract(request), EXIT_SUCCESS_CODE);
+  EXPECT_EQ(TempDir::Read(Dir / "out/sub/b.bin"), TempDir::Read(Dir / "src/sub/b.bin"));
+  EXPECT_FALSE(fs::exists(Dir / "out/src"));
+  EXPECT_FALSE(fs::exists(Dir / "out/a.txt"));
+}
+
 TEST_F(ZipEngineTest, CommentOfLengthZeroIsNoCommentWhateverFollows) {
   Dir.Write("c.zip", BuildZip({{.Name = "a", .Data = "a"}}) + "trailing bytes");
   EXPECT_EQ(Command.GetComment(Dir / "c.zip"), "");
