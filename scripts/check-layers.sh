@@ -19,7 +19,7 @@ root=${root%/}
 
 # The top folders from the bottom layer up; the position is the layer's height.
 declare -A height_of_top=([core]=0 [codec]=1 [archive]=2 [operations]=3 [formats]=4
-  [cli]=5 [gui]=5 [tools]=5)
+  [cli]=5 [gui]=5 [tools]=5 [sfx]=5)
 
 declare -A module_of_folder=()  # folder -> module name
 declare -A folder_of_module=()  # module name -> folder

@@ -30,6 +30,10 @@ std::string_view FileNamePart(std::string_view path) {
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
+bool IsSelfExtractingExtension(std::string_view extension) {
+  return CompareNoCase(extension, SFX_EXTENSION) == 0 || CompareNoCase(extension, "exe") == 0;
+}
+
 std::string AdvanceVolumeName(std::string_view name) {
   std::string_view fileName = FileNamePart(name);
   std::size_t dot = fileName.rfind('.');
@@ -43,7 +47,7 @@ std::string AdvanceVolumeName(std::string_view name) {
     base.resize(extensionStart - 1);
   }
 
-  if (extension.empty() || CompareNoCase(extension, "exe") == 0) extension = "qob";
+  if (extension.empty() || IsSelfExtractingExtension(extension)) extension = "qob";
   if (extension.size() >= 3 && IsDigit(extension[1]) && IsDigit(extension[2])) {
     CountUp(extension);
   } else {

@@ -19,7 +19,7 @@ std::string_view ExtensionOf(std::string_view path) {
 
 bool HasArchiveExtension(std::string_view name) {
   const std::string_view extension = ExtensionOf(name);
-  for (std::string_view known : {".qob", ".zip", ".exe"}) {
+  for (std::string_view known : {".qob", ".zip", ".run", ".exe"}) {
     if (CompareNoCase(extension, known) == 0) return true;
   }
   return false;

@@ -50,13 +50,14 @@ std::optional<SignatureAt> FindSignature(std::span<const std::uint8_t> firstByte
   return std::nullopt;
 }
 
-// The first volume of a set is named .qob, or .exe when it extracts itself.
+// The first volume of a set is named .qob, or .run (.exe from Windows) when it extracts
+// itself.
 bool NamesFirstVolume(std::string_view fileName) {
   const std::string_view name = FileNamePart(fileName);
   const std::size_t dot = name.rfind('.');
   if (dot == std::string_view::npos) return true;
   const std::string_view extension = name.substr(dot + 1);
-  return CompareNoCase(extension, "qob") == 0 || CompareNoCase(extension, "exe") == 0;
+  return CompareNoCase(extension, "qob") == 0 || IsSelfExtractingExtension(extension);
 }
 
 // The place of `name` in the set that begins with `first`, 1 for the first; 0 when the
@@ -163,7 +164,7 @@ bool QobFormat::Open(const std::string& fileName, std::span<const std::uint8_t> 
 }
 
 void QobFormat::StartAtFirstVolume(const std::string& fileName, std::span<const std::uint8_t> firstBytes) {
-  for (const char* extension : {"qob", "exe"}) {
+  for (const char* extension : {"qob", SFX_EXTENSION, "exe"}) {
     const std::string first = ReplaceExtension(fileName, extension);
     if (first == fileName || !FileExists(first)) continue;
     const std::optional<VolumeStart> start = OpenVolume(first, {});

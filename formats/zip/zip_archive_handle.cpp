@@ -20,7 +20,9 @@ bool ListZipArchive(const std::string& archiveName, ZipListing& listing) {
     first.resize(got);
   }
   ZipFormat reader;
-  if (reader.Bid(first) == BID_NONE || !reader.Open(archiveName, first)) return false;
+  // No bid: a self-extracting file's data may begin beyond the first bytes, and its end
+  // record finds it.
+  if (!reader.Open(archiveName, first)) return false;
   for (;;) {
     ListItem item;
     ItemDetails details;

@@ -72,12 +72,17 @@ FormatBid ZipFormat::Bid(std::span<const std::uint8_t> firstBytes) const {
 bool ZipFormat::Open(const std::string& fileName, std::span<const std::uint8_t> firstBytes) {
   Source.Close();
   const std::int64_t start = FindZipStart(firstBytes);
-  if (start < 0 || !Source.Open(fileName)) return false;
-  StartOffset = start;
+  if (!Source.Open(fileName)) return false;
+  StartOffset = std::max<std::int64_t>(start, 0);
   FirstRead = true;
   EndHasComment = false;
   ArchiveComment = false;
   const std::int64_t end = FindEndRecord();
+  // A module longer than the first bytes leaves only the end record to find the data by.
+  if (start < 0 && end < 0) {
+    Source.Close();
+    return false;
+  }
   LocalMode = end < 0;
   Position = StartOffset;
   if (!LocalMode) ReadEnd(end);
@@ -132,7 +137,15 @@ void ZipFormat::ReadEnd(std::int64_t endPosition) {
     LocalMode = true;
     return;
   }
+  // Where the directory lies tells where the data starts when its offsets count from
+  // there: a module in front may hold a local signature among its own bytes, or be longer
+  // than the first bytes searched.
+  const std::int64_t directoryStart = endPosition - static_cast<std::int64_t>(end.CentralSize);
   Position = static_cast<std::int64_t>(end.CentralOffset);
+  if (!NeedsZip64End(end) && directoryStart > Position) {
+    StartOffset = directoryStart - Position;
+    Position = directoryStart;
+  }
 }
 
 void ZipFormat::Close(ArchiveInfo& info) {

@@ -12,6 +12,7 @@
 
 #include "archive/volumes/date_name.h"
 #include "archive/volumes/volume_disk.h"
+#include "archive/volumes/volume_name.h"
 #include "core/file/file_attributes.h"
 #include "core/file/file_system.h"
 #include "core/prompts/prompts.h"
@@ -65,7 +66,7 @@ void ArchiveUpdate::Prepare() {
   SolidFlags = Cmd.SolidFlags;
   std::string& archiveName = Finishing.ArchiveName;
   if (Cmd.NameByDate) archiveName = ApplyDateToName(archiveName, Cmd.DatePattern);
-  if (Cmd.SfxWanted) archiveName = ReplaceExtension(archiveName, "exe");
+  if (Cmd.SfxWanted) archiveName = ReplaceExtension(archiveName, SFX_EXTENSION);
   Op.CurrentArchiveName = archiveName;
   Method = std::clamp(Cmd.Method, 0, 5);
   Dictionary = UsableDictionary(Cmd.Dictionary);

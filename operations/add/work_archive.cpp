@@ -30,7 +30,7 @@ std::string VolumeWorkTemplate(const std::string& target) {
   std::string_view stem = name.substr(0, dot);
   std::string_view extension = dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
   char letter = 'q';
-  if (!extension.empty() && CompareNoCase(extension, "exe") != 0) letter = extension[0];
+  if (!extension.empty() && !IsSelfExtractingExtension(extension)) letter = extension[0];
   return std::string(DiskFolderOf(target)) + std::string(stem) + '.' + letter + "_XXXXXX";
 }
 

@@ -182,10 +182,10 @@ void Extraction::NoteArchiveFiles(ArchiveRun& run, const std::string& archiveNam
 }
 
 // A later volume's name becomes the first volume's ("qob", else a self-extracting
-// "exe") when that file exists.
+// "run", or "exe" from Windows) when that file exists.
 bool Extraction::FindFirstVolume(std::string& archiveName) const {
   if (EndsWithNoCase(archiveName, ".qob")) return false;
-  for (const char* extension : {"qob", "exe"}) {
+  for (const char* extension : {"qob", SFX_EXTENSION, "exe"}) {
     std::string first = ReplaceExtension(archiveName, extension);
     // The same name again would restart for ever.
     if (first != archiveName && FileExists(first)) {

@@ -36,7 +36,7 @@ void ApplyProtection(Operation& op);
 void SetArchiveComment(Operation& op);
 
 // Converts every archive in Cmd.ArchiveNames (Cmd.ArchiveName when empty) into
-// "<name>.exe" with the module Cmd.SfxModule in front; an archive that has a module
+// "<name>.run" (the extension replaced) with the module Cmd.SfxModule in front; an archive that has a module
 // already gets the new one in its place. An archive that cannot be converted is
 // reported and skipped, and nothing of its target is left.
 void BuildSfxArchive(Operation& op);

@@ -1,4 +1,4 @@
-// Converting archives to self-extracting ones: "<name>.exe" gets the module, then the
+// Converting archives to self-extracting ones: "<name>.run" gets the module, then the
 // archive's header and blocks as they are. The archive itself stays.
 
 #include <optional>
@@ -49,7 +49,7 @@ class SfxConversion {
     for (const OldBlock& block : blocks)
       if (block.Type == BLOCK_FILE && !EntryFits(block.Header)) return;
 
-    std::string targetName = ReplaceExtension(name, "exe");
+    std::string targetName = ReplaceExtension(name, SFX_EXTENSION);
     const TargetKind kind = OpenTarget(name, targetName);
     if (kind == TargetKind::Skipped) return;
     ShowArchiveAction(Op, targetName, false);

@@ -24,6 +24,7 @@ TEST(AdvanceVolumeName, CountsTheExtensionOfTheFileNamePartUp) {
       {"arc.999", "arc.A00"},
       {"arc.exe", "arc.q00"},
       {"arc.EXE", "arc.q00"},
+      {"arc.run", "arc.q00"},
       {"arc", "arc.q00"},
       {"arc.", "arc.q00"},
       {"arc.txt", "arc.t00"},

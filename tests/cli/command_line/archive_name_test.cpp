@@ -34,6 +34,7 @@ TEST(ArchiveNameTest, ANameWithoutArchiveExtensionFindsOrGetsOne) {
       {dir / "boxed", dir / "boxed.qob"},
       {dir / "new.ZIP", dir / "new.ZIP"},
       {dir / "new.Exe", dir / "new.Exe"},
+      {dir / "new.run", dir / "new.run"},
       {dir / "new.tar", dir / "new.tar.qob"},
       {dir / "dotted.dir/new", dir / "dotted.dir/new.qob"},
       {dir / "*.qob", dir / "*.qob"},

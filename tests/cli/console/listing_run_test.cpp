@@ -18,6 +18,7 @@
 #include "operations/authenticity/identity.h"
 #include "operations/authenticity/signing.h"
 #include "tests/cli/console/run_qob.h"
+#include "tests/support/program_bytes.h"
 
 namespace qob::test {
 namespace {
@@ -146,7 +147,7 @@ TEST_F(ListingRunTest, TimesAreIsoUnderTheCLocaleAndWithTiAndTheColumnsStayAlign
 TEST_F(ListingRunTest, TheHeaderShowsTheArchiveStates) {
   Dir.Write("short.txt", "Made for the listing");
   Dir.Write("long.txt", "First line of a longer comment\nand its second line\n");
-  Dir.Write("module.sfx", std::string(1500, 'M'));
+  Dir.Write("module.sfx", AsProgram(std::string(1500, 'M')));
   struct Case {
     const char* What;
     std::vector<std::vector<std::string>> Commands;
@@ -167,7 +168,7 @@ TEST_F(ListingRunTest, TheHeaderShowsTheArchiveStates) {
        {"  Comment: First line of a longer comment...\n"}},
       {"sfx",
        {{"smodule.sfx", "arc.qob"}},
-       "arc.exe",
+       "arc.run",
        {"(SFX)", "  SFX module: 1500 bytes; the archive starts at offset 1500"}},
       {"solid", {{"a", "-s", "-rr-", "solid.qob", "small.txt"}}, "solid.qob", {"(solid)"}},
   };

@@ -12,6 +12,7 @@
 #include "core/bytes/little_endian.h"
 #include "tests/cli/console/run_qob.h"
 #include "tests/support/archive_builder.h"
+#include "tests/support/program_bytes.h"
 
 namespace qob::test {
 namespace {
@@ -42,8 +43,8 @@ class ConsoleMaintainTest : public ::testing::Test {
     BuildArchive(Dir / "arc.qob", {{.Name = "a.txt", .Data = std::string(30000, 'a'), .Compressed = true},
                                    {.Name = "b.txt", .Data = "b"}});
     Dir.Write("comment.txt", "from a file");
-    Dir.Write("basic.sfx", std::string(1500, 'M'));
-    Dir.Write("dosstub.sfx", std::string(1500, 'D'));
+    Dir.Write("basic.sfx", AsProgram(std::string(1500, 'M')));
+    Dir.Write("dosstub.sfx", AsProgram(std::string(1500, 'D')));
   }
   TempDir Dir;
 };
@@ -117,8 +118,8 @@ TEST_F(ConsoleMaintainTest, CommandsRunTheirOperations) {
        0,
        nullptr,
        [](const TempDir& dir) {
-         EXPECT_EQ(TempDir::Read(dir / "arc.exe").substr(0, 1500), std::string(1500, 'M'));
-         const QobRun test = RunQob(dir, {"t", "arc.exe"});
+         EXPECT_EQ(TempDir::Read(dir / "arc.run").substr(0, 1500), TempDir::Read(dir / "basic.sfx"));
+         const QobRun test = RunQob(dir, {"t", "arc.run"});
          EXPECT_EQ(test.ExitCode, 0) << test.Err;
          EXPECT_TRUE(std::filesystem::exists(dir / "arc.qob"));
        }},
@@ -127,7 +128,7 @@ TEST_F(ConsoleMaintainTest, CommandsRunTheirOperations) {
        "",
        7,
        "DOS SFX module can handle only archives with 64Kb dictionary",
-       [](const TempDir& dir) { EXPECT_FALSE(std::filesystem::exists(dir / "arc.exe")); }},
+       [](const TempDir& dir) { EXPECT_FALSE(std::filesystem::exists(dir / "arc.run")); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);

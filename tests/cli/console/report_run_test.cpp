@@ -17,6 +17,7 @@
 
 #include "tests/cli/console/run_qob.h"
 #include "tests/support/archive_builder.h"
+#include "tests/support/program_bytes.h"
 
 namespace qob::test {
 namespace {
@@ -206,7 +207,7 @@ TEST_F(ReportRunTest, ARewriteLeavesADamagedArchiveAsItIs) {
   };
   Dir.Write("new.txt", "new");
   Dir.Write("comment.txt", "comment");
-  Dir.Write("basic.sfx", std::string(1500, 'M'));
+  Dir.Write("basic.sfx", AsProgram(std::string(1500, 'M')));
   const std::vector<std::vector<std::string>> commands = {
       {"a", "damaged.qob", "new.txt"},
       {"d", "damaged.qob", "f2.txt"},

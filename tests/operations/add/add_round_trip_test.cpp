@@ -13,6 +13,7 @@
 #include "core/resources/texts.h"
 #include "operations/add/entry_header.h"
 #include "tests/operations/add/add_fixture.h"
+#include "tests/support/program_bytes.h"
 
 namespace qob::test {
 namespace {
@@ -90,7 +91,7 @@ TEST_F(AddTest, NamesUseBackslashesBehindThePathPrefix) {
 }
 
 TEST_F(AddTest, TheSelfExtractingModuleGoesInFront) {
-  const std::string module = TextBytes(3000, 9);
+  const std::string module = AsProgram(TextBytes(3000, 9));
   const std::string modulePath = Dir.Write("stub.sfx", module);
   const std::string hugePath = Dir.Write("huge.sfx", std::string(200000, 'x'));
   WriteSource("a.txt", "contents");
@@ -99,7 +100,7 @@ TEST_F(AddTest, TheSelfExtractingModuleGoesInFront) {
               cmd.SfxModule = modulePath;
             }),
             EXIT_SUCCESS_CODE);
-  const std::string exe = Dir / "arc.exe";
+  const std::string exe = Dir / "arc.run";
   EXPECT_EQ(TempDir::Read(exe).substr(0, module.size()), module);
   const ReadArchiveResult archive = ReadArchive(exe);
   EXPECT_EQ(archive.SfxSize, module.size());

@@ -75,7 +75,7 @@ TEST_F(DeleteTest, DeletingTheFirstEntryOfASolidArchiveRepacksTheOthers) {
 TEST_F(DeleteTest, ASelfExtractingArchiveKeepsItsModule) {
   Build(true);
   const std::string module = ModuleBytes(1500, 'm');
-  const std::string exe = Dir / "arc.exe";
+  const std::string exe = Dir / "arc.run";
   ASSERT_EQ(RunOn(BuildSfxArchive, Arc(),
                   [&](CommandData& cmd) { cmd.SfxModule = Dir.Write("basic.sfx", module); }),
             EXIT_SUCCESS_CODE);

@@ -8,6 +8,7 @@
 #include "archive/reader/archive.h"
 #include "core/bytes/little_endian.h"
 #include "core/operation/operation_stopped.h"
+#include "tests/support/program_bytes.h"
 
 namespace qob::test {
 
@@ -89,7 +90,7 @@ void WriteOldFormatArchive(const std::string& path) {
 std::string ModuleBytes(std::size_t size, char fill) {
   std::string module(size, fill);
   for (std::size_t i = 0; i < size; i += 7) module[i] = static_cast<char>('A' + i % 23);
-  return module;
+  return AsProgram(std::move(module));
 }
 
 int RunOperation(UserInterface& ui, const std::function<void(Operation&)>& operation,

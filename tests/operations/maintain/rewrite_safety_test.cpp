@@ -120,7 +120,7 @@ TEST_F(RewriteSafetyTest, EveryRewriteOfAnArchiveAnotherWriterHoldsStopsWithTheL
     EXPECT_EQ(RunOperation(ui, rewrite.Operation, On(rewrite.Settings)), EXIT_LOCKED);
     EXPECT_TRUE(ui.Reported(Text(TXT_ARCHIVE_LOCKED_BY_OTHER, {Arc()})));
     EXPECT_EQ(TempDir::Read(Arc()), before);
-    EXPECT_FALSE(std::filesystem::exists(Dir / "arc.exe"));
+    EXPECT_FALSE(std::filesystem::exists(Dir / "arc.run"));
   }
   // Readers never take the lock.
   EXPECT_EQ(ExtractAll(Arc(), true).ExitCode, EXIT_SUCCESS_CODE);
@@ -246,11 +246,11 @@ TEST_F(RewriteSafetyTest, RewritesKeepTheRecoveryRecordTheArchiveHad) {
     SCOPED_TRACE(rewrite.What);
     // Stored, so that the archive fills more sectors than the record has parity sectors.
     BuildArchive(Arc(), {{.Name = "a.txt", .Data = A}, {.Name = "b.txt", .Data = B}});
-    std::filesystem::remove(Dir / "arc.exe");
+    std::filesystem::remove(Dir / "arc.run");
     ASSERT_EQ(RunOn(ApplyProtection, Arc(), [](CommandData& cmd) { cmd.RecoverySectors = 3; }),
               EXIT_SUCCESS_CODE);
     ASSERT_EQ(RunOperation(Ui, rewrite.Operation, On(rewrite.Settings)), EXIT_SUCCESS_CODE);
-    const std::string result = std::filesystem::exists(Dir / "arc.exe") ? Dir / "arc.exe" : Arc();
+    const std::string result = std::filesystem::exists(Dir / "arc.run") ? Dir / "arc.run" : Arc();
     const ArchiveView view = ViewArchive(result);
     EXPECT_TRUE(view.MainFlags & MHD_PROTECT);
     EXPECT_EQ(view.OtherBlockTypes, (std::vector<std::uint8_t>{BLOCK_RECOVERY}));

@@ -1,12 +1,17 @@
 // Conversion to self-extracting archives: the module in front, the archive behind it
-// found and extracted by the reader, a module replaced in place, and the archives a
-// module cannot take refused without leaving a target.
+// found and extracted by the reader, the result a program, a module replaced in place,
+// and the archives a module cannot take (or modules that are no program) refused
+// without leaving a target.
+
+#include <sys/stat.h>
 
 #include <filesystem>
 
 #include "archive/format/qob_format.h"
+#include "core/resources/sfx_text_ids.h"
 #include "core/resources/text_ids.h"
 #include "core/resources/texts.h"
+#include "operations/add/sfx_module.h"
 #include "operations/maintain/maintain.h"
 #include "tests/operations/maintain/maintain_fixture.h"
 
@@ -18,7 +23,7 @@ const std::string A = std::string(40000, 'a') + "alpha", B = "bravo";
 class SfxTest : public MaintainTest {
  protected:
   std::string Arc() const { return Dir / "arc.qob"; }
-  std::string Exe() const { return Dir / "arc.exe"; }
+  std::string Exe() const { return Dir / "arc.run"; }
   // Entries compressed with the 1 MB dictionary.
   void Build() {
     BuildArchive(Arc(), {{.Name = "a.txt", .Data = A, .Compressed = true}, {.Name = "b.txt", .Data = B}});
@@ -52,9 +57,30 @@ TEST_F(SfxTest, ModuleGoesInFrontAndTheArchiveStillExtracts) {
   EXPECT_EQ(out.ExitCode, EXIT_SUCCESS_CODE);
   EXPECT_EQ(out.Files, (std::map<std::string, std::string>{{"a.txt", A}, {"b.txt", B}}));
   EXPECT_EQ(TempDir::Read(Arc()), source);
+  // A program now, as far as the umask lets it be one.
+  const mode_t mask = umask(0);
+  umask(mask);
+  struct stat st {};
+  ASSERT_EQ(stat(Exe().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0777 & ~mask);
 }
 
-// Converting arc.exe into arc.exe must not truncate the file it reads: the old module
+TEST(SfxArchiveName, ReplacesTheExtensionOrAppendsRun) {
+  const struct {
+    const char* Archive;
+    const char* Sfx;
+  } cases[] = {
+      {"x.zip", "x.run"},
+      {"x.qob", "x.run"},
+      {"x", "x.run"},
+      {"x.run", "x.run.run"},
+      {"x.RUN", "x.RUN.run"},
+      {"/a.b/x", "/a.b/x.run"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SfxArchiveName(c.Archive), c.Sfx) << c.Archive;
+}
+
+// Converting arc.run into arc.run must not truncate the file it reads: the old module
 // gives way to the new one and the archive behind it stays whole.
 TEST_F(SfxTest, AnArchiveWithAModuleGetsTheNewModuleInItsPlace) {
   Build();
@@ -86,6 +112,7 @@ TEST_F(SfxTest, ArchivesTheModuleCannotTakeAreSkippedWithoutATarget) {
     std::string Module;
     int ExitCode;
     std::string Message;
+    bool Program = true;  // the module's bytes are a program of this system
   };
   const Case cases[] = {
       {"DOS module, 1 MB dictionary",
@@ -118,13 +145,20 @@ TEST_F(SfxTest, ArchivesTheModuleCannotTakeAreSkippedWithoutATarget) {
          return Dir / "arc.q00";
        },
        "basic.sfx", EXIT_LOCKED, LoadText(TXT_NOT_FIRST_VOLUME)},
+      {"module that is no program",
+       [&] {
+         Build();
+         return Arc();
+       },
+       "windows.sfx", EXIT_OPEN, Text(TXT_SFX_MODULE_NOT_PROGRAM, {Dir / "windows.sfx"}), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
     for (const auto& entry : std::filesystem::directory_iterator(Dir.Path())) std::filesystem::remove(entry);
     const std::string archive = c.Make();
     Ui.Rows.clear();
-    EXPECT_EQ(Convert(archive, Dir.Write(c.Module, ModuleBytes(1000, 'd'))), c.ExitCode);
+    const std::string module = c.Program ? ModuleBytes(1000, 'd') : "MZ" + std::string(998, 'd');
+    EXPECT_EQ(Convert(archive, Dir.Write(c.Module, module)), c.ExitCode);
     EXPECT_TRUE(Ui.Reported(c.Message));
     EXPECT_FALSE(std::filesystem::exists(Exe()));
   }

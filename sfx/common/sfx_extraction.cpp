@@ -1,0 +1,55 @@
+#include "sfx/common/sfx_extraction.h"
+
+#include <chrono>
+#include <exception>
+#include <new>
+
+#include "cli/run_summary.h"
+#include "core/resources/text_ids.h"
+#include "core/resources/texts.h"
+
+namespace qob {
+
+int RunSfxExtraction(SfxConsole& ui, const ModuleRequest& request,
+                     const std::function<void(Operation&)>& extract) {
+  const auto started = std::chrono::steady_clock::now();
+  Operation op(ui, SfxBreakToken());
+  op.Answers.AssumeYes = request.AssumeYes;
+  op.BeginOperation();
+  const CommandKind kind =
+      request.Action == SfxAction::Test ? CommandKind::Test : CommandKind::ExtractWithPaths;
+  try {
+    CommandData& command = op.EditCommand();
+    command.Command = kind;
+    command.ArchiveName = request.Archive;
+    command.ArchiveNames.Add(request.Archive);
+    // Everything, as qob's "x" with no file names.
+    command.FileMasks.Add("*");
+    command.DestinationFolder = request.Destination;
+    command.Password = request.Password;
+    op.LockCommand();
+    op.CurrentArchiveName = request.Archive;
+    extract(op);
+  } catch (const OperationStopped& stop) {
+    op.RaiseExitCode(stop.ExitCode());
+  } catch (const std::bad_alloc&) {
+    op.Report(LoadText(TXT_NOT_ENOUGH_MEMORY));
+    op.RaiseExitCode(EXIT_MEMORY);
+  } catch (const std::exception& error) {
+    // A failure the core did not foresee: say what it was rather than nothing.
+    op.ReportForArchive(LoadText(TXT_ERROR) + ": " + error.what());
+    op.RaiseExitCode(EXIT_FATAL);
+  }
+  RunTotals totals;
+  totals.Add(op.Progress());
+  const unsigned errors = ui.NumberedRows();
+  op.EndOperation();
+  if (op.ExitCode <= EXIT_WARNING && totals.Any()) {
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    ui.Say(SummaryLine(kind, totals, errors, elapsed));
+  }
+  return op.ExitCode;
+}
+
+}  // namespace qob
