@@ -16,6 +16,7 @@
 #include "formats/zip/zip_repair.h"
 #include "formats/zip/zip_sfx.h"
 #include "formats/zip/zip_update.h"
+#include "operations/add/sfx_module.h"
 
 namespace qob {
 
@@ -72,7 +73,7 @@ int ZipCommand::ConvertToSfx(const SfxRequest& request) {
       Host, [&](CommandData& command) { SetSfxSwitches(request, command); },
       [&](Operation& op) { made = ConvertZipToSfx(op); });
   if (made && code == EXIT_SUCCESS_CODE && request.DeletePlainArchive &&
-      !IsSameFile(request.Archive, ZipSfxName(request.Archive)))
+      !IsSameFile(request.Archive, SfxArchiveName(request.Archive)))
     ::unlink(request.Archive.c_str());
   return code;
 }

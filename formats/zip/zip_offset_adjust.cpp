@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -166,6 +167,37 @@ bool AdjustZipOffsets(int handle, std::int64_t shift) {
       return false;
   }
   return true;
+}
+
+std::optional<std::int64_t> ZipDataStart(int handle, std::int64_t guess) {
+  const std::optional<std::int64_t> shift = ZipOffsetShortfall(handle, guess);
+  EndFacts facts;
+  if (!shift || !ReadEnd(handle, *shift, facts)) return std::nullopt;
+  std::int64_t position = static_cast<std::int64_t>(facts.Record.CentralOffset) + *shift;
+  std::int64_t start = facts.Zip64At >= 0 ? std::min(position, facts.Zip64At) : position;
+  for (std::uint64_t i = 0; i < facts.Record.Entries; ++i) {
+    std::array<std::uint8_t, ZIP_CENTRAL_SIZE> bytes{};
+    ZipEntryHeader header;
+    if (!ReadAt(handle, position, bytes.data(), bytes.size()) ||
+        ZipSignatureOf(bytes) != ZIP_CENTRAL_SIGNATURE || !DecodeZipCentralHeader(bytes, header))
+      return std::nullopt;
+    const std::int64_t extraStart =
+        position + static_cast<std::int64_t>(ZIP_CENTRAL_SIZE) + header.NameLength;
+    std::uint64_t local = header.LocalOffset;
+    if (local == ZIP64_MARK) {
+      std::vector<std::uint8_t> extra(header.ExtraLength);
+      std::array<std::uint8_t, 8> stored{};
+      const std::int64_t at = ReadAt(handle, extraStart, extra.data(), extra.size())
+                                  ? Zip64OffsetPosition(extra, extraStart, header)
+                                  : -1;
+      if (at < 0 || !ReadAt(handle, at, stored.data(), stored.size())) return std::nullopt;
+      local = Load64(stored.data());
+    }
+    if (local > static_cast<std::uint64_t>(INT64_MAX / 2)) return std::nullopt;
+    start = std::min(start, static_cast<std::int64_t>(local) + *shift);
+    position = extraStart + header.ExtraLength + header.CommentLength;
+  }
+  return start >= 0 ? std::optional(start) : std::nullopt;
 }
 
 bool ReplaceZipComment(int handle, std::string_view comment) {

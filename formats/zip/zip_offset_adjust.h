@@ -26,6 +26,13 @@ bool AdjustZipOffsets(int handle, std::int64_t shift);
 // end record to the directory.
 std::optional<std::int64_t> ZipOffsetShortfall(int handle, std::int64_t dataStart);
 
+// Where the ZIP data really starts (the size of what stands in front of it): the first
+// local header the directory names, read with the offsets short by guess or by 0 as
+// ZipOffsetShortfall finds. A module is a program whose code may hold a local-header
+// signature, so the first signature in a file is only a guess. Nothing when the
+// directory cannot be walked.
+std::optional<std::int64_t> ZipDataStart(int handle, std::int64_t guess);
+
 // Replaces the comment of the end record at the end of the file open on handle
 // (read-write); the file ends with the new comment. False when there is no such record.
 bool ReplaceZipComment(int handle, std::string_view comment);

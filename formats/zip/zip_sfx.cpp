@@ -10,14 +10,15 @@
 
 #include "core/file/file_attributes.h"
 #include "core/prompts/prompts.h"
+#include "core/resources/sfx_text_ids.h"
 #include "core/resources/text_ids.h"
 #include "core/resources/texts.h"
-#include "core/text/paths.h"
 #include "formats/interfaces/archive_types.h"
 #include "formats/interfaces/sfx_modules.h"
 #include "formats/zip/zip_archive_handle.h"
 #include "formats/zip/zip_offset_adjust.h"
 #include "formats/zip/zip_rewrite.h"
+#include "operations/add/sfx_module.h"
 #include "operations/add/work_archive.h"
 
 namespace qob {
@@ -65,8 +66,12 @@ class ZipSfxConversion {
     const OpenFile moduleFile(module);
     struct stat moduleStat;
     if (moduleFile.Get() < 0 || fstat(moduleFile.Get(), &moduleStat) != 0) StopCannotOpen(module);
+    if (moduleStat.st_size > 0 && !IsProgramForThisSystem(module)) {
+      Op.Report(Text(TXT_SFX_MODULE_NOT_PROGRAM, {module}));
+      Op.StopOperation(EXIT_OPEN);
+    }
 
-    std::string target = ZipSfxName(name);
+    std::string target = SfxArchiveName(name);
     if (!ClaimNewName(Op, target, Op.OverwriteMode())) return false;
     ShowArchiveAction(Op, target, false);
     const std::string folder =
@@ -155,10 +160,6 @@ class ZipSfxConversion {
 };
 
 }  // namespace
-
-std::string ZipSfxName(const std::string& archiveName) {
-  return ReplaceExtension(archiveName, "exe");
-}
 
 bool ConvertZipToSfx(Operation& op) {
   return ZipSfxConversion(op).Run();

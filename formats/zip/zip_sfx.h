@@ -1,6 +1,7 @@
 #pragma once
-// Self-extracting ZIP files: the module (Cmd.SfxModule, else the ZIP default
-// "zipgui.sfx") in front of the archive's ZIP data, copied byte for byte, with every
+// Self-extracting ZIP files, named by SfxArchiveName (x.zip -> x.run): the module
+// (Cmd.SfxModule, else the ZIP default "zipgui.sfx"; a program for this system, as
+// IsProgramForThisSystem checks) in front of the archive's ZIP data, copied byte for byte, with every
 // offset of the directory moved by what now stands in front of it (the -A adjustment),
 // so that the file is a ZIP archive as it stands. The ZIP data of an archive that has a
 // module already is taken without it. The file is built in a work file "ziXXXXXX" (in
@@ -13,9 +14,6 @@
 #include "core/operation/operation.h"
 
 namespace qob {
-
-// The name of the self-extracting file made from archiveName.
-std::string ZipSfxName(const std::string& archiveName);
 
 // Converts Cmd.ArchiveName. -z sets the comment of the new file; -tk gives it the
 // archive's time, -tl the newest entry's. False when the user kept an existing target.

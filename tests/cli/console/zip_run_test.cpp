@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/cli/console/run_qob.h"
+#include "tests/support/program_bytes.h"
 
 namespace qob::test {
 namespace {
@@ -74,20 +75,20 @@ TEST_F(ConsoleZipTest, FixAndConvertToSelfExtracting) {
   EXPECT_EQ(Tool(Dir, "unzip -tq fixed/_reconst.zip"), 0);
   EXPECT_TRUE(Contains(run.Out + run.Err, "Found docs/deep/notes.txt")) << run.Out;
 
-  const std::string module(5000, 's');
+  const std::string module = AsProgram(std::string(5000, 's'));
   Dir.Write("stub.sfx", module);
   run = RunQob(Dir, {"s", "-sfxstub.sfx", "docs.zip"});
   EXPECT_EQ(run.ExitCode, 0) << run.Err;
-  EXPECT_EQ(TempDir::Read(Dir / "docs.exe").substr(0, module.size()), module);
-  EXPECT_EQ(Tool(Dir, "unzip -tq docs.exe"), 0);
+  EXPECT_EQ(TempDir::Read(Dir / "docs.run").substr(0, module.size()), module);
+  EXPECT_EQ(Tool(Dir, "unzip -tq docs.run"), 0);
   EXPECT_TRUE(std::filesystem::exists(Dir / "docs.zip"));
 
   run = RunQob(Dir, {"a", "-sfxstub.sfx", "new.zip", "docs"});
   EXPECT_EQ(run.ExitCode, 0) << run.Err;
   EXPECT_FALSE(std::filesystem::exists(Dir / "new.zip"));
-  EXPECT_EQ(TempDir::Read(Dir / "new.exe").substr(0, module.size()), module);
-  EXPECT_EQ(Tool(Dir, "unzip -tq new.exe"), 0);
-  EXPECT_EQ(RunQob(Dir, {"t", "new.exe"}).ExitCode, 0);
+  EXPECT_EQ(TempDir::Read(Dir / "new.run").substr(0, module.size()), module);
+  EXPECT_EQ(Tool(Dir, "unzip -tq new.run"), 0);
+  EXPECT_EQ(RunQob(Dir, {"t", "new.run"}).ExitCode, 0);
 }
 
 TEST_F(ConsoleZipTest, ZipByContentAndFailuresByExitStatus) {

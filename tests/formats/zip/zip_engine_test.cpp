@@ -4,9 +4,11 @@
 // passwords, hostile names and a user break leave nothing behind that should not be.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -19,6 +21,7 @@
 #include "formats/zip/zip_archive_handle.h"
 #include "formats/zip/zip_command.h"
 #include "tests/formats/zip/zip_test_support.h"
+#include "tests/support/program_bytes.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/temp_dir.h"
 
@@ -270,6 +273,34 @@ TEST_F(ZipEngineTest, UserBreakDuringAddLeavesTheOldArchiveAndNoWorkFile) {
   EXPECT_TRUE(WorkFilesIn(Dir / "").empty());
 }
 
+TEST_F(ZipEngineTest, FullDiskLeavesTheOldArchiveAndNoPartialOutput) {
+  ASSERT_EQ(Add(Dir / "arc.zip", {"src/a.txt"}), EXIT_SUCCESS_CODE);
+  const std::string before = TempDir::Read(Dir / "arc.zip");
+  std::string noise(200000, '\0');
+  std::mt19937 generator(3);
+  for (char& c : noise) c = static_cast<char>(generator());
+  Make("src/big.bin", noise, 0644);
+  ASSERT_EQ(Add(Dir / "big.zip", {"src/big.bin"}), EXIT_SUCCESS_CODE);
+  // Files may grow to 50000 bytes, as on a disk that is nearly full: writes beyond fail.
+  struct rlimit old {};
+  getrlimit(RLIMIT_FSIZE, &old);
+  const auto restore = [&] { setrlimit(RLIMIT_FSIZE, &old); };
+  signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old;
+  small.rlim_cur = 50000;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  Ui.Rows.clear();
+  const int added = Add(Dir / "arc.zip", {"src/big.bin"});
+  const int extracted = Extract(Dir / "big.zip", Dir / "out");
+  restore();
+  EXPECT_EQ(added, EXIT_WRITE);
+  EXPECT_TRUE(Ui.Reported(LoadText(TXT_WRITE_ERROR)));
+  EXPECT_EQ(TempDir::Read(Dir / "arc.zip"), before);
+  EXPECT_TRUE(WorkFilesIn(Dir / "").empty());
+  EXPECT_EQ(extracted, EXIT_WRITE);
+  EXPECT_FALSE(fs::exists(Dir / "out/src/big.bin"));
+}
+
 TEST_F(ZipEngineTest, UpdateReplacesOnlyNewerFilesAndDeleteAndCommentRewrite) {
   ASSERT_EQ(Add(Dir / "arc.zip", {"src"}), EXIT_SUCCESS_CODE);
   Make("src/a.txt", "older\n", 0640);
@@ -419,8 +450,9 @@ TEST_F(ZipEngineTest, RebuildRecoversEverySoundEntryAndReportsTheDamagedOnes) {
 }
 
 TEST_F(ZipEngineTest, ConversionPutsTheModuleInFrontAndEveryToolReadsTheResult) {
-  std::string module(5000, '\0');
-  for (std::size_t i = 0; i < module.size(); ++i) module[i] = static_cast<char>('a' + i % 23);
+  std::string pattern(5000, '\0');
+  for (std::size_t i = 0; i < pattern.size(); ++i) pattern[i] = static_cast<char>('a' + i % 23);
+  const std::string module = AsProgram(pattern);
   const std::string moduleFile = Dir.Write("stand-in.sfx", module);
   const std::string sevenZip = SevenZip();
   struct Case {
@@ -437,23 +469,23 @@ TEST_F(ZipEngineTest, ConversionPutsTheModuleInFrontAndEveryToolReadsTheResult) 
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
-    RunTool(Dir / "", "rm -f z.zip arc.zip arc.exe");
+    RunTool(Dir / "", "rm -f z.zip arc.zip arc.run");
     ASSERT_EQ(RunTool(Dir / "", c.Make).ExitCode, 0);
     SfxRequest request;
     request.Archive = Dir / "arc.zip";
     request.Format = FMT_ZIP;
     request.SfxModule = moduleFile;
     ASSERT_EQ(Command.ConvertToSfx(request), EXIT_SUCCESS_CODE);
-    const std::string made = Dir / "arc.exe";
+    const std::string made = Dir / "arc.run";
     EXPECT_EQ(TempDir::Read(made).substr(0, module.size()), module);
     EXPECT_NE(ModeOf(made) & 0100, 0u);
-    const ToolRun tested = RunTool(Dir / "", "unzip -t arc.exe");
+    const ToolRun tested = RunTool(Dir / "", "unzip -t arc.run");
     EXPECT_EQ(tested.ExitCode, 0) << tested.Out;
-    const ToolRun info = RunTool(Dir / "", "zipinfo arc.exe");
+    const ToolRun info = RunTool(Dir / "", "zipinfo arc.run");
     EXPECT_EQ(info.ExitCode, 0) << info.Out;
     EXPECT_NE(info.Out.find("src/sub/b.bin"), std::string::npos) << info.Out;
     if (!sevenZip.empty()) {
-      const ToolRun seven = RunTool(Dir / "", sevenZip + " t arc.exe");
+      const ToolRun seven = RunTool(Dir / "", sevenZip + " t arc.run");
       EXPECT_EQ(seven.ExitCode, 0) << seven.Out;
     }
     fs::remove_all(Dir / "out");
@@ -463,21 +495,21 @@ TEST_F(ZipEngineTest, ConversionPutsTheModuleInFrontAndEveryToolReadsTheResult) 
   }
 
   // The converted file is updated with its module kept byte for byte.
-  ASSERT_EQ(Add(Dir / "arc.exe", {"src/a.txt"}), EXIT_SUCCESS_CODE);
+  ASSERT_EQ(Add(Dir / "arc.run", {"src/a.txt"}), EXIT_SUCCESS_CODE);
   DeleteRequest remove;
-  remove.Archive = Dir / "arc.exe";
+  remove.Archive = Dir / "arc.run";
   remove.Items = {ItemNamed("src\\sub\\b.bin")};
   ASSERT_EQ(Command.Delete(remove), EXIT_SUCCESS_CODE);
   MaintainRequest comment;
-  comment.Archive = Dir / "arc.exe";
+  comment.Archive = Dir / "arc.run";
   comment.CommentFile = Dir.Write("comment.txt", "behind a module");
   ASSERT_EQ(Command.SetComment(comment), EXIT_SUCCESS_CODE);
-  EXPECT_EQ(TempDir::Read(Dir / "arc.exe").substr(0, module.size()), module);
-  const ToolRun tested = RunTool(Dir / "", "unzip -t arc.exe");
+  EXPECT_EQ(TempDir::Read(Dir / "arc.run").substr(0, module.size()), module);
+  const ToolRun tested = RunTool(Dir / "", "unzip -t arc.run");
   EXPECT_EQ(tested.ExitCode, 0) << tested.Out;
   EXPECT_NE(tested.Out.find("src/a.txt"), std::string::npos);
   EXPECT_EQ(tested.Out.find("b.bin"), std::string::npos);
-  EXPECT_EQ(Command.GetComment(Dir / "arc.exe"), "behind a module");
+  EXPECT_EQ(Command.GetComment(Dir / "arc.run"), "behind a module");
   EXPECT_TRUE(WorkFilesIn(Dir / "").empty());
 
   // After another command (-sfx on add) the plain archive goes; a module already there stays.
@@ -487,29 +519,49 @@ TEST_F(ZipEngineTest, ConversionPutsTheModuleInFrontAndEveryToolReadsTheResult) 
   afterAdd.Format = FMT_ZIP;
   afterAdd.SfxModule = moduleFile;
   afterAdd.DeletePlainArchive = true;
-  const std::string updated = TempDir::Read(Dir / "arc.exe");
+  const std::string updated = TempDir::Read(Dir / "arc.run");
   Ui.OverwriteReplies.push_back({OverwriteButton::No});
   ASSERT_EQ(Command.ConvertToSfx(afterAdd), EXIT_SUCCESS_CODE);
-  EXPECT_EQ(TempDir::Read(Dir / "arc.exe"), updated);
+  EXPECT_EQ(TempDir::Read(Dir / "arc.run"), updated);
   EXPECT_TRUE(fs::exists(Dir / "arc.zip"));
   Ui.OverwriteReplies.push_back({OverwriteButton::Yes});
   ASSERT_EQ(Command.ConvertToSfx(afterAdd), EXIT_SUCCESS_CODE);
   EXPECT_FALSE(fs::exists(Dir / "arc.zip"));
-  const std::string converted = TempDir::Read(Dir / "arc.exe");
-  afterAdd.Archive = Dir / "arc.exe";
+  const std::string converted = TempDir::Read(Dir / "arc.run");
+  afterAdd.Archive = Dir / "arc.run";
   ASSERT_EQ(Command.ConvertToSfx(afterAdd), EXIT_SUCCESS_CODE);
-  EXPECT_EQ(TempDir::Read(Dir / "arc.exe"), converted);
+  EXPECT_EQ(TempDir::Read(Dir / "arc.run"), converted);
 
   // A module that is not there: nothing is made.
-  fs::remove(Dir / "arc.exe");
+  fs::remove(Dir / "arc.run");
   ASSERT_EQ(RunTool(Dir / "", "rm -f arc.zip && zip -qr arc.zip src/sub").ExitCode, 0);
   SfxRequest missing = afterAdd;
   missing.Archive = Dir / "arc.zip";
   missing.SfxModule = Dir / "no-such.sfx";
   EXPECT_EQ(Command.ConvertToSfx(missing), EXIT_OPEN);
-  EXPECT_FALSE(fs::exists(Dir / "arc.exe"));
+  EXPECT_FALSE(fs::exists(Dir / "arc.run"));
   EXPECT_TRUE(fs::exists(Dir / "arc.zip"));
   EXPECT_TRUE(WorkFilesIn(Dir / "").empty());
+}
+
+TEST_F(ZipEngineTest, ConvertedArchiveRunsAsItsOwnExtractor) {
+  ASSERT_EQ(Add(Dir / "arc.zip", {"src"}), EXIT_SUCCESS_CODE);
+  SfxRequest request;
+  request.Archive = Dir / "arc.zip";
+  request.Format = FMT_ZIP;
+  request.SfxModule = ZIP_SFX_MODULE;
+  ASSERT_EQ(Command.ConvertToSfx(request), EXIT_SUCCESS_CODE) << Ui.Rows.front().Text;
+  const ToolRun run = RunTool(Dir / "", "./arc.run -d fresh");
+  ASSERT_EQ(run.ExitCode, 0) << run.Out;
+  ExpectSameTree(Dir / "src", Dir / "fresh/src", true, false);
+  // The module's code holds local-header signatures: an update still keeps all of it.
+  const std::string module = TempDir::Read(ZIP_SFX_MODULE);
+  Make("src/late.txt", "late\n", 0644);
+  ASSERT_EQ(Add(Dir / "arc.run", {"src/late.txt"}), EXIT_SUCCESS_CODE);
+  EXPECT_EQ(TempDir::Read(Dir / "arc.run").substr(0, module.size()), module);
+  const ToolRun again = RunTool(Dir / "", "./arc.run -d again");
+  ASSERT_EQ(again.ExitCode, 0) << again.Out;
+  EXPECT_EQ(TempDir::Read(Dir / "again/src/late.txt"), "late\n");
 }
 
 TEST_F(ZipEngineTest, MethodsChooseTheDeflateLevelAndStoreCompressedExtensionsBelowTheBest) {
