@@ -153,11 +153,6 @@ enum TextId : int {
   TXT_ZIP_FILES_TOO_LARGE = 951,
   TXT_ZIP_LIBRARY_ERROR = 1450,
   TXT_ZIP_ENTRY_ERROR = 1451,
-  TXT_ZIP_LOST_DAMAGED = 1650,
-  TXT_ZIP_LOST_ENCRYPTED = 1651,
-  TXT_ZIP_LOST_METHOD = 1652,
-  TXT_ZIP_REBUILD_SUMMARY = 1653,
-  TXT_ZIP_NO_DIRECTORY_TO_ADJUST = 1654,
 
   // The console's reports: files skipped because they exist and the closing summary.
   TXT_SKIPPED_EXISTING = 1210,

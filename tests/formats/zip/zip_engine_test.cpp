@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/resources/text_ids.h"
+#include "core/resources/zip_text_ids.h"
 #include "core/resources/texts.h"
 #include "core/settings/settings_store.h"
 #include "formats/zip/zip_archive_handle.h"
@@ -236,6 +237,15 @@ TEST_F(ZipEngineTest, WrongPasswordAndBrokenDataReportAndLeaveNoOutput) {
   }
   EXPECT_FALSE(fs::exists(Dir / "out2/a.txt"));
   EXPECT_EQ(TempDir::Read(Dir / "out2/b.txt"), "b");
+
+  // A directory that cannot be read to its end: nothing is written at all.
+  std::string directory = BuildZip({{.Name = "a.txt", .Data = "a"}, {.Name = "b.txt", .Data = "b"}});
+  directory[directory.rfind("PK\x01\x02") + 3] = 'X';
+  Dir.Write("directory.zip", directory);
+  Ui.Rows.clear();
+  EXPECT_EQ(Extract(Dir / "directory.zip", Dir / "out3"), EXIT_FATAL);
+  EXPECT_TRUE(Ui.Reported(LoadText(TXT_ZIP_MULTIPART_OR_BROKEN)));
+  EXPECT_FALSE(fs::exists(Dir / "out3/a.txt"));
 }
 
 TEST_F(ZipEngineTest, HostileNamesAndLinksWriteNothingOutsideTheDestination) {
