@@ -1,11 +1,15 @@
 #include "formats/zip/zip_archive_handle.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <vector>
 
 #include "formats/interfaces/arc_format.h"
 #include "formats/interfaces/byte_source.h"
 #include "formats/zip/zip_listing.h"
+#include "formats/zip/zip_offset_adjust.h"
 
 namespace qob {
 
@@ -36,6 +40,14 @@ bool ListZipArchive(const std::string& archiveName, ZipListing& listing) {
   ArchiveInfo info;
   reader.Close(info);
   listing.DataOffset = info.SfxOffset;
+  // The module in front is kept byte for byte by updates: its size must be exact.
+  if (listing.Complete) {
+    const int handle = ::open(archiveName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (handle >= 0) {
+      if (const auto start = ZipDataStart(handle, listing.DataOffset)) listing.DataOffset = *start;
+      ::close(handle);
+    }
+  }
   return true;
 }
 

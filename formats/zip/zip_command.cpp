@@ -1,15 +1,22 @@
 #include "formats/zip/zip_command.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <vector>
 
 #include "core/bytes/little_endian.h"
+#include "core/file/file_system.h"
 #include "formats/interfaces/byte_source.h"
 #include "formats/qob/qob_operation_frame.h"
 #include "formats/qob/qob_switches.h"
+#include "formats/zip/zip_archive_handle.h"
 #include "formats/zip/zip_extraction.h"
 #include "formats/zip/zip_records.h"
+#include "formats/zip/zip_repair.h"
+#include "formats/zip/zip_sfx.h"
 #include "formats/zip/zip_update.h"
+#include "operations/add/sfx_module.h"
 
 namespace qob {
 
@@ -41,8 +48,34 @@ int ZipCommand::Delete(const DeleteRequest& request) {
       [](Operation& op) { DeleteFromZipArchive(op); });
 }
 
+int ZipCommand::Repair(const RepairRequest& request) {
+  return RunQobOperation(
+      Host,
+      [&](CommandData& command) {
+        command.ArchiveName = request.Archive;
+        command.ArchiveNames.Add(request.Archive);
+        command.DestinationFolder = request.DestinationFolder;
+      },
+      [](Operation& op) { RepairZipArchive(op); });
+}
+
 unsigned ZipCommand::GetSupportedOps(const ArchiveInfo&) const {
-  return OP_TEST | OP_DELETE | OP_COMMENT;
+  return OP_TEST | OP_DELETE | OP_COMMENT | OP_SFX;
+}
+
+int ZipCommand::ConvertToSfx(const SfxRequest& request) {
+  if (request.DeletePlainArchive) {
+    ZipListing listing;
+    if (ListZipArchive(request.Archive, listing) && listing.DataOffset > 0) return EXIT_SUCCESS_CODE;
+  }
+  bool made = false;
+  const int code = RunQobOperation(
+      Host, [&](CommandData& command) { SetSfxSwitches(request, command); },
+      [&](Operation& op) { made = ConvertZipToSfx(op); });
+  if (made && code == EXIT_SUCCESS_CODE && request.DeletePlainArchive &&
+      !IsSameFile(request.Archive, SfxArchiveName(request.Archive)))
+    ::unlink(request.Archive.c_str());
+  return code;
 }
 
 std::string ZipCommand::GetComment(const std::string& archiveName) {

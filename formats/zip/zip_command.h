@@ -17,10 +17,16 @@ class ZipCommand : public ArcCommand {
   int Extract(const ExtractRequest& request) override;
   int Add(const AddRequest& request) override;
   int Delete(const DeleteRequest& request) override;
-  // Test, delete and comment.
+  // The -FF rebuild into "_reconst.zip" (zip_repair.h).
+  int Repair(const RepairRequest& request) override;
+  // Test, delete, comment and conversion to a self-extracting file.
   unsigned GetSupportedOps(const ArchiveInfo& info) const override;
   std::string GetComment(const std::string& archiveName) override;
   int SetComment(const MaintainRequest& request) override;
+  // The module in front of the ZIP data (zip_sfx.h). A conversion that follows another
+  // command (-sfx) deletes the plain archive when it succeeded, and leaves an archive
+  // that has a module already as it is.
+  int ConvertToSfx(const SfxRequest& request) override;
 };
 
 // The archive comment: the bytes behind the last end record (searched in the last

@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include "core/bytes/little_endian.h"
@@ -63,43 +65,79 @@ std::int64_t Zip64OffsetPosition(const std::vector<std::uint8_t>& extra, std::in
   return -1;
 }
 
+// The end record and, when it leaves fields to one, the Zip64 end record, read with the
+// offsets short of the file's positions by shift.
+struct EndFacts {
+  std::int64_t EndAt = -1;
+  std::array<std::uint8_t, ZIP_END_SIZE> EndBytes{};
+  ZipEndRecord Record;
+  std::int64_t LocatorAt = -1;  // -1: no Zip64 records
+  std::uint64_t Zip64Stored = 0;
+  std::int64_t Zip64At = -1;
+};
+
+bool ReadEnd(int handle, std::int64_t shift, EndFacts& facts) {
+  struct stat st;
+  if (fstat(handle, &st) != 0) return false;
+  facts.EndAt = FindEnd(handle, st.st_size);
+  if (facts.EndAt < 0 || !ReadAt(handle, facts.EndAt, facts.EndBytes.data(), facts.EndBytes.size()) ||
+      !DecodeZipEndRecord(facts.EndBytes, facts.Record))
+    return false;
+  if (!NeedsZip64End(facts.Record)) return true;
+  std::array<std::uint8_t, ZIP64_LOCATOR_SIZE> locator{};
+  std::array<std::uint8_t, ZIP64_END_SIZE> zip64{};
+  facts.LocatorAt = facts.EndAt - static_cast<std::int64_t>(ZIP64_LOCATOR_SIZE);
+  if (!ReadAt(handle, facts.LocatorAt, locator.data(), locator.size())) return false;
+  const auto stored = DecodeZip64Locator(locator);
+  if (!stored || *stored > static_cast<std::uint64_t>(st.st_size)) return false;
+  facts.Zip64Stored = *stored;
+  facts.Zip64At = static_cast<std::int64_t>(*stored) + shift;
+  return ReadAt(handle, facts.Zip64At, zip64.data(), zip64.size()) &&
+         DecodeZip64EndRecord(zip64, facts.Record);
+}
+
+// Whether the directory, read with the offsets short by shift, is where the end record
+// says: a central header there, or for an empty archive the end records themselves.
+bool DirectoryFound(int handle, std::int64_t shift, const EndFacts& facts) {
+  if (facts.Record.CentralOffset > static_cast<std::uint64_t>(INT64_MAX / 2)) return false;
+  const std::int64_t at = static_cast<std::int64_t>(facts.Record.CentralOffset) + shift;
+  if (facts.Record.Entries == 0) return at == (facts.Zip64At >= 0 ? facts.Zip64At : facts.EndAt);
+  std::array<std::uint8_t, 4> signature{};
+  return ReadAt(handle, at, signature.data(), signature.size()) &&
+         ZipSignatureOf(signature) == ZIP_CENTRAL_SIGNATURE;
+}
+
 }  // namespace
 
-bool AdjustZipOffsets(int handle, std::int64_t dataStart) {
-  struct stat st;
-  if (dataStart <= 0 || fstat(handle, &st) != 0) return dataStart == 0;
-  const std::int64_t end = FindEnd(handle, st.st_size);
-  std::array<std::uint8_t, ZIP_END_SIZE> endBytes{};
-  ZipEndRecord record;
-  if (end < 0 || !ReadAt(handle, end, endBytes.data(), endBytes.size()) ||
-      !DecodeZipEndRecord(endBytes, record))
-    return false;
-  const auto shift = static_cast<std::uint64_t>(dataStart);
+std::optional<std::int64_t> ZipOffsetShortfall(int handle, std::int64_t dataStart) {
+  for (const std::int64_t shift : {dataStart, std::int64_t{0}}) {
+    EndFacts facts;
+    if (ReadEnd(handle, shift, facts) && DirectoryFound(handle, shift, facts)) return shift;
+  }
+  return std::nullopt;
+}
+
+bool AdjustZipOffsets(int handle, std::int64_t shift) {
+  if (shift == 0) return true;
+  EndFacts facts;
+  if (!ReadEnd(handle, shift, facts)) return false;
   std::vector<Patch> patches;
   const auto add = [&](std::int64_t position, int width, std::uint64_t stored) {
-    const std::uint64_t value = stored + shift;
-    if (width == 4 && value >= ZIP64_MARK) return false;
-    patches.push_back({position, width, value});
+    if (stored > static_cast<std::uint64_t>(INT64_MAX / 2)) return false;
+    const std::int64_t value = static_cast<std::int64_t>(stored) + shift;
+    if (value < 0 || (width == 4 && value >= static_cast<std::int64_t>(ZIP64_MARK))) return false;
+    patches.push_back({position, width, static_cast<std::uint64_t>(value)});
     return true;
   };
-
-  if (NeedsZip64End(record)) {
-    std::array<std::uint8_t, ZIP64_LOCATOR_SIZE> locator{};
-    std::array<std::uint8_t, ZIP64_END_SIZE> zip64{};
-    const std::int64_t locatorAt = end - static_cast<std::int64_t>(ZIP64_LOCATOR_SIZE);
-    if (!ReadAt(handle, locatorAt, locator.data(), locator.size())) return false;
-    const auto zip64At = DecodeZip64Locator(locator);
-    if (!zip64At) return false;
-    const auto zip64Position = static_cast<std::int64_t>(*zip64At + shift);
-    if (!ReadAt(handle, zip64Position, zip64.data(), zip64.size()) || !DecodeZip64EndRecord(zip64, record))
-      return false;
-    add(locatorAt + 8, 8, *zip64At);
-    add(zip64Position + 48, 8, record.CentralOffset);
-  }
-  if (LoadLE32(endBytes.data() + 16) != ZIP64_MARK && !add(end + 16, 4, LoadLE32(endBytes.data() + 16)))
+  const ZipEndRecord& record = facts.Record;
+  if (facts.LocatorAt >= 0 &&
+      (!add(facts.LocatorAt + 8, 8, facts.Zip64Stored) || !add(facts.Zip64At + 48, 8, record.CentralOffset)))
     return false;
+  const std::uint32_t endOffset = LoadLE32(facts.EndBytes.data() + 16);
+  if (endOffset != ZIP64_MARK && !add(facts.EndAt + 16, 4, endOffset)) return false;
 
-  std::int64_t position = static_cast<std::int64_t>(record.CentralOffset + shift);
+  if (record.CentralOffset > static_cast<std::uint64_t>(INT64_MAX / 2)) return false;
+  std::int64_t position = static_cast<std::int64_t>(record.CentralOffset) + shift;
   for (std::uint64_t i = 0; i < record.Entries; ++i) {
     std::array<std::uint8_t, ZIP_CENTRAL_SIZE> bytes{};
     ZipEntryHeader header;
@@ -113,8 +151,8 @@ bool AdjustZipOffsets(int handle, std::int64_t dataStart) {
       if (!ReadAt(handle, extraStart, extra.data(), extra.size())) return false;
       const std::int64_t at = Zip64OffsetPosition(extra, extraStart, header);
       std::array<std::uint8_t, 8> stored{};
-      if (at < 0 || !ReadAt(handle, at, stored.data(), stored.size())) return false;
-      add(at, 8, Load64(stored.data()));
+      if (at < 0 || !ReadAt(handle, at, stored.data(), stored.size()) || !add(at, 8, Load64(stored.data())))
+        return false;
     } else if (!add(position + 42, 4, header.LocalOffset)) {
       return false;
     }
@@ -129,6 +167,50 @@ bool AdjustZipOffsets(int handle, std::int64_t dataStart) {
       return false;
   }
   return true;
+}
+
+std::optional<std::int64_t> ZipDataStart(int handle, std::int64_t guess) {
+  const std::optional<std::int64_t> shift = ZipOffsetShortfall(handle, guess);
+  EndFacts facts;
+  if (!shift || !ReadEnd(handle, *shift, facts)) return std::nullopt;
+  std::int64_t position = static_cast<std::int64_t>(facts.Record.CentralOffset) + *shift;
+  std::int64_t start = facts.Zip64At >= 0 ? std::min(position, facts.Zip64At) : position;
+  for (std::uint64_t i = 0; i < facts.Record.Entries; ++i) {
+    std::array<std::uint8_t, ZIP_CENTRAL_SIZE> bytes{};
+    ZipEntryHeader header;
+    if (!ReadAt(handle, position, bytes.data(), bytes.size()) ||
+        ZipSignatureOf(bytes) != ZIP_CENTRAL_SIGNATURE || !DecodeZipCentralHeader(bytes, header))
+      return std::nullopt;
+    const std::int64_t extraStart =
+        position + static_cast<std::int64_t>(ZIP_CENTRAL_SIZE) + header.NameLength;
+    std::uint64_t local = header.LocalOffset;
+    if (local == ZIP64_MARK) {
+      std::vector<std::uint8_t> extra(header.ExtraLength);
+      std::array<std::uint8_t, 8> stored{};
+      const std::int64_t at = ReadAt(handle, extraStart, extra.data(), extra.size())
+                                  ? Zip64OffsetPosition(extra, extraStart, header)
+                                  : -1;
+      if (at < 0 || !ReadAt(handle, at, stored.data(), stored.size())) return std::nullopt;
+      local = Load64(stored.data());
+    }
+    if (local > static_cast<std::uint64_t>(INT64_MAX / 2)) return std::nullopt;
+    start = std::min(start, static_cast<std::int64_t>(local) + *shift);
+    position = extraStart + header.ExtraLength + header.CommentLength;
+  }
+  return start >= 0 ? std::optional(start) : std::nullopt;
+}
+
+bool ReplaceZipComment(int handle, std::string_view comment) {
+  struct stat st;
+  if (fstat(handle, &st) != 0 || comment.size() > 0xFFFF) return false;
+  const std::int64_t end = FindEnd(handle, st.st_size);
+  if (end < 0) return false;
+  std::array<std::uint8_t, 2> length{};
+  StoreLE16(length.data(), static_cast<std::uint16_t>(comment.size()));
+  const std::int64_t text = end + static_cast<std::int64_t>(ZIP_END_SIZE);
+  return ::pwrite(handle, length.data(), length.size(), end + 20) == 2 &&
+         ::pwrite(handle, comment.data(), comment.size(), text) == static_cast<ssize_t>(comment.size()) &&
+         ::ftruncate(handle, text + static_cast<off_t>(comment.size())) == 0;
 }
 
 }  // namespace qob

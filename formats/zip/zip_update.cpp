@@ -20,9 +20,10 @@
 #include "core/resources/text_ids.h"
 #include "core/resources/texts.h"
 #include "core/text/case.h"
+#include "formats/zip/zip_allocator.h"
 #include "formats/zip/zip_archive_handle.h"
 #include "formats/zip/zip_names.h"
-#include "formats/zip/zip_work_source.h"
+#include "formats/zip/zip_rewrite.h"
 #include "operations/add/entry_header.h"
 #include "operations/add/moved_files.h"
 #include "operations/add/work_archive.h"
@@ -35,8 +36,6 @@ namespace {
 
 constexpr std::uint16_t EXTRA_TIMESTAMP = 0x5455;
 constexpr std::uint8_t TIMESTAMP_HAS_MODIFIED = 0x01;
-// The longest archive comment taken from a comment file.
-constexpr std::size_t MAX_ZIP_COMMENT = 32767;
 // DOS attribute bits a Linux ZIP tool puts beside the mode.
 constexpr std::uint32_t DOS_READ_ONLY = 0x01;
 constexpr std::uint32_t DOS_FOLDER = 0x10;
@@ -57,220 +56,6 @@ bool IsStoredExtension(const std::string& name) {
   const std::string_view extension = std::string_view(name).substr(dot);
   return std::any_of(STORED_EXTENSIONS.begin(), STORED_EXTENSIONS.end(),
                      [&](std::string_view stored) { return CompareNoCase(extension, stored) == 0; });
-}
-
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-// The text a -z switch names: nothing when none is named; a file that cannot be read
-// ends the run with "Cannot open %s".
-std::optional<std::string> CommentFromSwitch(Operation& op) {
-  const std::string& value = op.Cmd.CommentFile;
-  if (value.empty()) return std::nullopt;
-  const std::string name = value.substr(1);
-  if (name.empty()) return std::string();
-  const int handle = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (handle < 0) {
-    const int error = errno;
-    op.ReportForArchive(Text(TXT_CANNOT_OPEN, {name}));
-    op.ReportSystemError(error);
-    op.StopOperation(EXIT_OPEN);
-  }
-  std::string text(MAX_ZIP_COMMENT, '\0');
-  std::size_t got = 0;
-  while (got < text.size()) {
-    const ssize_t part = ::read(handle, text.data() + got, text.size() - got);
-    if (part < 0 && errno == EINTR) continue;
-    if (part <= 0) break;
-    got += static_cast<std::size_t>(part);
-  }
-  ::close(handle);
-  text.resize(got);
-  return text;
-}
-
-// One rewrite of an archive: the old archive's entries as listed, libzip on the work
-// source, and the replacement at the end.
-class ZipRewrite {
- public:
-  explicit ZipRewrite(Operation& op) : Op(op) {}
-  ~ZipRewrite() { Archive.reset(); }
-
-  // Lists the old archive (when it exists) and opens libzip over it and the work file.
-  void Open(bool mayCreate);
-  zip_t* Zip() { return Archive.get(); }
-  bool Existed() const { return Exists; }
-  const ZipListing& Listing() const { return Old; }
-  void SetLatestTime(std::int64_t time) { LatestTime = std::max(LatestTime, time); }
-
-  // Writes the new archive and puts it in place; false when nothing changed.
-  bool Finish();
-
- private:
-  [[noreturn]] void StopWithZipError(const std::string& text, int exitCode);
-  void PlaceWorkFile(const std::string& target);
-  void SetArchiveTime(int handle);
-
-  Operation& Op;
-  ZipListing Old;
-  bool Exists = false;
-  struct stat OldStat {};
-  ZipWorkSource Work;
-  ZipArchivePtr Archive;
-  std::int64_t LatestTime = 0;
-};
-
-void ZipRewrite::Open(bool mayCreate) {
-  const std::string& name = Op.Cmd.ArchiveName;
-  Exists = stat(name.c_str(), &OldStat) == 0;
-  if (Exists && !ListZipArchive(name, Old)) {
-    Op.ReportForArchive(LoadText(TXT_ZIP_MULTIPART_OR_BROKEN));
-    Op.StopOperation(EXIT_FATAL);
-  }
-  if (!Exists && !mayCreate) {
-    Op.ReportForArchive(Text(TXT_CANNOT_OPEN, {name}));
-    Op.ReportSystemError(ENOENT);
-    Op.StopOperation(EXIT_OPEN);
-  }
-  const std::string target = ResolvedArchivePath(name);
-  const std::string folder = Op.Cmd.TempFolder.empty() ? FolderOf(target) : Op.Cmd.TempFolder;
-  if (!Work.Prepare(name, Exists, Old.DataOffset, folder)) {
-    const int error = errno;
-    Op.ReportForArchive(Text(Work.WorkName().empty() ? TXT_CANNOT_CREATE : TXT_CANNOT_OPEN,
-                             {Work.WorkName().empty() ? folder + "ziXXXXXX" : name}));
-    Op.ReportSystemError(error);
-    Op.StopOperation(Work.WorkName().empty() ? EXIT_FATAL : EXIT_OPEN);
-  }
-  zip_error_t error;
-  zip_error_init(&error);
-  // Data behind a module is read from its own start first (offsets never adjusted), then
-  // from the file's start (offsets adjusted).
-  for (int attempt = 0; attempt < (Old.DataOffset > 0 ? 2 : 1) && !Archive; ++attempt) {
-    if (attempt == 1) {
-      zip_error_fini(&error);
-      zip_error_init(&error);
-      Work.ReadFromFileStart();
-    }
-    zip_source_t* source = Work.MakeSource(&error);
-    if (!source) break;
-    Archive.reset(zip_open_from_source(source, Exists ? 0 : ZIP_CREATE, &error));
-    if (!Archive) zip_source_free(source);
-  }
-  if (!Archive) {
-    const std::string text = zip_error_strerror(&error);
-    zip_error_fini(&error);
-    Op.ReportForArchive(LoadText(TXT_ZIP_MULTIPART_OR_BROKEN));
-    StopWithZipError(text, EXIT_FATAL);
-  }
-  zip_error_fini(&error);
-  // The old directory and libzip's must list the same entries: the names come from one,
-  // the indexes from the other.
-  if (zip_get_num_entries(Archive.get(), 0) != static_cast<zip_int64_t>(Old.Entries.size()) ||
-      (Exists && !Old.Complete)) {
-    Op.ReportForArchive(LoadText(TXT_ZIP_MULTIPART_OR_BROKEN));
-    Op.StopOperation(EXIT_FATAL);
-  }
-}
-
-void ZipRewrite::StopWithZipError(const std::string& text, int exitCode) {
-  Op.Report(Text(TXT_ZIP_LIBRARY_ERROR, {Op.Cmd.ArchiveName, text}));
-  Op.StopOperation(exitCode);
-}
-
-bool ZipRewrite::Finish() {
-  zip_register_progress_callback_with_state(
-      Archive.get(), 0.001,
-      [](zip_t*, double done, void* state) {
-        static_cast<Operation*>(state)->Progress().SetOverall(static_cast<std::int64_t>(done * 1000), 1000);
-      },
-      nullptr, &Op);
-  zip_register_cancel_callback_with_state(
-      Archive.get(),
-      [](zip_t*, void* state) { return static_cast<Operation*>(state)->UserBreakRequested() ? 1 : 0; },
-      nullptr, &Op);
-  if (zip_close(Archive.get()) != 0) {
-    const int code = zip_error_code_zip(zip_get_error(Archive.get()));
-    const int system = zip_error_code_system(zip_get_error(Archive.get()));
-    const std::string text = zip_error_strerror(zip_get_error(Archive.get()));
-    Archive.reset();  // discards the changes; the work file is deleted with the source
-    if (code == ZIP_ER_CANCELLED || Op.UserBreakRequested()) Op.StopOperation(EXIT_USER_BREAK);
-    if (code == ZIP_ER_WRITE) {
-      Op.ReportForArchive(LoadText(TXT_WRITE_ERROR));
-      Op.ReportSystemError(system);
-      Op.StopOperation(EXIT_WRITE);
-    }
-    StopWithZipError(text, code == ZIP_ER_OPEN || code == ZIP_ER_READ ? EXIT_OPEN : EXIT_FATAL);
-  }
-  Archive.release();  // zip_close freed it
-  const std::string target = ResolvedArchivePath(Op.Cmd.ArchiveName);
-  if (Work.RemoveRequested()) {
-    if (Exists && ::unlink(target.c_str()) != 0) {
-      const int error = errno;
-      Op.ReportForArchive(Text(TXT_CANNOT_DELETE, {target}));
-      Op.ReportSystemError(error);
-      Op.StopOperation(EXIT_OPEN);
-    }
-    return true;
-  }
-  if (!Work.Committed()) return false;
-  PlaceWorkFile(target);
-  return true;
-}
-
-void ZipRewrite::SetArchiveTime(int handle) {
-  std::int64_t time = -1;
-  if (Op.Cmd.ArchiveTime == ARCTIME_LATEST && LatestTime > 0) time = LatestTime;
-  if (Op.Cmd.ArchiveTime == ARCTIME_KEEP && Exists) time = OldStat.st_mtime;
-  if (time < 0) return;
-  struct timespec times[2];
-  times[0].tv_sec = 0;
-  times[0].tv_nsec = UTIME_OMIT;
-  times[1].tv_sec = static_cast<time_t>(time);
-  times[1].tv_nsec = 0;
-  futimens(handle, times);
-}
-
-// The work file takes the archive's name with one rename; a work file in another file
-// system is first copied beside the archive (and synced), so that the archive is still
-// replaced in one step.
-void ZipRewrite::PlaceWorkFile(const std::string& target) {
-  const int handle = Work.WorkDescriptor();
-  // The new archive keeps who may read the old one; a new one gets a new file's mode.
-  const mode_t mode = Exists ? (OldStat.st_mode & 07777) : (0666 & ~ProcessUmask());
-  fchmod(handle, mode);
-  SetArchiveTime(handle);
-  if (::rename(Work.WorkName().c_str(), target.c_str()) == 0) {
-    Work.Release();
-    return;
-  }
-  int error = errno;
-  if (error == EXDEV) {
-    ZipWorkSource beside;
-    bool copied =
-        beside.Prepare(std::string(), false, 0, FolderOf(target)) && ::lseek(handle, 0, SEEK_SET) == 0;
-    std::vector<char> buffer(1 << 16);
-    while (copied) {
-      const ssize_t got = ::read(handle, buffer.data(), buffer.size());
-      if (got == 0) break;
-      copied =
-          got > 0 && ::write(beside.WorkDescriptor(), buffer.data(), static_cast<std::size_t>(got)) == got;
-    }
-    copied = copied && ::fsync(beside.WorkDescriptor()) == 0;
-    if (copied) {
-      fchmod(beside.WorkDescriptor(), mode);
-      SetArchiveTime(beside.WorkDescriptor());
-      if (::rename(beside.WorkName().c_str(), target.c_str()) == 0) {
-        beside.Release();
-        return;
-      }
-    }
-    error = errno;
-  }
-  Op.ReportForArchive(Text(TXT_CANNOT_CREATE, {target}));
-  Op.ReportSystemError(error);
-  Op.StopOperation(EXIT_WRITE);
 }
 
 void SetTimestampField(zip_t* archive, zip_uint64_t index, std::int64_t modified) {
@@ -308,6 +93,7 @@ class ZipAdd {
 };
 
 void ZipAdd::Run() {
+  KeepFreedMemoryForNextEntries();
   // The scan comes before the work file exists: a folder that holds it never adds it.
   AddList list;
   FileScan scan(Op, list);
@@ -331,7 +117,7 @@ void ZipAdd::Run() {
     AddItem(item, list.NameOf(item), archiveForm, replaces);
     ++added;
   }
-  if (const std::optional<std::string> comment = CommentFromSwitch(Op))
+  if (const std::optional<std::string> comment = ZipCommentFromSwitch(Op))
     zip_set_archive_comment(Rewrite.Zip(), comment->empty() ? nullptr : comment->data(),
                             static_cast<zip_uint16_t>(comment->size()));
   if (added == 0 && Op.Cmd.CommentFile.empty()) {
@@ -469,7 +255,7 @@ void DeleteFromZipArchive(Operation& op) {
     op.Warn(LoadText(TXT_NO_FILES_TO_DELETE));
     return;
   }
-  if (const std::optional<std::string> comment = CommentFromSwitch(op))
+  if (const std::optional<std::string> comment = ZipCommentFromSwitch(op))
     zip_set_archive_comment(rewrite.Zip(), comment->empty() ? nullptr : comment->data(),
                             static_cast<zip_uint16_t>(comment->size()));
   rewrite.Finish();
@@ -479,7 +265,7 @@ void SetZipComment(Operation& op) {
   ZipRewrite rewrite(op);
   rewrite.Open(false);
   for (const ZipListedEntry& entry : rewrite.Listing().Entries) rewrite.SetLatestTime(entry.Item.Modified);
-  const std::string comment = CommentFromSwitch(op).value_or(std::string());
+  const std::string comment = ZipCommentFromSwitch(op).value_or(std::string());
   zip_set_archive_comment(rewrite.Zip(), comment.empty() ? nullptr : comment.data(),
                           static_cast<zip_uint16_t>(comment.size()));
   rewrite.Finish();

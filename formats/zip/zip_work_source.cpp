@@ -17,6 +17,9 @@ namespace {
 
 // The work file's name: the X's are made unique by mkstemp.
 constexpr const char* WORK_TEMPLATE = "ziXXXXXX";
+// libzip writes a header field group or a few kilobytes of data at a time: gathered,
+// they reach the system in large writes.
+constexpr std::size_t WRITE_BUFFER = 1 << 20;
 
 }  // namespace
 
@@ -61,6 +64,25 @@ bool ZipWorkSource::CopyModule() {
     done += got;
   }
   return true;
+}
+
+bool ZipWorkSource::WriteAll(const char* bytes, std::size_t length) {
+  for (std::size_t done = 0; done < length;) {
+    const ssize_t wrote = ::write(WriteHandle, bytes + done, length - done);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) {
+      if (wrote == 0) errno = ENOSPC;
+      return false;
+    }
+    done += static_cast<std::size_t>(wrote);
+  }
+  return true;
+}
+
+bool ZipWorkSource::FlushPending() {
+  const bool written = WriteAll(Pending.data(), Pending.size());
+  Pending.clear();
+  return written;
 }
 
 zip_source_t* ZipWorkSource::MakeSource(zip_error_t* error) {
@@ -119,35 +141,36 @@ zip_int64_t ZipWorkSource::Handle(void* data, zip_uint64_t length, zip_source_cm
       if (::ftruncate(WriteHandle, 0) != 0 || ::lseek(WriteHandle, 0, SEEK_SET) != 0)
         return Fail(ZIP_ER_WRITE, errno);
       CommittedFlag = false;
+      Pending.clear();
       if (!CopyModule()) return Fail(ZIP_ER_WRITE, errno);
+      WriteEnd = ModuleSize;
       return 0;
     case ZIP_SOURCE_WRITE: {
       const auto* bytes = static_cast<const char*>(data);
-      zip_uint64_t done = 0;
-      while (done < length) {
-        const ssize_t wrote = ::write(WriteHandle, bytes + done, static_cast<std::size_t>(length - done));
-        if (wrote < 0) {
-          if (errno == EINTR) continue;
-          return Fail(ZIP_ER_WRITE, errno);
-        }
-        if (wrote == 0) return Fail(ZIP_ER_WRITE, ENOSPC);
-        done += static_cast<zip_uint64_t>(wrote);
+      if (Pending.size() + length > WRITE_BUFFER && !FlushPending()) return Fail(ZIP_ER_WRITE, errno);
+      if (length >= WRITE_BUFFER) {
+        if (!WriteAll(bytes, length)) return Fail(ZIP_ER_WRITE, errno);
+      } else {
+        Pending.insert(Pending.end(), bytes, bytes + length);
       }
+      WriteEnd += static_cast<std::int64_t>(length);
       return static_cast<zip_int64_t>(length);
     }
     case ZIP_SOURCE_SEEK_WRITE: {
       auto* args = ZIP_SOURCE_GET_ARGS(zip_source_args_seek_t, data, length, &Error);
       if (!args) return -1;
+      if (!FlushPending()) return Fail(ZIP_ER_WRITE, errno);
       // libzip's positions count from the ZIP data, behind the module.
       const off_t offset = args->whence == SEEK_SET ? args->offset + ModuleSize : args->offset;
-      if (::lseek(WriteHandle, offset, args->whence) < ModuleSize) return Fail(ZIP_ER_SEEK, errno);
+      const off_t at = ::lseek(WriteHandle, offset, args->whence);
+      if (at < ModuleSize) return Fail(ZIP_ER_SEEK, errno);
+      WriteEnd = at;
       return 0;
     }
-    case ZIP_SOURCE_TELL_WRITE: {
-      const off_t at = ::lseek(WriteHandle, 0, SEEK_CUR);
-      return at < 0 ? Fail(ZIP_ER_TELL, errno) : at - ModuleSize;
-    }
+    case ZIP_SOURCE_TELL_WRITE:
+      return WriteEnd - ModuleSize;
     case ZIP_SOURCE_COMMIT_WRITE:
+      if (!FlushPending()) return Fail(ZIP_ER_WRITE, errno);
       // The new archive replaces the old one only once all of it is on the disk.
       if (!AdjustZipOffsets(WriteHandle, ModuleSize)) return Fail(ZIP_ER_INCONS, 0);
       if (::fsync(WriteHandle) != 0) return Fail(ZIP_ER_WRITE, errno);
@@ -155,6 +178,7 @@ zip_int64_t ZipWorkSource::Handle(void* data, zip_uint64_t length, zip_source_cm
       return 0;
     case ZIP_SOURCE_ROLLBACK_WRITE:
       CommittedFlag = false;
+      Pending.clear();
       if (::ftruncate(WriteHandle, 0) != 0) return Fail(ZIP_ER_WRITE, errno);
       return 0;
     case ZIP_SOURCE_REMOVE:

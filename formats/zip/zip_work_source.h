@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace qob {
 
@@ -54,6 +55,9 @@ class ZipWorkSource {
   zip_int64_t Fail(int zipError, int systemError);
   // Writes the old archive's self-extracting module at the start of the work file.
   bool CopyModule();
+  // Whole writes at the work file's position; false with errno.
+  bool WriteAll(const char* bytes, std::size_t length);
+  bool FlushPending();
 
   int ReadHandle = -1;
   std::int64_t ReadStart = 0;
@@ -61,6 +65,8 @@ class ZipWorkSource {
   std::int64_t ReadPosition = 0;
   std::int64_t ModuleSize = 0;
   int WriteHandle = -1;
+  std::vector<char> Pending;  // written by libzip, not yet by the system
+  std::int64_t WriteEnd = 0;  // the file position behind Pending
   std::string WorkPath;
   bool CommittedFlag = false;
   bool RemoveFlag = false;

@@ -1,7 +1,7 @@
 // Arbitrary bytes as a ZIP archive: the ZIP listing reader lists it through the shell,
-// and the engine's reading side tests every entry through libzip, as "qob t" does. Both
-// must end without a crash, a hang, or a read outside a buffer, whatever the headers
-// claim (sizes, counts, offsets, Zip64 records, extra fields, names).
+// the engine's reading side tests every entry through libzip, as "qob t" does, and the
+// -FF rebuild's scan checks every local header it finds. All must end without a crash, a hang, or a read
+// outside a buffer, whatever the headers claim (sizes, counts, offsets, Zip64 records, extra fields, names).
 
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +12,7 @@
 #include "formats/interfaces/command_host.h"
 #include "formats/shell/archive_shell.h"
 #include "formats/zip/zip_command.h"
+#include "formats/zip/zip_local_scan.h"
 #include "tests/fuzz/memory_input_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -32,5 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   request.Test = true;
   request.Password = "fuzz";
   qob::ZipCommand(host).Extract(request);
+
+  qob::ByteSource source;
+  if (source.Open(path)) qob::ScanZipLocalHeaders(source);
   return 0;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/cli/console/run_qob.h"
+#include "tests/support/program_bytes.h"
 
 namespace qob::test {
 namespace {
@@ -63,6 +64,31 @@ TEST_F(ConsoleZipTest, NewUserRoundOfCommands) {
   EXPECT_EQ(run.ExitCode, 0) << run.Err;
   EXPECT_FALSE(Contains(RunQob(Dir, {"l", "docs.zip"}).Out, "read.me"));
   EXPECT_EQ(Tool(Dir, "unzip -tq docs.zip"), 0);
+}
+
+TEST_F(ConsoleZipTest, FixAndConvertToSelfExtracting) {
+  ASSERT_EQ(RunQob(Dir, {"a", "docs.zip", "docs"}).ExitCode, 0);
+  const std::string whole = TempDir::Read(Dir / "docs.zip");
+  Dir.Write("cut.zip", whole.substr(0, whole.find("PK\x01\x02")));
+  QobRun run = RunQob(Dir, {"r", "cut.zip", "fixed/"});
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_EQ(Tool(Dir, "unzip -tq fixed/_reconst.zip"), 0);
+  EXPECT_TRUE(Contains(run.Out + run.Err, "Found docs/deep/notes.txt")) << run.Out;
+
+  const std::string module = AsProgram(std::string(5000, 's'));
+  Dir.Write("stub.sfx", module);
+  run = RunQob(Dir, {"s", "-sfxstub.sfx", "docs.zip"});
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_EQ(TempDir::Read(Dir / "docs.run").substr(0, module.size()), module);
+  EXPECT_EQ(Tool(Dir, "unzip -tq docs.run"), 0);
+  EXPECT_TRUE(std::filesystem::exists(Dir / "docs.zip"));
+
+  run = RunQob(Dir, {"a", "-sfxstub.sfx", "new.zip", "docs"});
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_FALSE(std::filesystem::exists(Dir / "new.zip"));
+  EXPECT_EQ(TempDir::Read(Dir / "new.run").substr(0, module.size()), module);
+  EXPECT_EQ(Tool(Dir, "unzip -tq new.run"), 0);
+  EXPECT_EQ(RunQob(Dir, {"t", "new.run"}).ExitCode, 0);
 }
 
 TEST_F(ConsoleZipTest, ZipByContentAndFailuresByExitStatus) {

@@ -4,9 +4,11 @@
 // passwords, hostile names and a user break leave nothing behind that should not be.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -14,11 +16,13 @@
 #include <vector>
 
 #include "core/resources/text_ids.h"
+#include "core/resources/zip_text_ids.h"
 #include "core/resources/texts.h"
 #include "core/settings/settings_store.h"
 #include "formats/zip/zip_archive_handle.h"
 #include "formats/zip/zip_command.h"
 #include "tests/formats/zip/zip_test_support.h"
+#include "tests/support/program_bytes.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/temp_dir.h"
 
@@ -233,6 +237,15 @@ TEST_F(ZipEngineTest, WrongPasswordAndBrokenDataReportAndLeaveNoOutput) {
   }
   EXPECT_FALSE(fs::exists(Dir / "out2/a.txt"));
   EXPECT_EQ(TempDir::Read(Dir / "out2/b.txt"), "b");
+
+  // A directory that cannot be read to its end: nothing is written at all.
+  std::string directory = BuildZip({{.Name = "a.txt", .Data = "a"}, {.Name = "b.txt", .Data = "b"}});
+  directory[directory.rfind("PK\x01\x02") + 3] = 'X';
+  Dir.Write("directory.zip", directory);
+  Ui.Rows.clear();
+  EXPECT_EQ(Extract(Dir / "directory.zip", Dir / "out3"), EXIT_FATAL);
+  EXPECT_TRUE(Ui.Reported(LoadText(TXT_ZIP_MULTIPART_OR_BROKEN)));
+  EXPECT_FALSE(fs::exists(Dir / "out3/a.txt"));
 }
 
 TEST_F(ZipEngineTest, HostileNamesAndLinksWriteNothingOutsideTheDestination) {
@@ -268,6 +281,34 @@ TEST_F(ZipEngineTest, UserBreakDuringAddLeavesTheOldArchiveAndNoWorkFile) {
   Host.ClearBreak();
   EXPECT_FALSE(fs::exists(Dir / "new.zip"));
   EXPECT_TRUE(WorkFilesIn(Dir / "").empty());
+}
+
+TEST_F(ZipEngineTest, FullDiskLeavesTheOldArchiveAndNoPartialOutput) {
+  ASSERT_EQ(Add(Dir / "arc.zip", {"src/a.txt"}), EXIT_SUCCESS_CODE);
+  const std::string before = TempDir::Read(Dir / "arc.zip");
+  std::string noise(200000, '\0');
+  std::mt19937 generator(3);
+  for (char& c : noise) c = static_cast<char>(generator());
+  Make("src/big.bin", noise, 0644);
+  ASSERT_EQ(Add(Dir / "big.zip", {"src/big.bin"}), EXIT_SUCCESS_CODE);
+  // Files may grow to 50000 bytes, as on a disk that is nearly full: writes beyond fail.
+  struct rlimit old {};
+  getrlimit(RLIMIT_FSIZE, &old);
+  const auto restore = [&] { setrlimit(RLIMIT_FSIZE, &old); };
+  signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old;
+  small.rlim_cur = 50000;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  Ui.Rows.clear();
+  const int added = Add(Dir / "arc.zip", {"src/big.bin"});
+  const int extracted = Extract(Dir / "big.zip", Dir / "out");
+  restore();
+  EXPECT_EQ(added, EXIT_WRITE);
+  EXPECT_TRUE(Ui.Reported(LoadText(TXT_WRITE_ERROR)));
+  EXPECT_EQ(TempDir::Read(Dir / "arc.zip"), before);
+  EXPECT_TRUE(WorkFilesIn(Dir / "").empty());
+  EXPECT_EQ(extracted, EXIT_WRITE);
+  EXPECT_FALSE(fs::exists(Dir / "out/src/big.bin"));
 }
 
 TEST_F(ZipEngineTest, UpdateReplacesOnlyNewerFilesAndDeleteAndCommentRewrite) {
@@ -325,6 +366,259 @@ TEST_F(ZipEngineTest, UpdatingASelfExtractingArchiveKeepsItsModuleAndAdjustsItsO
     EXPECT_NE(tested.Out.find("src/a.txt"), std::string::npos);
     EXPECT_NE(tested.Out.find("src/sub/b.bin"), std::string::npos);
   }
+}
+
+TEST_F(ZipEngineTest, RebuildRecoversEverySoundEntryAndReportsTheDamagedOnes) {
+  // A stored file between two compressed ones: damage in its data hits it alone.
+  Make("src/m.txt", std::string(3000, 'm'), 0644);
+  struct Case {
+    const char* What;
+    std::string Make;  // run in the test's folder; makes arc.zip
+    std::vector<std::string> Recovered;
+    std::string Lost;  // the entry reported as damaged
+    int ExitCode;
+  };
+  const std::string files = "src/a.txt src/m.txt src/sub/b.bin";
+  const std::string cutDirectory =
+      "python3 -c \"d=open('z.zip','rb').read(); open('arc.zip','wb').write(d[:d.find(b'PK\\x01\\x02')])\"";
+  const std::string damageMiddle =
+      "python3 -c \"d=bytearray(open('z.zip','rb').read()); i=d.find(b'mmmm'); d[i+100]^=1; "
+      "open('arc.zip','wb').write(d)\"";
+  const std::vector<Case> cases = {
+      {"directory cut off",
+       "zip -q z.zip " + files + " && " + cutDirectory,
+       {"a.txt", "m.txt", "b.bin"},
+       "",
+       0},
+      {"damaged entry in the middle",
+       "zip -q -n .txt z.zip " + files + " && " + damageMiddle,
+       {"a.txt", "b.bin"},
+       "src/m.txt",
+       EXIT_CRC},
+      {"data descriptors (zip from a pipe)",
+       "zip -q - " + files + " > arc.zip",
+       {"a.txt", "m.txt", "b.bin"},
+       "",
+       0},
+      {"stored data with data descriptors",
+       "zip -q0 - " + files + " > arc.zip",
+       {"a.txt", "m.txt", "b.bin"},
+       "",
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    fs::remove(Dir / "z.zip");
+    fs::remove_all(Dir / "fixed");
+    fs::create_directories(Dir / "fixed");
+    const ToolRun made = RunTool(Dir / "", c.Make);
+    ASSERT_EQ(made.ExitCode, 0) << made.Out;
+    const std::string damaged = TempDir::Read(Dir / "arc.zip");
+    Ui.Rows.clear();
+    EXPECT_EQ(Command.Repair({Dir / "arc.zip", false, Dir / "fixed"}), c.ExitCode);
+    EXPECT_EQ(TempDir::Read(Dir / "arc.zip"), damaged);
+    if (!c.Lost.empty()) {
+      EXPECT_TRUE(Ui.Reported(Text(TXT_ZIP_LOST_DAMAGED, {c.Lost})));
+    }
+    const ToolRun tested = RunTool(Dir / "fixed", "unzip -t _reconst.zip");
+    EXPECT_EQ(tested.ExitCode, 0) << tested.Out;
+    ASSERT_EQ(Extract(Dir / "fixed/_reconst.zip", Dir / "fixed/out"), EXIT_SUCCESS_CODE);
+    std::size_t files = 0;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(Dir / "fixed/out"))
+      if (entry.is_regular_file()) {
+        ++files;
+        const std::string name = entry.path().filename().string();
+        SCOPED_TRACE(name);
+        EXPECT_NE(std::find(c.Recovered.begin(), c.Recovered.end(), name), c.Recovered.end());
+        EXPECT_EQ(
+            TempDir::Read(entry.path().string()),
+            TempDir::Read((Dir / "src" / entry.path().lexically_relative(Dir / "fixed/out/src")).string()));
+      }
+    EXPECT_EQ(files, c.Recovered.size());
+    EXPECT_TRUE(WorkFilesIn(Dir / "fixed").empty());
+  }
+  // The compressed data is copied as it was stored, not compressed again.
+  ASSERT_EQ(RunTool(Dir / "", "rm -f z.zip && zip -q -9 z.zip src/sub/b.bin && " + cutDirectory).ExitCode, 0);
+  fs::create_directories(Dir / "raw");
+  ASSERT_EQ(Command.Repair({Dir / "arc.zip", false, Dir / "raw"}), EXIT_SUCCESS_CODE);
+  const std::string cut = TempDir::Read(Dir / "arc.zip");
+  const auto u16 = [&](std::size_t at) {
+    return static_cast<std::uint8_t>(cut[at]) | static_cast<std::uint8_t>(cut[at + 1]) << 8;
+  };
+  // The data runs from behind the local header's name and extra field to the cut.
+  const std::string data = cut.substr(30 + u16(26) + u16(28));
+  ASSERT_GT(data.size(), 1000u);
+  EXPECT_NE(TempDir::Read(Dir / "raw/_reconst.zip").find(data), std::string::npos);
+
+  Dir.Write("none.zip", std::string(5000, 'x'));
+  fs::create_directories(Dir / "nothing");
+  Ui.Rows.clear();
+  EXPECT_EQ(Command.Repair({Dir / "none.zip", false, Dir / "nothing"}), EXIT_WARNING);
+  EXPECT_TRUE(Ui.Reported(LoadText(TXT_NO_FILES_REPAIRED)));
+  EXPECT_FALSE(fs::exists(Dir / "nothing/_reconst.zip"));
+  EXPECT_TRUE(WorkFilesIn(Dir / "nothing").empty());
+}
+
+TEST_F(ZipEngineTest, ConversionPutsTheModuleInFrontAndEveryToolReadsTheResult) {
+  std::string pattern(5000, '\0');
+  for (std::size_t i = 0; i < pattern.size(); ++i) pattern[i] = static_cast<char>('a' + i % 23);
+  const std::string module = AsProgram(pattern);
+  const std::string moduleFile = Dir.Write("stand-in.sfx", module);
+  const std::string sevenZip = SevenZip();
+  struct Case {
+    const char* What;
+    std::string Make;  // makes arc.zip from src/sub (with a module of its own when it has one)
+  };
+  const std::string old = "head -c 777 /dev/zero > old && zip -qr z.zip src/sub && cat old z.zip > arc.zip";
+  const std::vector<Case> cases = {
+      {"plain archive", "zip -qr arc.zip src/sub"},
+      {"module in front, offsets not adjusted", old},
+      {"module in front, offsets adjusted", old + " && zip -qA arc.zip"},
+      {"a larger module in front, offsets adjusted",
+       "head -c 9000 /dev/zero > old && zip -qr z.zip src/sub && cat old z.zip > arc.zip && zip -qA arc.zip"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    RunTool(Dir / "", "rm -f z.zip arc.zip arc.run");
+    ASSERT_EQ(RunTool(Dir / "", c.Make).ExitCode, 0);
+    SfxRequest request;
+    request.Archive = Dir / "arc.zip";
+    request.Format = FMT_ZIP;
+    request.SfxModule = moduleFile;
+    ASSERT_EQ(Command.ConvertToSfx(request), EXIT_SUCCESS_CODE);
+    const std::string made = Dir / "arc.run";
+    EXPECT_EQ(TempDir::Read(made).substr(0, module.size()), module);
+    EXPECT_NE(ModeOf(made) & 0100, 0u);
+    const ToolRun tested = RunTool(Dir / "", "unzip -t arc.run");
+    EXPECT_EQ(tested.ExitCode, 0) << tested.Out;
+    const ToolRun info = RunTool(Dir / "", "zipinfo arc.run");
+    EXPECT_EQ(info.ExitCode, 0) << info.Out;
+    EXPECT_NE(info.Out.find("src/sub/b.bin"), std::string::npos) << info.Out;
+    if (!sevenZip.empty()) {
+      const ToolRun seven = RunTool(Dir / "", sevenZip + " t arc.run");
+      EXPECT_EQ(seven.ExitCode, 0) << seven.Out;
+    }
+    fs::remove_all(Dir / "out");
+    EXPECT_EQ(Extract(made, Dir / "out"), EXIT_SUCCESS_CODE);
+    EXPECT_EQ(TempDir::Read(Dir / "out/src/sub/b.bin"), TempDir::Read(Dir / "src/sub/b.bin"));
+    EXPECT_TRUE(fs::exists(Dir / "arc.zip"));
+  }
+
+  // The converted file is updated with its module kept byte for byte.
+  ASSERT_EQ(Add(Dir / "arc.run", {"src/a.txt"}), EXIT_SUCCESS_CODE);
+  DeleteRequest remove;
+  remove.Archive = Dir / "arc.run";
+  remove.Items = {ItemNamed("src\\sub\\b.bin")};
+  ASSERT_EQ(Command.Delete(remove), EXIT_SUCCESS_CODE);
+  MaintainRequest comment;
+  comment.Archive = Dir / "arc.run";
+  comment.CommentFile = Dir.Write("comment.txt", "behind a module");
+  ASSERT_EQ(Command.SetComment(comment), EXIT_SUCCESS_CODE);
+  EXPECT_EQ(TempDir::Read(Dir / "arc.run").substr(0, module.size()), module);
+  const ToolRun tested = RunTool(Dir / "", "unzip -t arc.run");
+  EXPECT_EQ(tested.ExitCode, 0) << tested.Out;
+  EXPECT_NE(tested.Out.find("src/a.txt"), std::string::npos);
+  EXPECT_EQ(tested.Out.find("b.bin"), std::string::npos);
+  EXPECT_EQ(Command.GetComment(Dir / "arc.run"), "behind a module");
+  EXPECT_TRUE(WorkFilesIn(Dir / "").empty());
+
+  // After another command (-sfx on add) the plain archive goes; a module already there stays.
+  ASSERT_EQ(RunTool(Dir / "", "rm arc.zip && zip -qr arc.zip src/sub").ExitCode, 0);
+  SfxRequest afterAdd;
+  afterAdd.Archive = Dir / "arc.zip";
+  afterAdd.Format = FMT_ZIP;
+  afterAdd.SfxModule = moduleFile;
+  afterAdd.DeletePlainArchive = true;
+  const std::string updated = TempDir::Read(Dir / "arc.run");
+  Ui.OverwriteReplies.push_back({OverwriteButton::No});
+  ASSERT_EQ(Command.ConvertToSfx(afterAdd), EXIT_SUCCESS_CODE);
+  EXPECT_EQ(TempDir::Read(Dir / "arc.run"), updated);
+  EXPECT_TRUE(fs::exists(Dir / "arc.zip"));
+  Ui.OverwriteReplies.push_back({OverwriteButton::Yes});
+  ASSERT_EQ(Command.ConvertToSfx(afterAdd), EXIT_SUCCESS_CODE);
+  EXPECT_FALSE(fs::exists(Dir / "arc.zip"));
+  const std::string converted = TempDir::Read(Dir / "arc.run");
+  afterAdd.Archive = Dir / "arc.run";
+  ASSERT_EQ(Command.ConvertToSfx(afterAdd), EXIT_SUCCESS_CODE);
+  EXPECT_EQ(TempDir::Read(Dir / "arc.run"), converted);
+
+  // A module that is not there: nothing is made.
+  fs::remove(Dir / "arc.run");
+  ASSERT_EQ(RunTool(Dir / "", "rm -f arc.zip && zip -qr arc.zip src/sub").ExitCode, 0);
+  SfxRequest missing = afterAdd;
+  missing.Archive = Dir / "arc.zip";
+  missing.SfxModule = Dir / "no-such.sfx";
+  EXPECT_EQ(Command.ConvertToSfx(missing), EXIT_OPEN);
+  EXPECT_FALSE(fs::exists(Dir / "arc.run"));
+  EXPECT_TRUE(fs::exists(Dir / "arc.zip"));
+  EXPECT_TRUE(WorkFilesIn(Dir / "").empty());
+}
+
+TEST_F(ZipEngineTest, ConvertedArchiveRunsAsItsOwnExtractor) {
+  ASSERT_EQ(Add(Dir / "arc.zip", {"src"}), EXIT_SUCCESS_CODE);
+  SfxRequest request;
+  request.Archive = Dir / "arc.zip";
+  request.Format = FMT_ZIP;
+  request.SfxModule = ZIP_SFX_MODULE;
+  ASSERT_EQ(Command.ConvertToSfx(request), EXIT_SUCCESS_CODE) << Ui.Rows.front().Text;
+  const ToolRun run = RunTool(Dir / "", "./arc.run -d fresh");
+  ASSERT_EQ(run.ExitCode, 0) << run.Out;
+  ExpectSameTree(Dir / "src", Dir / "fresh/src", true, false);
+  // The module's code holds local-header signatures: an update still keeps all of it.
+  const std::string module = TempDir::Read(ZIP_SFX_MODULE);
+  Make("src/late.txt", "late\n", 0644);
+  ASSERT_EQ(Add(Dir / "arc.run", {"src/late.txt"}), EXIT_SUCCESS_CODE);
+  EXPECT_EQ(TempDir::Read(Dir / "arc.run").substr(0, module.size()), module);
+  const ToolRun again = RunTool(Dir / "", "./arc.run -d again");
+  ASSERT_EQ(again.ExitCode, 0) << again.Out;
+  EXPECT_EQ(TempDir::Read(Dir / "again/src/late.txt"), "late\n");
+}
+
+TEST_F(ZipEngineTest, MethodsChooseTheDeflateLevelAndStoreCompressedExtensionsBelowTheBest) {
+  Make("src/packed.zip", std::string(4000, 'z'), 0644);
+  // zipinfo's marks: stored, and deflate fast (levels 1, 2), normal, maximum (8, 9).
+  const struct {
+    int Method;
+    const char* Text;
+    const char* PackedZip;
+  } cases[] = {{0, "stor", "stor"},
+               {1, "defF", "stor"},
+               {3, "defN", "stor"},
+               {4, "defX", "stor"},
+               {5, "defX", "defX"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Method);
+    fs::remove(Dir / "m.zip");
+    AddRequest request;
+    request.Archive = Dir / "m.zip";
+    request.Qob = false;
+    request.Method = c.Method;
+    request.Items = {ItemNamed("src/a.txt"), ItemNamed("src/packed.zip")};
+    const fs::path before = fs::current_path();
+    fs::current_path(Dir.Path());
+    ASSERT_EQ(Command.Add(request), EXIT_SUCCESS_CODE);
+    fs::current_path(before);
+    const ToolRun info = RunTool(Dir / "", "zipinfo m.zip");
+    EXPECT_NE(info.Out.find(std::string(c.Text) + " 23-"), std::string::npos) << info.Out;
+    const std::size_t line = info.Out.find("src/packed.zip");
+    ASSERT_NE(line, std::string::npos);
+    EXPECT_GT(info.Out.rfind(c.PackedZip, line), info.Out.rfind('\n', line)) << info.Out;
+  }
+}
+
+TEST_F(ZipEngineTest, BaseFolderIsTakenOffTheExtractedNames) {
+  ASSERT_EQ(Add(Dir / "arc.zip", {"src"}), EXIT_SUCCESS_CODE);
+  ExtractRequest request;
+  request.Archive = Dir / "arc.zip";
+  request.Format = FMT_ZIP;
+  request.Items = {ItemNamed("src\\sub", 0x10)};
+  request.BaseFolder = "src";
+  request.DestinationFolder = Dir / "out";
+  request.WithPaths = true;
+  ASSERT_EQ(Command.Extract(request), EXIT_SUCCESS_CODE);
+  EXPECT_EQ(TempDir::Read(Dir / "out/sub/b.bin"), TempDir::Read(Dir / "src/sub/b.bin"));
+  EXPECT_FALSE(fs::exists(Dir / "out/src"));
+  EXPECT_FALSE(fs::exists(Dir / "out/a.txt"));
 }
 
 TEST_F(ZipEngineTest, CommentOfLengthZeroIsNoCommentWhateverFollows) {
