@@ -6,6 +6,7 @@
 
 #include "cli/listing_time.h"
 #include "cli/progress_line.h"
+#include "cli/technical_columns.h"
 #include "cli/terminal_text.h"
 #include "core/operation/exit_code.h"
 #include "core/resources/text_ids.h"
@@ -19,6 +20,8 @@ namespace {
 constexpr int SIZE_COLUMN = 15;
 constexpr int RATIO_COLUMN = 4;
 constexpr int MAX_RATIO = 999;
+// The technical listing's second line starts under the time column.
+constexpr int DETAILS_INDENT = 2 * SIZE_COLUMN + RATIO_COLUMN + 4;
 
 std::string Grouped(std::uint64_t value) {
   char text[64];
@@ -68,6 +71,11 @@ std::string SignatureLine(const ArchiveInfo& info) {
 std::vector<std::string> StateLines(const std::string& archiveName, const ArchiveInfo& info,
                                     const ListingOptions& options) {
   std::vector<std::string> lines;
+  if (options.Details) {
+    lines.push_back(Text(TXT_LISTED_TYPE, {info.TypeName}));
+    if (!info.Hosts.empty()) lines.push_back(Text(TXT_LISTED_MADE_ON, {info.Hosts}));
+    if (info.Version > 0) lines.push_back(Text(TXT_LISTED_VERSION_NEEDED, {VersionText(info.Version)}));
+  }
   if (info.Volume && info.VolumesRead > 0) {
     const std::string& first = info.FirstVolume.empty() ? archiveName : info.FirstVolume;
     lines.push_back(Text(TXT_LISTED_VOLUMES, {info.VolumesRead, EscapeForTerminal(first, false)}));
@@ -94,7 +102,36 @@ std::vector<std::string> StateLines(const std::string& archiveName, const Archiv
   if (info.EncryptedHeaders) lines.push_back(LoadText(TXT_LISTED_ENCRYPTED_HEADERS));
   if (info.Comment || !options.Comment.empty())
     lines.push_back(Text(TXT_LISTED_COMMENT, {CommentSummary(options.Comment)}));
+  if (options.Details) lines.push_back(LoadText(TXT_TECHNICAL_FLAGS_LEGEND));
   return lines;
+}
+
+// The widths of the technical listing's second line: the method and host columns as
+// wide as their longest value, the others as their headers or fixed values.
+struct DetailColumns {
+  std::size_t Method = 0;
+  std::size_t Host = 0;
+  std::size_t Version = 0;
+};
+
+DetailColumns MeasureDetails(const std::vector<ItemDetails>& details) {
+  DetailColumns columns{Columns(LoadText(TXT_COLUMN_METHOD)), Columns(LoadText(TXT_COLUMN_HOST)),
+                        Columns(LoadText(TXT_COLUMN_VERSION))};
+  for (const ItemDetails& entry : details) {
+    columns.Method = std::max(columns.Method, Columns(entry.Method));
+    columns.Host = std::max(columns.Host, Columns(entry.Host));
+    columns.Version = std::max(columns.Version, VersionText(entry.Version).size());
+  }
+  return columns;
+}
+
+std::string DetailLine(const DetailColumns& columns, const std::string& crc, const std::string& method,
+                       const std::string& host, const std::string& version, const std::string& flags) {
+  std::string line = std::string(DETAILS_INDENT, ' ') + Padded(crc, 8) + "  " +
+                     Padded(method, columns.Method) + "  " + Padded(host, columns.Host) + "  " +
+                     Padded(version, columns.Version) + "  " + flags;
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return line;
 }
 
 AuthenticityState StateOf(const AuthenticityReport& report) {
@@ -176,7 +213,8 @@ std::string CommentSummary(const std::string& comment) {
   return EscapeForTerminal(first, false) + (cut ? "..." : "");
 }
 
-int ListOpenedArchive(ConsoleRun& run, const std::string& path, const CommandLineRecord& record) {
+int ListOpenedArchive(ConsoleRun& run, const std::string& path, const CommandLineRecord& record,
+                      bool technical) {
   int code = EXIT_SUCCESS_CODE;
   ArchiveInfo info = run.Shell.GetInfo();
   // Showing an archive tests its signed block first, as extraction does; -av- skips it.
@@ -189,6 +227,7 @@ int ListOpenedArchive(ConsoleRun& run, const std::string& path, const CommandLin
     }
   }
   ListingOptions options{ListingTimeFormat(record.IsoTimes), {}};
+  if (technical) options.Details = &run.Shell.Details();
   if (info.Comment) options.Comment = run.Shell.ArchiveComment(run.Shell.GetArchiveName(), info.Format);
   run.Ui.Finish();
   PrintArchiveListing(run.Out, path, info, run.Shell.Items(), options);
@@ -234,8 +273,17 @@ void PrintArchiveListing(std::FILE* out, const std::string& archiveName, const A
                LoadText(TXT_COLUMN_PACKED).c_str(), RATIO_COLUMN, LoadText(TXT_COLUMN_RATIO).c_str(),
                Padded(LoadText(TXT_COLUMN_MODIFIED), timeWidth).c_str(),
                std::string(attributeWidth, ' ').c_str(), LoadText(TXT_COLUMN_NAME).c_str());
-  const std::string rule(
-      static_cast<std::size_t>(2 * SIZE_COLUMN + RATIO_COLUMN + 11) + timeWidth + attributeWidth + 3, '-');
+  std::size_t ruleWidth =
+      static_cast<std::size_t>(2 * SIZE_COLUMN + RATIO_COLUMN + 11) + timeWidth + attributeWidth + 3;
+  const DetailColumns detailColumns = options.Details ? MeasureDetails(*options.Details) : DetailColumns();
+  if (options.Details) {
+    const std::string header =
+        DetailLine(detailColumns, LoadText(TXT_COLUMN_CRC), LoadText(TXT_COLUMN_METHOD),
+                   LoadText(TXT_COLUMN_HOST), LoadText(TXT_COLUMN_VERSION), LoadText(TXT_COLUMN_FLAGS));
+    std::fprintf(out, "%s\n", header.c_str());
+    ruleWidth = std::max(ruleWidth, Columns(header));
+  }
+  const std::string rule(ruleWidth, '-');
   std::fprintf(out, "%s\n", rule.c_str());
 
   std::uint64_t unpacked = 0;
@@ -249,6 +297,13 @@ void PrintArchiveListing(std::FILE* out, const std::string& archiveName, const A
                  SIZE_COLUMN, Grouped(item.PackedSize).c_str(), RATIO_COLUMN,
                  Ratio(item.PackedSize, item.UnpackedSize), Padded(times[i], timeWidth).c_str(),
                  Padded(attributes[i], attributeWidth).c_str(), name.c_str());
+    if (options.Details && i < options.Details->size()) {
+      const ItemDetails& details = (*options.Details)[i];
+      const std::string line = DetailLine(
+          detailColumns, CrcText(details), EscapeForTerminal(details.Method, false),
+          EscapeForTerminal(details.Host, false), VersionText(details.Version), FlagLetters(details));
+      std::fprintf(out, "%s\n", line.c_str());
+    }
     unpacked += item.UnpackedSize;
     packed += item.PackedSize;
     if (!item.IsFolder()) ++files;

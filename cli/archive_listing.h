@@ -1,8 +1,10 @@
 #pragma once
 // The listing of "qob l": the archive's line and its states (volume set, SFX module,
 // lock, recovery record, signature, encrypted headers, comment), one line per entry
-// (size, packed size, ratio, modification time, attributes, name) and the totals. It is
-// written against the shell's records only, so every archive type lists the same way.
+// (size, packed size, ratio, modification time, attributes, name) and the totals; "qob v"
+// adds the archive's type, hosts and version and a second line per entry (checksum,
+// method, host, version, flags). It is written against the shell's records only, so
+// every archive type lists the same way.
 
 #include <cstdio>
 #include <string>
@@ -28,6 +30,10 @@ std::string UnixModeText(std::uint32_t mode);
 struct ListingOptions {
   const char* TimeFormat;  // strftime format of the entries' times (listing_time.h)
   std::string Comment;     // the archive's comment as stored; empty for none
+  // The technical listing ("qob v"): the reader's details of each entry, in the order of
+  // the items, shown on a second line below it (technical_columns.h), and the archive's
+  // type, hosts and version above. Null for the plain listing.
+  const std::vector<ItemDetails>* Details = nullptr;
 };
 
 // The comment as the header shows it: a one-line comment of at most COMMENT_SHOWN
@@ -42,7 +48,9 @@ void PrintArchiveListing(std::FILE* out, const std::string& archiveName, const A
 // block first as extraction and test do (unless -av- skips it), reports what the test
 // and the headers' checksums found through the console, and prints the listing.
 // Returns the exit code the archive gives the run: 1 for a signature that is broken or
-// not trusted, 3 for a list cut short or a header that fails its checksum.
-int ListOpenedArchive(ConsoleRun& run, const std::string& path, const CommandLineRecord& record);
+// not trusted, 3 for a list cut short or a header that fails its checksum. technical
+// asks for the technical listing.
+int ListOpenedArchive(ConsoleRun& run, const std::string& path, const CommandLineRecord& record,
+                      bool technical);
 
 }  // namespace qob

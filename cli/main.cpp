@@ -39,7 +39,7 @@ constexpr const char* USAGE =
     "  f   freshen files in the archive      u   update files in the archive\n"
     "  e   extract files without paths       x   extract files with full paths\n"
     "  t   test the archive                  l   list the contents of the archive\n"
-    "  p   print files to standard output\n"
+    "  p   print files to standard output    v   list with methods, CRCs and hosts\n"
     "  d   delete files from the archive     c   add an archive comment\n"
     "  cw  write the archive comment to a file\n"
     "  k   lock the archive                  r   repair a damaged archive\n"
@@ -91,18 +91,21 @@ constexpr const char* USAGE =
 // A long operation ends with a beep, so that a user who turned away notices.
 constexpr auto LONG_OPERATION = std::chrono::seconds(10);
 
-// "l" is the console's own command: the command line's parser knows the archiver's
-// commands only. The word is parsed as a test command, which takes the same words, and
-// true tells the caller to list instead.
-bool TakeListingCommand(std::vector<std::string>& arguments) {
+// "l" and "v" (the technical listing) are the console's own commands: the command
+// line's parser knows the archiver's commands only. The word is parsed as a test
+// command, which takes the same words, and the caller lists instead.
+enum class Listing { None, Plain, Technical };
+
+Listing TakeListingCommand(std::vector<std::string>& arguments) {
   for (std::string& word : arguments) {
-    if (word == "--") return false;
+    if (word == "--") return Listing::None;
     if (!word.empty() && word[0] == '-') continue;
-    if (qob::CompareNoCase(word, "l") != 0) return false;
+    const bool plain = qob::CompareNoCase(word, "l") == 0;
+    if (!plain && qob::CompareNoCase(word, "v") != 0) return Listing::None;
     word = "t";
-    return true;
+    return plain ? Listing::Plain : Listing::Technical;
   }
-  return false;
+  return Listing::None;
 }
 
 bool IsPrintCommand(const std::string& command) {
@@ -141,7 +144,7 @@ int main(int argc, char** argv) {
   }
 
   std::vector<std::string> arguments(argv + 1, argv + argc);
-  const bool listing = TakeListingCommand(arguments);
+  const Listing listing = TakeListingCommand(arguments);
   const char* environment = std::getenv(qob::COMMAND_LINE_ENVIRONMENT_VARIABLE);
   qob::ParsedCommandLine parsed =
       qob::ParseCommandLine(arguments, environment ? std::optional<std::string>(environment) : std::nullopt);
@@ -172,7 +175,8 @@ int main(int argc, char** argv) {
   qob::ArchiveShell shell(host);
   qob::ConsoleRun run{host, shell, ui, stdout};
   const auto start = std::chrono::steady_clock::now();
-  int code = listing ? qob::RunListing(parsed.Record, run) : qob::RunCommand(parsed.Record, run);
+  int code = listing == Listing::None ? qob::RunCommand(parsed.Record, run)
+                                      : qob::RunListing(parsed.Record, run, listing == Listing::Technical);
   if (host.BreakRequested()) code = qob::EXIT_USER_BREAK;
   ui.Finish();
   if (code != qob::EXIT_USER_BREAK && std::chrono::steady_clock::now() - start > LONG_OPERATION) ui.Sound(0);

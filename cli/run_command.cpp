@@ -20,6 +20,7 @@
 #include "cli/command_line/command_data_from_record.h"
 #include "cli/command_line/commands.h"
 #include "cli/console_requests.h"
+#include "cli/human_units.h"
 #include "cli/run_summary.h"
 #include "cli/terminal.h"
 #include "core/file/file.h"
@@ -252,12 +253,32 @@ class CommandRunner {
     return code;
   }
 
+  // Runs a command that writes an archive or a file as a whole, then says what its
+  // operation wrote, from the operation's own counts (none for the external tools,
+  // which count nothing).
+  template <typename Action>
+  int Writing(const std::string& archive, const Action& action) {
+    Run.Host.Progress()->Reset();
+    const auto started = std::chrono::steady_clock::now();
+    const int code = action();
+    RunTotals totals;
+    totals.Add(*Run.Host.Progress());
+    if (Run.Host.BreakRequested()) return code;
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    const std::vector<std::string> lines = WrittenSummary(Info.Kind, archive, totals, elapsed);
+    if (!lines.empty()) Run.Ui.Finish();
+    for (const std::string& line : lines) Run.Ui.ShowSummary(line);
+    return code;
+  }
+
   int Delete(const FoundArchive& archive) {
     DeleteRequest request = MakeDeleteRequest(Record, Base);
     request.Archive = archive.Path;
     request.Format = archive.Format;
     request.SfxModule = QobModule(archive.Format);
-    return ConvertZipAfterwards(archive, Run.Shell.DeleteFiles(request));
+    const int code = Writing(archive.Path, [&] { return Run.Shell.DeleteFiles(request); });
+    return ConvertZipAfterwards(archive, code);
   }
 
   MaintainRequest Maintain(const FoundArchive& archive) const {
@@ -271,7 +292,8 @@ class CommandRunner {
   int Comment(const FoundArchive& archive, const std::string& commentFile = {}) {
     MaintainRequest request = Maintain(archive);
     if (!commentFile.empty()) request.CommentFile = commentFile;
-    return ConvertZipAfterwards(archive, Run.Shell.WriteComment(request));
+    const int code = Writing(archive.Path, [&] { return Run.Shell.WriteComment(request); });
+    return ConvertZipAfterwards(archive, code);
   }
 
   // The console's comment editor: the comment is what the standard input holds up to
@@ -312,11 +334,13 @@ class CommandRunner {
   }
 
   int Lock(const FoundArchive& archive) {
-    return ConvertZipAfterwards(archive, Run.Shell.LockArchive(Maintain(archive)));
+    const int code = Writing(archive.Path, [&] { return Run.Shell.LockArchive(Maintain(archive)); });
+    return ConvertZipAfterwards(archive, code);
   }
 
   int Protect(const FoundArchive& archive) {
-    return ConvertZipAfterwards(archive, Run.Shell.ProtectArchive(Maintain(archive)));
+    const int code = Writing(archive.Path, [&] { return Run.Shell.ProtectArchive(Maintain(archive)); });
+    return ConvertZipAfterwards(archive, code);
   }
 
   int Sfx(const FoundArchive& archive) {
@@ -326,7 +350,7 @@ class CommandRunner {
     // "S<module>" names the module in the command itself; -sfx<module> names it too.
     const std::string& module = Info.SfxModule.empty() ? Record.SfxModule : Info.SfxModule;
     request.SfxModule = ResolveSfxModule(module, archive.Format);
-    return Run.Shell.MakeSfx(request);
+    return Writing(archive.Path, [&] { return Run.Shell.MakeSfx(request); });
   }
 
   // A damaged archive may not be recognised: the extension tells how to repair it.
@@ -342,7 +366,9 @@ class CommandRunner {
     if (format == FMT_NONE) format = NewArchiveFormat(name);
     if (!MakeDestinationFolder(Record.DestinationFolder)) return EXIT_FATAL;
     Run.Ui.ShowArchiveTitle(Text(TXT_REPAIRING, {NamePart(name)}));
-    return Run.Shell.RunRepair({name, format != FMT_ZIP, Record.DestinationFolder});
+    return Writing(name, [&] {
+      return Run.Shell.RunRepair({name, format != FMT_ZIP, Record.DestinationFolder});
+    });
   }
 
   // CW: the comment of the archive into the file named by the first file argument,
@@ -373,6 +399,10 @@ class CommandRunner {
           }
           file.Write(comment.data(), comment.size());
           file.Close();
+          if (!Run.Host.BreakRequested())
+            Run.Ui.ShowSummary(
+                Text(TXT_SUMMARY_COMMENT_WRITTEN,
+                     {archive.Path, name, ShortSize(static_cast<std::int64_t>(comment.size()))}));
         });
   }
 
@@ -400,7 +430,7 @@ int RunCommand(const CommandLineRecord& record, ConsoleRun& run) {
   return runner.Dispatch(*archives);
 }
 
-int RunListing(const CommandLineRecord& record, ConsoleRun& run) {
+int RunListing(const CommandLineRecord& record, ConsoleRun& run, bool technical) {
   const std::optional<std::vector<FoundArchive>> archives = FindArchives(record, run);
   if (!archives) return EXIT_USER_BREAK;
   if (archives->empty()) return ReportNoArchives(record.ArchiveName, run.Ui);
@@ -415,7 +445,7 @@ int RunListing(const CommandLineRecord& record, ConsoleRun& run) {
     if (run.Host.BreakRequested()) return EXIT_USER_BREAK;
     if (!first) std::fputc('\n', run.Out);
     first = false;
-    code = std::max(code, ListOpenedArchive(run, archive.Path, record));
+    code = std::max(code, ListOpenedArchive(run, archive.Path, record, technical));
   }
   return code;
 }

@@ -22,7 +22,8 @@ struct ConsoleRun {
 // of its operations' codes, or the code of why nothing could run.
 int RunCommand(const CommandLineRecord& record, ConsoleRun& run);
 
-// "qob l": lists each archive the name stands for.
-int RunListing(const CommandLineRecord& record, ConsoleRun& run);
+// "qob l": lists each archive the name stands for; "qob v" (technical) with the
+// entries' methods, checksums, hosts, versions and flags.
+int RunListing(const CommandLineRecord& record, ConsoleRun& run, bool technical);
 
 }  // namespace qob

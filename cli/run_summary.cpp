@@ -1,5 +1,7 @@
 #include "cli/run_summary.h"
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "cli/human_units.h"
@@ -29,6 +31,7 @@ void RunTotals::Add(const ProgressCounters& counters) {
   Done.Skipped += tally.Skipped;
   Done.Failed += tally.Failed;
   Packed += counters.Read().PackedOutput;
+  for (ProgressCounters::Written& file : counters.ReadWritten()) Written.push_back(std::move(file));
 }
 
 std::string SummaryLine(CommandKind kind, const RunTotals& totals, unsigned errors,
@@ -61,6 +64,50 @@ std::string SummaryLine(CommandKind kind, const RunTotals& totals, unsigned erro
   line += "; ";
   for (std::size_t i = 0; i < problems.size(); ++i) line += (i > 0 ? ", " : "") + problems[i];
   return line;
+}
+
+std::vector<std::string> WrittenSummary(CommandKind kind, const std::string& archive, const RunTotals& totals,
+                                        std::chrono::milliseconds elapsed) {
+  const ProgressCounters::Tally& done = totals.Done;
+  const std::string files = CountOf(done.Files, TXT_SUMMARY_ONE_FILE, TXT_SUMMARY_FILES);
+  const std::string bytes = ShortSize(done.Bytes);
+  const std::string time = ShortDuration(elapsed);
+  std::vector<std::string> lines;
+  for (std::size_t i = 0; i < totals.Written.size(); ++i) {
+    const ProgressCounters::Written& file = totals.Written[i];
+    const std::string before = ShortSize(std::max<std::int64_t>(file.SizeBefore, 0));
+    const std::string after = ShortSize(std::max<std::int64_t>(file.SizeAfter, 0));
+    switch (kind) {
+      case CommandKind::Delete:
+        lines.push_back(file.SizeAfter < 0
+                            ? Text(TXT_SUMMARY_DELETED_ALL, {files, bytes, file.Name})
+                            : Text(TXT_SUMMARY_DELETED, {files, bytes, file.Name, before, after, time}));
+        break;
+      case CommandKind::Comment:
+        lines.push_back(done.Bytes > 0 ? Text(TXT_SUMMARY_COMMENT_SET, {file.Name, bytes})
+                                       : Text(TXT_SUMMARY_COMMENT_REMOVED, {file.Name}));
+        break;
+      case CommandKind::Lock:
+        lines.push_back(Text(TXT_SUMMARY_LOCKED, {file.Name}));
+        break;
+      case CommandKind::RecoveryRecord:
+        lines.push_back(Text(TXT_SUMMARY_PROTECTED, {file.Name, before, after, time}));
+        break;
+      case CommandKind::Sfx:
+        lines.push_back(Text(TXT_SUMMARY_CONVERTED, {archive, file.Name, after, time}));
+        break;
+      case CommandKind::Repair:
+        // The structure is rebuilt last, from the entries found: they are counted.
+        if (done.Files > 0 && i + 1 == totals.Written.size())
+          lines.push_back(Text(TXT_SUMMARY_REBUILT, {archive, file.Name, files, after, time}));
+        else
+          lines.push_back(Text(TXT_SUMMARY_REPAIRED, {archive, file.Name, after, time}));
+        break;
+      default:
+        break;
+    }
+  }
+  return lines;
 }
 
 }  // namespace qob

@@ -1,5 +1,7 @@
 #include "core/operation/progress_counters.h"
 
+#include <utility>
+
 #include "core/text/numbers.h"
 
 namespace qob {
@@ -21,7 +23,21 @@ void ProgressCounters::Reset() {
   DoneBytes.store(0, RELAXED);
   SkippedFiles.store(0, RELAXED);
   FailedFiles.store(0, RELAXED);
+  {
+    std::lock_guard<std::mutex> lock(NameLock);
+    WrittenFiles.clear();
+  }
   StartFile(std::string());
+}
+
+void ProgressCounters::AddWritten(Written file) {
+  std::lock_guard<std::mutex> lock(NameLock);
+  WrittenFiles.push_back(std::move(file));
+}
+
+std::vector<ProgressCounters::Written> ProgressCounters::ReadWritten() const {
+  std::lock_guard<std::mutex> lock(NameLock);
+  return WrittenFiles;
 }
 
 void ProgressCounters::StartFile(const std::string& name) {

@@ -15,12 +15,16 @@
 // file's own count adds to the overall one as the next file starts.
 //
 // The tally (files done, their bytes, files skipped and outputs not made) is what the
-// front end's closing summary says; it only ever grows during an operation.
+// front end's closing summary says; it only ever grows during an operation. An
+// operation that writes an archive or another file as a whole (deleting, commenting,
+// locking, protecting, converting, repairing) also says which file it wrote and its
+// size before and after, for the same summary.
 
 #include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace qob {
 
@@ -36,10 +40,16 @@ class ProgressCounters {
   };
   // What the operation has done, for the summary at its end.
   struct Tally {
-    std::int64_t Files = 0;    // files added, extracted or tested
-    std::int64_t Bytes = 0;    // their unpacked bytes
+    std::int64_t Files = 0;    // files added, extracted, tested, deleted or recovered
+    std::int64_t Bytes = 0;    // their unpacked bytes; a comment's bytes for a comment
     std::int64_t Skipped = 0;  // files left as they were because their output exists
     std::int64_t Failed = 0;   // files that could not be read or outputs not made
+  };
+  // A file the operation wrote as a whole.
+  struct Written {
+    std::string Name;
+    std::int64_t SizeBefore = -1;  // -1: the file is new
+    std::int64_t SizeAfter = -1;   // -1: the file was removed
   };
 
   // Written by the operation.
@@ -60,10 +70,12 @@ class ProgressCounters {
   void CountDone(std::int64_t bytes);
   void CountSkipped();
   void CountFailed();
+  void AddWritten(Written file);
 
   // Read by the front end, from any thread.
   Sample Read() const;
   Tally ReadTally() const;
+  std::vector<Written> ReadWritten() const;
   std::string CurrentName() const;
   // Changes whenever the current name does.
   std::uint64_t NameGeneration() const { return Generation.load(std::memory_order_acquire); }
@@ -82,8 +94,9 @@ class ProgressCounters {
   std::atomic<std::int64_t> SkippedFiles{0};
   std::atomic<std::int64_t> FailedFiles{0};
   std::atomic<std::uint64_t> Generation{0};
-  mutable std::mutex NameLock;
+  mutable std::mutex NameLock;  // guards Name and WrittenFiles
   std::string Name;
+  std::vector<Written> WrittenFiles;
 };
 
 // Whether the operation has counted anything a bar could show: a file's total or an

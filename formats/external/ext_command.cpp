@@ -93,12 +93,14 @@ int ExtCommand::RunAll(const Run& run) {
 
 int ExtCommand::Extract(const ExtractRequest& request) {
   const ExtOperation operation = request.Test        ? EXT_TEST
+                                 : request.Print     ? EXT_PRINT
                                  : request.WithPaths ? EXT_EXTRACT_WITH_PATHS
                                                      : EXT_EXTRACT_WITHOUT_PATHS;
   if (const int refused = CheckRunnable(operation, request.Archive); refused != EXIT_SUCCESS_CODE)
     return refused;
   Run run{operation, request.Archive, request.Items, request.Password, std::string()};
-  if (request.Test) return RunAll(run);
+  // The tool's standard output is the program's: printed data goes straight through.
+  if (request.Test || request.Print) return RunAll(run);
 
   run.Folder = MakeStagingFolder(request.DestinationFolder);
   if (run.Folder.empty()) {

@@ -28,6 +28,7 @@ constexpr ExtTemplates CAB_TEMPLATES = {
         "",
         "",
         "",
+        "cabextract -q -p {-F %%fS} %%a",
     },
 };
 
@@ -45,10 +46,12 @@ constexpr ExtTemplates ARJ_TEMPLATES = {
         "arj d -+ -y {-w%%W} -p1 %%a {!%%LSM*}",
         "arj c -+ -y {-w%%W} -z%%f %%a",
         "arj y -+ -je -y %%a",
+        // arj prints its banner and a line per file among the data: no clean print.
+        "",
     },
 };
 
-// lha (lhasa) lists, tests and extracts; it cannot delete, comment or make a
+// lha (lhasa) lists, tests, extracts and prints; it cannot delete, comment or make a
 // self-extracting archive. "f" overwrites without asking, "q2" keeps it quiet.
 constexpr ExtTemplates LZH_TEMPLATES = {
     "LZH",
@@ -61,6 +64,7 @@ constexpr ExtTemplates LZH_TEMPLATES = {
         "",
         "",
         "",
+        "lha pq2 %%a %%F32000S",
     },
 };
 

@@ -16,8 +16,9 @@ enum ExtOperation : int {
   EXT_DELETE = 3,
   EXT_COMMENT = 4,
   EXT_SFX = 5,
+  EXT_PRINT = 6,  // the entries' data to standard output, nothing else there
 };
-inline constexpr int EXT_OPERATION_COUNT = 6;
+inline constexpr int EXT_OPERATION_COUNT = 7;
 
 struct ExtTemplates {
   std::string_view TypeName;

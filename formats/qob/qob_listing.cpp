@@ -4,6 +4,8 @@
 #include <array>
 #include <climits>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "archive/format/archive_header.h"
@@ -76,6 +78,16 @@ int VolumeNumberIn(const std::string& first, const std::string& name) {
 // The version needed to extract as major * 256 + minor from the format's 10 * major + minor.
 std::int32_t VersionCode(std::uint8_t version) {
   return version / 10 * 256 + version % 10;
+}
+
+// The method as the -m switch names it: 0 store to 5 best. The older layout numbers
+// its methods from 0 as the same scale.
+std::string MethodName(std::uint8_t method) {
+  static constexpr std::array<std::string_view, 6> NAMES = {"Store",  "Fastest", "Fast",
+                                                            "Normal", "Good",    "Best"};
+  const int index = method >= METHOD_STORE ? method - METHOD_STORE : method;
+  if (index < static_cast<int>(NAMES.size())) return std::string(NAMES[static_cast<std::size_t>(index)]);
+  return "Method " + std::to_string(index);
 }
 
 }  // namespace
@@ -365,6 +377,9 @@ ReadResult QobFormat::ReadCurrentItem(ListItem& item, ItemDetails& details) {
     FillCommonDetails(header.Flags, details);
     details.Dictionary = static_cast<std::int32_t>(ListedDictionaryKB(header.Flags));
     details.Version = VersionCode(header.UnpVer);
+    details.Crc = header.FileCRC;
+    details.CrcKnown = true;
+    details.Method = MethodName(header.Method);
 
     Position = next;
     return READ_OK;
@@ -401,6 +416,10 @@ ReadResult QobFormat::ReadOldItem(ListItem& item, ItemDetails& details) {
   FillCommonDetails(header.Flags, details);
   details.Dictionary = static_cast<std::int32_t>(SMALLEST_DICTIONARY_KB);
   details.Version = OLD_VERSION_CODE;
+  // The older layout keeps a 16-bit checksum.
+  details.Crc = header.FileCRC;
+  details.CrcKnown = true;
+  details.Method = MethodName(header.Method);
 
   Position = next;
   return READ_OK;

@@ -143,6 +143,7 @@ OpenResult ArchiveShell::OpenArchive(const std::string& fileName, bool headerOnl
 void ArchiveShell::ReadItemList(ArcFormat& reader) {
   UserInterface& ui = Host.Ui();
   ItemList.clear();
+  DetailsList.clear();
   Cursor = 0;
   Folder.clear();
   Truncated = false;
@@ -186,8 +187,10 @@ void ArchiveShell::ReadItemList(ArcFormat& reader) {
     const std::size_t count = ItemList.size();
     if (count % LISTING_STATUS_INTERVAL == 0) ui.ShowStatus(Text(TXT_READING_ARCHIVE, {count}));
     ItemList.push_back(std::move(item));
+    DetailsList.push_back(std::move(details));
   }
   ItemList.shrink_to_fit();
+  DetailsList.shrink_to_fit();
   if (Info.Hosts.empty()) Info.Hosts = LoadText(TXT_HOST_UNKNOWN);
   ui.ShowStatus(std::string());
 }

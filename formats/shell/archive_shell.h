@@ -68,6 +68,9 @@ class ArchiveShell {
   unsigned GetSupportedOps() const;
   // Every entry of the current archive, in archive order.
   const std::vector<ListItem>& Items() const { return ItemList; }
+  // What the reader told of each entry beside it (method, checksum, host, version),
+  // in the order of Items(): the technical listing shows it.
+  const std::vector<ItemDetails>& Details() const { return DetailsList; }
   // The last item list ended before the archive did: cut short or at a broken header.
   bool ListingTruncated() const { return Truncated; }
 
@@ -118,6 +121,7 @@ class ArchiveShell {
   FormatSlots Slots;
   int Format = FMT_QOB;
   std::vector<ListItem> ItemList;
+  std::vector<ItemDetails> DetailsList;
   std::size_t Cursor = 0;
   ArchiveInfo Info;
   std::string Folder;  // inside the archive; empty for the root; no "\" at either end

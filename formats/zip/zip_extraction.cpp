@@ -77,7 +77,10 @@ class ZipExtraction {
   bool ClaimFor(const ListItem& item, const std::string& relative, bool link);
   // Copies the entry's data into output (or only reads it); false when a check failed.
   bool CopyData(zip_file_t* file, const ZipListedEntry& entry, File* output, std::string* linkTarget);
+  void PrintEntry(zip_file_t* file, const ZipListedEntry& entry);
   void ReportBroken(const ZipListedEntry& entry);
+  // An output not made: said with the system's reason (errno as the failure left it).
+  void ReportCannotCreate(const std::string& name);
   void MakeFolder(const std::string& relative, const ListItem& item);
   void Warn(int text, const std::string& name, int exitCode = EXIT_WARNING) {
     Op.Warn(Text(text, {name}), exitCode);
@@ -128,6 +131,7 @@ void ZipExtraction::ExtractEntry(zip_t* archive, zip_uint64_t index, const ZipLi
   if (!IsSelected(Op.Cmd, item.Name)) return;
   ++MatchedCount;
   const bool testing = Op.Cmd.Command == CommandKind::Test;
+  const bool printing = Op.Cmd.Command == CommandKind::Print;
   const bool withoutPaths = Op.Cmd.Command == CommandKind::Extract;
   if (!ShowExtractAction(Op, item.Name, testing, false)) Op.StopOperation(EXIT_USER_BREAK);
 
@@ -137,10 +141,10 @@ void ZipExtraction::ExtractEntry(zip_t* archive, zip_uint64_t index, const ZipLi
   if (outputEntry.empty()) return;
   if (item.IsFolder()) {
     ++Processed;
-    if (!testing && !withoutPaths) MakeFolder(relative, item);
+    if (!testing && !printing && !withoutPaths) MakeFolder(relative, item);
     return;
   }
-  if (!testing && !PassesUpdateRules(DiskPathOf(Op.Cmd.DestinationFolder, outputEntry), item.Modified))
+  if (!testing && !printing && !PassesUpdateRules(DiskPathOf(Op.Cmd.DestinationFolder, outputEntry), item.Modified))
     return;
 
   bool skipped = false;
@@ -152,6 +156,8 @@ void ZipExtraction::ExtractEntry(zip_t* archive, zip_uint64_t index, const ZipLi
     if (!CopyData(file.get(), entry, nullptr, nullptr)) ReportBroken(entry);
     return;
   }
+  // Printed, a link entry's data is its target's name, as the listing shows it.
+  if (printing) return PrintEntry(file.get(), entry);
   if (link && item.UnpackedSize >= PATH_MAX) return Warn(TXT_BAD_LINK_TARGET, item.Name);
   if (!ClaimFor(item, relative, link)) return;
 
@@ -161,19 +167,13 @@ void ZipExtraction::ExtractEntry(zip_t* archive, zip_uint64_t index, const ZipLi
     // A target cut short or holding a zero byte names anything: no link is made.
     if (target.empty() || target.find('\0') != std::string::npos)
       return Warn(TXT_BAD_LINK_TARGET, Place.Name);
-    if (!CreateExtractedLink(Place, target)) {
-      Warn(TXT_CANNOT_CREATE, Place.Name);
-      return Op.ReportSystemError(errno);
-    }
+    if (!CreateExtractedLink(Place, target)) return ReportCannotCreate(Place.Name);
     SetTimeAt(Place.Folder.Get(), Place.Leaf, item.Modified, AT_SYMLINK_NOFOLLOW);
     return;
   }
 
   File output(Op);
-  if (!CreateExtractedFile(output, Place)) {
-    Warn(TXT_CANNOT_CREATE, Place.Name);
-    return Op.ReportSystemError(errno);
-  }
+  if (!CreateExtractedFile(output, Place)) return ReportCannotCreate(Place.Name);
   if (!IsRegularOutput(output)) {
     errno = 0;  // nothing failed in the system: the output is simply no file
     Op.RaiseError(ErrorKind::Write, EXIT_WRITE);
@@ -249,18 +249,24 @@ bool ZipExtraction::ClaimFor(const ListItem& item, const std::string& relative, 
   switch (claim) {
     case Claim::Ready:
       return true;
+    // A file kept as it was is said by name, as QOB extraction says it, and counted.
     case Claim::Skipped:
+      Op.Ui().AddDiagnostic({std::string(), Text(TXT_SKIPPED_EXISTING, {Place.Name}), false});
+      Op.RaiseExitCode(EXIT_WARNING);
+      Op.Progress().CountSkipped();
+      return false;
     case Claim::Cancelled:
       return false;
     case Claim::LinkInPath:
       Op.Warn(Text(TXT_LINK_IN_OUTPUT_PATH, {item.Name, linkMet}));
+      Op.Progress().CountFailed();
       return false;
     case Claim::ArchiveItself:
       Op.Warn(Text(TXT_OUTPUT_IS_ARCHIVE, {Place.Name}), EXIT_OPEN);
+      Op.Progress().CountFailed();
       return false;
     case Claim::Failed:
-      Warn(TXT_CANNOT_CREATE, Place.Name);
-      Op.ReportSystemError(errno);
+      ReportCannotCreate(Place.Name);
       return false;
   }
   return false;
@@ -285,13 +291,29 @@ bool ZipExtraction::CopyData(zip_file_t* file, const ZipListedEntry& entry, File
     Op.Progress().SetFile(done, total);
     Op.CheckUserBreak();
   }
+  // A broken file was processed too: its error is counted with the others.
+  Op.Progress().CountDone(done);
   return done == total;
+}
+
+void ZipExtraction::PrintEntry(zip_file_t* file, const ZipListedEntry& entry) {
+  File output(Op);
+  if (!output.OpenStandardOutput()) return ReportCannotCreate(output.Name());
+  if (!CopyData(file, entry, &output, nullptr)) ReportBroken(entry);
+  output.Close();
 }
 
 void ZipExtraction::ReportBroken(const ZipListedEntry& entry) {
   Op.ReportForArchive(Text(entry.Encrypted ? TXT_CRC_FAILED_ENCRYPTED : TXT_CRC_FAILED, {entry.Item.Name}));
   Op.RaiseExitCode(EXIT_CRC);
   Op.Ui().Sound(1);
+}
+
+void ZipExtraction::ReportCannotCreate(const std::string& name) {
+  const int error = errno;
+  Warn(TXT_CANNOT_CREATE, name);
+  Op.ReportSystemError(error);
+  Op.Progress().CountFailed();
 }
 
 void ZipExtraction::MakeFolder(const std::string& relative, const ListItem& item) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <vector>
 
 #include "core/bytes/little_endian.h"
@@ -33,6 +34,36 @@ constexpr std::int32_t LISTED_DICTIONARY_KB = 32;
 constexpr std::array<std::string_view, 18> HOST_NAMES = {
     "DOS",  "Amiga",   "VAX/VMS", "Unix",     "VM/CMS",        "Atari ST",     "OS/2", "Mac-OS", "Z-System",
     "CP/M", "TOPS-20", "Windows", "SMS/QDOS", "Acorn RISC OS", "Windows VFAT", "MVS",  "BeOS",   "Tandem"};
+
+// The compression methods by the names ZIP tools list them with.
+std::string MethodName(std::uint16_t method) {
+  switch (method) {
+    case 0:
+      return "Stored";
+    case 1:
+      return "Shrunk";
+    case 6:
+      return "Imploded";
+    case 8:
+      return "Deflated";
+    case 9:
+      return "Deflate64";
+    case 12:
+      return "BZip2";
+    case 14:
+      return "LZMA";
+    case 93:
+      return "Zstd";
+    case 95:
+      return "XZ";
+    case 98:
+      return "PPMd";
+    case 99:
+      return "AES";  // the real method is in the AES extra field
+    default:
+      return (method >= 2 && method <= 5) ? "Reduced" : "Method " + std::to_string(method);
+  }
+}
 
 // DOS attribute bits kept in the list.
 constexpr std::uint32_t DOS_ATTRIBUTE_MASK = 0x3F;
@@ -256,6 +287,9 @@ ReadResult ZipFormat::ReadNameAndFill(std::size_t headerSize, ZipEntryHeader& he
   if (header.Host < HOST_NAMES.size()) details.Host = std::string(HOST_NAMES[header.Host]);
   details.Version = VersionCode(header.VersionNeeded);
   details.Dictionary = LISTED_DICTIONARY_KB;
+  details.Crc = header.Crc;
+  details.CrcKnown = true;
+  details.Method = MethodName(header.Method);
   return READ_OK;
 }
 

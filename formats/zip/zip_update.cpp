@@ -9,9 +9,11 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <list>
 #include <map>
 #include <optional>
+#include <system_error>
 #include <vector>
 
 #include "core/bytes/little_endian.h"
@@ -236,11 +238,23 @@ void AddToZipArchive(Operation& op) {
   ZipAdd(op).Run();
 }
 
+namespace {
+
+// The size of the archive file for the summary; -1 when there is none.
+std::int64_t ArchiveSize(const std::string& name) {
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(name, error);
+  return error ? -1 : static_cast<std::int64_t>(size);
+}
+
+}  // namespace
+
 void DeleteFromZipArchive(Operation& op) {
   ZipRewrite rewrite(op);
   rewrite.Open(false);
   const auto& entries = rewrite.Listing().Entries;
   std::size_t deleted = 0;
+  std::vector<std::int64_t> deletedSizes;  // of the files, for the summary
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const ListItem& item = entries[i].Item;
     if (!IsSelected(op.Cmd, item.Name)) {
@@ -250,6 +264,7 @@ void DeleteFromZipArchive(Operation& op) {
     ShowCopyAction(op, item.Name, false, false);
     zip_delete(rewrite.Zip(), i);
     ++deleted;
+    if (!item.IsFolder()) deletedSizes.push_back(static_cast<std::int64_t>(item.UnpackedSize));
   }
   if (deleted == 0) {
     op.Warn(LoadText(TXT_NO_FILES_TO_DELETE));
@@ -258,7 +273,10 @@ void DeleteFromZipArchive(Operation& op) {
   if (const std::optional<std::string> comment = ZipCommentFromSwitch(op))
     zip_set_archive_comment(rewrite.Zip(), comment->empty() ? nullptr : comment->data(),
                             static_cast<zip_uint16_t>(comment->size()));
+  const std::int64_t before = ArchiveSize(op.Cmd.ArchiveName);
   rewrite.Finish();
+  for (const std::int64_t size : deletedSizes) op.Progress().CountDone(size);
+  op.Progress().AddWritten({op.Cmd.ArchiveName, before, ArchiveSize(op.Cmd.ArchiveName)});
 }
 
 void SetZipComment(Operation& op) {
@@ -268,7 +286,10 @@ void SetZipComment(Operation& op) {
   const std::string comment = ZipCommentFromSwitch(op).value_or(std::string());
   zip_set_archive_comment(rewrite.Zip(), comment.empty() ? nullptr : comment.data(),
                           static_cast<zip_uint16_t>(comment.size()));
+  const std::int64_t before = ArchiveSize(op.Cmd.ArchiveName);
   rewrite.Finish();
+  op.Progress().CountDone(static_cast<std::int64_t>(comment.size()));
+  op.Progress().AddWritten({op.Cmd.ArchiveName, before, ArchiveSize(op.Cmd.ArchiveName)});
 }
 
 }  // namespace qob

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <memory>
 
+#include "archive/format/file_header.h"
 #include "archive/format/qob_format.h"
 #include "archive/reader/archive.h"
 #include "core/file/archive_lock.h"
@@ -40,6 +41,8 @@ class EntryDeletion {
       if (block.Type != BLOCK_FILE) continue;
       if (IsSelected(Op.Cmd, block.Header.WorkingName)) {
         ++deleted;
+        // The summary counts files: a folder entry goes without being one.
+        if (!IsFolderEntry(block.Header.Flags)) DeletedSizes.push_back(block.Header.UnpSize);
       } else {
         ++kept;
         KeptSize += block.Header.UnpSize;
@@ -52,6 +55,7 @@ class EntryDeletion {
     }
     if (kept == 0) {
       DeleteWholeArchive();
+      CountDeleted();
       return;
     }
     const FinishingBlocks finishing = RewriteFinishing(Op, Old, Blocks, Op.Cmd.RecoverySectors);
@@ -63,9 +67,15 @@ class EntryDeletion {
       Copy();
     }
     ReplaceWithWorkArchive(Op, Work, Old, finishing);
+    CountDeleted();
   }
 
  private:
+  // Counted once the change is in place: a deletion that stopped deleted nothing.
+  void CountDeleted() {
+    for (const std::int64_t size : DeletedSizes) Op.Progress().CountDone(size);
+  }
+
   bool Keep(const OldBlock& entry) {
     const std::string& name = entry.Header.WorkingName;
     if (IsSelected(Op.Cmd, name)) {
@@ -106,6 +116,7 @@ class EntryDeletion {
     for (const OldBlock& block : Blocks)
       if (block.Type == BLOCK_FILE) ShowCopyAction(Op, block.Header.WorkingName, false, false);
     const std::string name = Old.Name();
+    const std::int64_t size = Old.Length();
     Old.Close();
     if (::unlink(name.c_str()) != 0) {
       const int error = errno;
@@ -113,6 +124,7 @@ class EntryDeletion {
       Op.ReportSystemError(error);
       Op.StopOperation(EXIT_OPEN);
     }
+    Op.Progress().AddWritten({name, size, -1});
   }
 
   Operation& Op;
@@ -121,6 +133,7 @@ class EntryDeletion {
   Archive Work;
   std::vector<OldBlock> Blocks;
   std::int64_t KeptSize = 0;
+  std::vector<std::int64_t> DeletedSizes;  // of the entries selected, in archive order
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "operations/maintain/rewrite_steps.h"
 
 #include <cerrno>
+#include <utility>
 
 #include "archive/format/qob_format.h"
 #include "archive/reader/archive.h"
@@ -55,7 +56,9 @@ FinishingBlocks RewriteFinishing(const Operation& op, const Archive& old, const 
 void ReplaceWithWorkArchive(Operation& op, Archive& work, Archive& old, const FinishingBlocks& finishing) {
   AddFinishingBlocks(op, work, finishing);
   old.NewestTime = work.NewestTime;
+  ProgressCounters::Written written{old.Name(), old.IsOpen() ? old.Length() : -1, work.Length()};
   work.ReplaceOldArchive(old);
+  op.Progress().AddWritten(std::move(written));
 }
 
 }  // namespace qob

@@ -32,6 +32,7 @@ void CommentOne(Operation& op, const std::string& name, const CommentBlock& comm
       blocks, [](const OldBlock&) { return true; },
       [&](const OldBlock& block) { CopyBlockAsItIs(op, old, work, block); });
   ReplaceWithWorkArchive(op, work, old, finishing);
+  op.Progress().CountDone(comment.UnpSize);
 }
 
 }  // namespace

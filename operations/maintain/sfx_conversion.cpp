@@ -2,6 +2,7 @@
 // archive's header and blocks as they are. The archive itself stays.
 
 #include <optional>
+#include <utility>
 
 #include "archive/format/qob_format.h"
 #include "archive/reader/archive.h"
@@ -143,7 +144,9 @@ class SfxConversion {
     AddFinishingBlocks(Op, Target, finishing);
     if (Op.Cmd.ArchiveTime == ARCTIME_KEEP) Target.SetModTime(Old.GetModTime());
     if (!Target.Flush()) Op.RaiseError(ErrorKind::Write, EXIT_WRITE);
+    ProgressCounters::Written written{Target.Name(), -1, Target.Length()};
     Target.CloseVolume();
+    Op.Progress().AddWritten(std::move(written));
   }
 
   Operation& Op;

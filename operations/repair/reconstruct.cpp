@@ -1,5 +1,6 @@
 #include "operations/repair/reconstruct.h"
 
+#include <utility>
 #include <vector>
 
 #include "archive/format/qob_format.h"
@@ -101,7 +102,9 @@ void Reconstruction::Run() {
   head = Head.Encode();
   Output.Seek(0, SEEK_FROM_START);
   Output.Write(head.data(), head.size());
+  ProgressCounters::Written written{Output.Name(), -1, Output.Length()};
   Output.Close();
+  Op.Progress().AddWritten(std::move(written));
 }
 
 void Reconstruction::Scan() {
@@ -192,6 +195,8 @@ void Reconstruction::CopyEntry(std::span<const std::uint8_t> bytes, FoundHeader 
   if (!comment.empty()) Output.Write(comment.data(), comment.size());
   Damaged.Seek(dataStart, SEEK_FROM_START);
   CopyData(Damaged, Output, static_cast<std::int64_t>(packSize));
+  // The summary counts each entry found, with the size its header gives.
+  Op.Progress().CountDone(static_cast<std::int64_t>(header.UnpSize));
 }
 
 }  // namespace

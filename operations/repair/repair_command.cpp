@@ -1,3 +1,5 @@
+#include <utility>
+
 #include "archive/reader/archive.h"
 #include "core/resources/text_ids.h"
 #include "core/resources/texts.h"
@@ -25,12 +27,18 @@ void RepairCommand(Operation& op) {
   if (!CreateRepairOutput(op, damaged, recovered, recoveredName)) return;
   op.Ui().ShowOperationText(Text(TXT_BUILD_OUTPUT, {recoveredName}));
 
+  // What the recovery record restored, for the summary.
+  const auto closeRecovered = [&] {
+    ProgressCounters::Written written{recoveredName, -1, recovered.Length()};
+    recovered.Close();
+    op.Progress().AddWritten(std::move(written));
+  };
   switch (RecoverSectors(op, damaged, recovered)) {
     case SECTORS_ALL_GOOD:
-      recovered.Close();
+      closeRecovered();
       return;
     case SECTORS_NOT_ALL_RECOVERED:
-      recovered.Close();
+      closeRecovered();
       if (!op.Ui().AskYesNo(LoadText(TXT_RECONSTRUCT_STRUCTURE))) return;
       break;
     case RECOVERY_RECORD_NOT_FOUND:

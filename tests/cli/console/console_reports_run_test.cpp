@@ -1,7 +1,8 @@
 // What the console archiver says at the end of a run and about each file it did not
 // make, as a script sees it: files kept because they exist named and counted with exit
-// code 1, outputs not made counted, one closing line on stderr, names with "/", data printed by "p" alone on
-// stdout, -q, and no control characters in what goes to a pipe.
+// code 1, outputs not made counted, one closing line on stderr (for the commands that
+// rewrite an archive too), names with "/", data printed by "p" alone on stdout, -q, and
+// no control characters in what goes to a pipe.
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "cli/human_units.h"
 #include "tests/cli/console/run_qob.h"
+#include "tests/formats/external/reader_listing.h"
 #include "tests/support/archive_builder.h"
 
 namespace qob::test {
@@ -164,6 +167,82 @@ TEST_F(ConsoleReportsRunTest, PrintWritesOnlyTheDataToStdout) {
   const QobRun bad = RunQob(Dir, {"p", "bad.qob"});
   EXPECT_EQ(bad.ExitCode, 3);
   EXPECT_TRUE(Contains(bad.Err, "CRC failed in b.txt")) << bad.Err;
+}
+
+// The commands that rewrite an archive as a whole end with a line saying what they
+// wrote, with the sizes the file really had before and after; -q silences it.
+TEST_F(ConsoleReportsRunTest, CommandsThatRewriteTheArchiveSayWhatTheyWrote) {
+  ASSERT_EQ(RunQob(Dir, {"a", "arc.qob", "docs", "b.txt"}).ExitCode, 0);
+  ASSERT_EQ(RunQob(Dir, {"a", "two.qob", "docs", "b.txt"}).ExitCode, 0);
+  ASSERT_EQ(CommandOutput("cd '" + Dir.Path().string() + "' && zip -q z.zip b.txt docs/a.txt && echo ok"),
+            "ok\n");
+  Dir.Write("note.txt", "a comment");
+  const auto size = [&](const std::string& name) {
+    return ShortSize(static_cast<std::int64_t>(std::filesystem::file_size(Dir / name)));
+  };
+  // The line that ends stderr.
+  const auto lastLine = [](const QobRun& run) {
+    std::string text = run.Err;
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    return text.substr(text.rfind('\n') + 1);
+  };
+
+  std::string before = size("arc.qob");
+  const QobRun deleted = RunQob(Dir, {"d", "arc.qob", "b.txt"});
+  EXPECT_EQ(deleted.ExitCode, 0) << deleted.Err;
+  EXPECT_TRUE(
+      std::regex_match(lastLine(deleted), std::regex("Deleted 1 file, 6 B from .*arc\\.qob: " + before +
+                                                     " → " + size("arc.qob") + " in [0-9.]+ s")))
+      << deleted.Err;
+  before = size("z.zip");
+  const QobRun zipDeleted = RunQob(Dir, {"d", "z.zip", "docs/a.txt"});
+  EXPECT_EQ(zipDeleted.ExitCode, 0) << zipDeleted.Err;
+  EXPECT_TRUE(std::regex_match(
+      lastLine(zipDeleted),
+      std::regex("Deleted 1 file, 5 B from .*z\\.zip: " + before + " → " + size("z.zip") + " in [0-9.]+ s")))
+      << zipDeleted.Err;
+  const QobRun emptied = RunQob(Dir, {"d", "two.qob", "*"});
+  EXPECT_EQ(emptied.ExitCode, 0) << emptied.Err;
+  EXPECT_TRUE(std::regex_match(
+      lastLine(emptied),
+      std::regex("Deleted 2 files, 11 B: nothing was left in .*two\\.qob, so it was removed")))
+      << emptied.Err;
+  EXPECT_FALSE(std::filesystem::exists(Dir / "two.qob"));
+
+  const QobRun commented = RunQob(Dir, {"c", "-znote.txt", "arc.qob"});
+  EXPECT_EQ(commented.ExitCode, 0) << commented.Err;
+  EXPECT_TRUE(std::regex_match(lastLine(commented), std::regex("Comment of .*arc\\.qob set: 9 B")))
+      << commented.Err;
+  const QobRun written = RunQob(Dir, {"cw", "arc.qob", "out.txt"});
+  EXPECT_EQ(written.ExitCode, 0) << written.Err;
+  EXPECT_TRUE(
+      std::regex_match(lastLine(written), std::regex("Comment of .*arc\\.qob written to out\\.txt: 9 B")))
+      << written.Err;
+  EXPECT_EQ(Read("out.txt"), "a comment");
+
+  before = size("arc.qob");
+  const QobRun protectedRun = RunQob(Dir, {"rr", "arc.qob"});
+  EXPECT_EQ(protectedRun.ExitCode, 0) << protectedRun.Err;
+  EXPECT_TRUE(
+      std::regex_match(lastLine(protectedRun), std::regex("Recovery record added to .*arc\\.qob: " + before +
+                                                          " → " + size("arc.qob") + " in [0-9.]+ s")))
+      << protectedRun.Err;
+  const QobRun repaired = RunQob(Dir, {"r", "arc.qob", "fixed/"});
+  EXPECT_EQ(repaired.ExitCode, 0) << repaired.Err;
+  EXPECT_TRUE(
+      std::regex_match(lastLine(repaired), std::regex("Repaired .*arc\\.qob into .*fixed/+_recover\\.qob, " +
+                                                      size("fixed/_recover.qob") + " in [0-9.]+ s")))
+      << repaired.Err;
+  const QobRun locked = RunQob(Dir, {"k", "arc.qob"});
+  EXPECT_EQ(locked.ExitCode, 0) << locked.Err;
+  EXPECT_TRUE(std::regex_match(lastLine(locked), std::regex("Locked .*arc\\.qob"))) << locked.Err;
+
+  ASSERT_EQ(RunQob(Dir, {"a", "q.qob", "b.txt"}).ExitCode, 0);
+  const QobRun quiet = RunQob(Dir, {"d", "-q", "q.qob", "b.txt"});
+  EXPECT_EQ(quiet.ExitCode, 0);
+  EXPECT_EQ(quiet.Err, "");
+  for (const QobRun& run : {deleted, zipDeleted, commented, written, protectedRun, locked})
+    EXPECT_EQ(run.Out, "");
 }
 
 }  // namespace
