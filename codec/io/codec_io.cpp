@@ -1,6 +1,9 @@
 #include "codec/io/codec_io.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <stdexcept>
 
@@ -50,9 +53,23 @@ void CodecIO::SetPackedSize(std::int64_t size) {
 void CodecIO::CheckUserBreak() {
   if (!OffOperationThread) {
     Op.CheckUserBreak();
-  } else if (Op.UserBreakRequested()) {
+  } else if (Op.UserBreakRequested() || (Abandoned != nullptr && Abandoned->load(std::memory_order_relaxed))) {
     throw OperationStopped(EXIT_USER_BREAK);
   }
+}
+
+// File::Read reports a failure to the user and stops the operation, which only the
+// operation's thread may do.
+std::size_t CodecIO::ReadSourceOffThread(std::uint8_t* buffer, std::size_t count) {
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t got = ::read(Source->Descriptor(), buffer + done, count - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) throw SourceReadFailed{errno};
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return done;
 }
 
 void CodecIO::SetEncryption(int method, std::string_view password) {
@@ -225,7 +242,8 @@ std::uint32_t CodecIO::ReadSource(std::uint8_t* buffer, std::uint32_t count) {
     std::memcpy(buffer, SourceMemory.data(), result);
     SourceMemory = SourceMemory.subspan(result);
   } else if (Source != nullptr && Source->IsOpen()) {
-    result = static_cast<std::uint32_t>(Source->Read(buffer, count));
+    result = static_cast<std::uint32_t>(OffOperationThread ? ReadSourceOffThread(buffer, count)
+                                                           : Source->Read(buffer, count));
   }
 
   if (SourceLimit != NO_SOURCE_LIMIT) SourceLimit -= result;
@@ -239,7 +257,7 @@ std::uint32_t CodecIO::ReadSource(std::uint8_t* buffer, std::uint32_t count) {
     }
   }
   if (ShowProgress) {
-    Op.Progress().SetFile(SourceRead, RunTotal);
+    if (!OffOperationThread) Op.Progress().SetFile(SourceRead, RunTotal);
     Op.Progress().AddOverallDone(result);
   }
   CheckUserBreak();
