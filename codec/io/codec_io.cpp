@@ -53,7 +53,8 @@ void CodecIO::SetPackedSize(std::int64_t size) {
 void CodecIO::CheckUserBreak() {
   if (!OffOperationThread) {
     Op.CheckUserBreak();
-  } else if (Op.UserBreakRequested() || (Abandoned != nullptr && Abandoned->load(std::memory_order_relaxed))) {
+  } else if (Op.UserBreakRequested() ||
+             (Abandoned != nullptr && Abandoned->load(std::memory_order_relaxed))) {
     throw OperationStopped(EXIT_USER_BREAK);
   }
 }

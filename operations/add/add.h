@@ -40,11 +40,11 @@ struct AddPipeline {
   std::string SpillFolder;
 };
 
-// Runs the add command that op.Cmd describes (with AddPipeline::ForCommand): Cmd.ArchiveName is the archive to create
-// or update, Cmd.FileMasks the files to add (disk paths, "/" separators). Failures the
-// operation survives (a file that cannot be opened, nothing to add) are reported and
-// raise op.ExitCode; the others stop it with OperationStopped, which the caller (the
-// command adapter or the console) catches.
+// Runs the add command that op.Cmd describes (with AddPipeline::ForCommand):
+// Cmd.ArchiveName is the archive to create or update, Cmd.FileMasks the files to add
+// (disk paths, "/" separators). Failures the operation survives (a file that cannot be
+// opened, nothing to add) are reported and raise op.ExitCode; the others stop it with
+// OperationStopped, which the caller (the command adapter or the console) catches.
 void UpdateArchive(Operation& op);
 // The same with non-solid entries taking the given pipeline.
 void UpdateArchiveWith(Operation& op, const AddPipeline& pipeline);

@@ -73,8 +73,9 @@ class ArchiveUpdate {
                              const FileHeaderRecord& header, File& source);
   std::int64_t AddBuffered(const AddFileItem& item, const std::string& archiveName,
                            const FileHeaderRecord& header, File& source);
-  std::int64_t WriteBuffered(const AddFileItem& item, const std::string& archiveName, const FileHeaderRecord& header,
-                             File& source, const PendingFileHeader& read, const PackedBuffer& packed);
+  std::int64_t WriteBuffered(const AddFileItem& item, const std::string& archiveName,
+                             const FileHeaderRecord& header, File& source, const PendingFileHeader& read,
+                             const PackedBuffer& packed);
   std::int64_t StoreIfPackingEnlarged(const AddFileItem& item, const std::string& archiveName, File& source,
                                       std::int64_t read);
   bool StoringMayReplacePacking() const;

@@ -95,7 +95,8 @@ void ArchiveUpdate::ProcessItemsInParallel() {
   }
 }
 
-void ArchiveUpdate::WriteCompressed(AddFileItem& item, const FileHeaderRecord& header, CompressionPool& pool) {
+void ArchiveUpdate::WriteCompressed(AddFileItem& item, const FileHeaderRecord& header,
+                                    CompressionPool& pool) {
   const std::string& archiveName = ArchiveNames[item.InsertionIndex];
   ShowFileAction(Op, List.NameOf(item), item.State == ITEM_REPLACE, false, false);
   CompressedEntry entry = TakeCompressed(pool);

@@ -67,7 +67,8 @@ class CompressionPool {
 
   // Compresses source (open, at its start) as Compress does on a worker; size is what
   // the scan found and methodIndex the user's method less one.
-  void Start(const FileHeaderRecord& header, std::unique_ptr<File> source, std::int64_t size, int methodIndex);
+  void Start(const FileHeaderRecord& header, std::unique_ptr<File> source, std::int64_t size,
+             int methodIndex);
 
   // Waits for the oldest job and hands it over; what the job threw is thrown here
   // instead (OperationStopped, SpillFailed, SourceReadFailed, or anything else).
@@ -96,8 +97,8 @@ class CompressionPool {
   std::atomic<bool> Abandoned{false};
 
   mutable std::mutex Lock;
-  std::condition_variable JobWaiting;   // for workers: a job to start, or the end
-  std::condition_variable JobFinished;  // for the writer
+  std::condition_variable JobWaiting;         // for workers: a job to start, or the end
+  std::condition_variable JobFinished;        // for the writer
   std::deque<std::unique_ptr<Job>> InFlight;  // oldest first
   std::deque<Job*> Waiting;                   // started, no worker yet
   std::vector<std::unique_ptr<PackedBuffer>> SpareBuffers;

@@ -47,7 +47,8 @@ class ParallelAdd : public AddTest {
   // a small memory bound, one of them packing larger than it is.
   void WriteVariedSources() {
     for (int i = 0; i < 24; ++i)
-      WriteSource("small/" + std::to_string(i) + ".txt", TextBytes(100 + 211 * i, static_cast<std::uint32_t>(i)));
+      WriteSource("small/" + std::to_string(i) + ".txt",
+                  TextBytes(100 + 211 * i, static_cast<std::uint32_t>(i)));
     WriteSource("empty.txt", "");
     WriteSource("sub/deeper/empty.bin", "");
     std::filesystem::create_directories(Src() + "/empty_folder");
@@ -117,10 +118,12 @@ TEST_F(ParallelAdd, EveryThreadCountGivesTheArchiveOfOneThread) {
     const auto settings = [&](CommandData& cmd) { kind.Settings(cmd, module); };
     const auto single = AddInto(kind.Name + "_1", settings, Threads(1));
     // The first volume has the archive's name; the self-extracting one ends in ".exe".
-    const std::string first = Dir / (kind.Name + "_1/" + (single.contains("arc.exe") ? "arc.exe" : "arc.qob"));
+    const std::string first =
+        Dir / (kind.Name + "_1/" + (single.contains("arc.exe") ? "arc.exe" : "arc.qob"));
     const ReadArchiveResult archive = ReadArchive(first, kind.Password);
     ASSERT_EQ(archive.Entries.size(), 34u) << kind.Name;  // 29 files and 5 folders
-    for (const ReadEntry& entry : archive.Entries) EXPECT_TRUE(entry.Intact) << kind.Name << " " << entry.Name;
+    for (const ReadEntry& entry : archive.Entries)
+      EXPECT_TRUE(entry.Intact) << kind.Name << " " << entry.Name;
 
     for (const auto& run : runs) {
       const std::string folder = kind.Name + "_" + std::to_string(run.Threads);

@@ -234,7 +234,8 @@ TEST(SwitchTest, AbsentSwitchesTakeTheDefaultsAndOffSwitchesOverrideThem) {
   EXPECT_EQ(absent.Cmd.AddAuthenticity, 1);
   EXPECT_EQ(absent.Cmd.OpenShared, 1);
   // One compressing thread per core.
-  EXPECT_EQ(absent.Cmd.Threads, static_cast<std::int32_t>(std::clamp(std::thread::hardware_concurrency(), 1u, 64u)));
+  EXPECT_EQ(absent.Cmd.Threads,
+            static_cast<std::int32_t>(std::clamp(std::thread::hardware_concurrency(), 1u, 64u)));
 
   const Converted off =
       ParseAndConvert({"a", kArchive, "-m0", "-mdb", "-s-", "-mm-", "-rr-", "-av-"}, std::nullopt, window);
@@ -323,9 +324,9 @@ TEST(SwitchTest, NamesLongerThan1023BytesAreRefused) {
 // as an unknown option.
 TEST(SwitchTest, NumbersOutOfTheirSwitchsRangeSaySo) {
   const std::pair<std::string, std::string> cases[] = {
-      {"-rr0", "(1 to 8)"}, {"-rr9", "(1 to 8)"},      {"-rr10", "(1 to 8)"},        {"-m6", "(0 to 5)"},
-      {"-m10", "(0 to 5)"}, {"-md32", "(64 to 1024)"}, {"-s0", "(1 to 2147483647)"},
-      {"-mt0", "(1 to 64)"}, {"-mt65", "(1 to 64)"},
+      {"-rr0", "(1 to 8)"},         {"-rr9", "(1 to 8)"},  {"-rr10", "(1 to 8)"},
+      {"-m6", "(0 to 5)"},          {"-m10", "(0 to 5)"},  {"-md32", "(64 to 1024)"},
+      {"-s0", "(1 to 2147483647)"}, {"-mt0", "(1 to 64)"}, {"-mt65", "(1 to 64)"},
   };
   for (const auto& [word, range] : cases) {
     SCOPED_TRACE(word);

@@ -106,7 +106,8 @@ TEST_F(ConsoleRunTest, AddListTestAndExtractRoundTrip) {
 // The number of compressing threads changes how an add runs, never what it writes.
 TEST_F(ConsoleRunTest, EveryThreadCountWritesTheSameArchive) {
   for (int i = 0; i < 12; ++i)
-    Dir.Write("docs/many/" + std::to_string(i) + ".txt", std::string(3000 + 500 * i, static_cast<char>('a' + i)));
+    Dir.Write("docs/many/" + std::to_string(i) + ".txt",
+              std::string(3000 + 500 * i, static_cast<char>('a' + i)));
   const std::vector<std::vector<std::string>> runs = {{"-mt1"}, {"-mt2"}, {"-mt5"}, {}};
   std::vector<std::string> archives;
   for (std::size_t i = 0; i < runs.size(); ++i) {
