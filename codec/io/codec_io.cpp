@@ -231,9 +231,17 @@ std::uint32_t CodecIO::PullFromDecoder(std::uint8_t* buffer, std::uint32_t count
   }
 }
 
-std::uint32_t CodecIO::ReadSource(std::uint8_t* buffer, std::uint32_t count) {
-  count = std::min(count, SourceLimit);
-  if (count == 0) return 0;
+std::uint32_t CodecIO::ReadSource(std::uint8_t* buffer, std::uint32_t requested) {
+  const std::uint32_t count = std::min(requested, SourceLimit);
+  // The compressor looks a few bytes past the data it was given. Zeros there, as in a
+  // new compressor's window, make its choices depend on the file alone and not on the
+  // file it packed before: an entry packs to the same bytes whichever compressor, on
+  // whichever thread, packed the entries before it.
+  const auto zeroRest = [&](std::uint32_t delivered) {
+    std::memset(buffer + delivered, 0, requested - delivered);
+    return delivered;
+  };
+  if (count == 0) return zeroRest(0);
 
   std::uint32_t result = 0;
   if (PullDecoder) {
@@ -262,7 +270,7 @@ std::uint32_t CodecIO::ReadSource(std::uint8_t* buffer, std::uint32_t count) {
     Op.Progress().AddOverallDone(result);
   }
   CheckUserBreak();
-  return result;
+  return zeroRest(result);
 }
 
 void CodecIO::WritePacked(const std::uint8_t* buffer, std::size_t count) {

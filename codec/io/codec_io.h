@@ -157,8 +157,9 @@ class CodecIO final : public UnpackIO, public PackIO, public PackedSink {
   int ReadPacked(std::uint8_t* buffer, int count) override;
   // Takes a block of decoded bytes.
   void WriteUnpacked(const std::uint8_t* buffer, std::size_t count) override;
-  // Delivers up to count source bytes to the compressor; 0 at the end of the source.
-  std::uint32_t ReadSource(std::uint8_t* buffer, std::uint32_t count) override;
+  // Delivers up to requested source bytes to the compressor; 0 at the end of the
+  // source. The rest of the requested room is zeroed.
+  std::uint32_t ReadSource(std::uint8_t* buffer, std::uint32_t requested) override;
   // Takes packed bytes, encrypting them with the block cipher (whose output is whole
   // 16-byte blocks, zero-padded), for the packed sink or the archive.
   void WritePacked(const std::uint8_t* buffer, std::size_t count) override;
