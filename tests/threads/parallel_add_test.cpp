@@ -52,9 +52,9 @@ class ParallelAdd : public AddTest {
     WriteSource("empty.txt", "");
     WriteSource("sub/deeper/empty.bin", "");
     std::filesystem::create_directories(Src() + "/empty_folder");
-    WriteSource("big/text1.txt", TextBytes(150000, 100));
-    WriteSource("big/random.bin", RandomBytes(70000, 101));
-    WriteSource("big/text2.txt", TextBytes(90000, 102));
+    WriteSource("big/text1.txt", TextBytes(80000, 100));
+    WriteSource("big/random.bin", RandomBytes(40000, 101));
+    WriteSource("big/text2.txt", TextBytes(50000, 102));
   }
 
   // Adds the sources into a fresh folder's archive; the folder's files.
@@ -89,7 +89,7 @@ TEST_F(ParallelAdd, EveryThreadCountGivesTheArchiveOfOneThread) {
       {"volumes",
        [](CommandData& cmd, const std::string&) {
          cmd.VolumesOn = 1;
-         cmd.VolumeSize = 40000;
+         cmd.VolumeSize = 30000;
        },
        ""},
       {"recovery", [](CommandData& cmd, const std::string&) { cmd.RecoverySectors = -1; }, ""},
@@ -97,7 +97,7 @@ TEST_F(ParallelAdd, EveryThreadCountGivesTheArchiveOfOneThread) {
        [](CommandData& cmd, const std::string&) {
          cmd.Password = "secret";
          cmd.VolumesOn = 1;
-         cmd.VolumeSize = 60000;
+         cmd.VolumeSize = 40000;
          cmd.RecoverySectors = 2;
        },
        "secret"},
