@@ -93,6 +93,8 @@ void FillCommandData(const CommandLineRecord& record, CommandData& command, Wind
   command.Multimedia = record.Multimedia > 0   ? record.Multimedia
                        : record.Multimedia < 0 ? MULTIMEDIA_OFF
                                                : defaults.Multimedia;
+  // Without the switch the command keeps its default, one thread per core.
+  if (record.Threads != 0) command.Threads = record.Threads;
   command.FreshenOnly = record.Freshen || info->Kind == CommandKind::Freshen;
   command.UpdateOnly = record.Update || info->Kind == CommandKind::Update;
   command.PathMode = record.ExcludePathMode;

@@ -47,6 +47,7 @@ struct CommandLineRecord {
   std::int32_t SolidGroupCount = 0;    // -s<N>
   int AuthenticityVerification = 0;    // -av 1, -av- -1
   int Multimedia = 0;                  // -mm 1, -mmf 2, -mm- -1
+  int Threads = 0;                     // -mt<1..64>: compression threads; 0 when absent
   int RecoveryRecord = 0;              // -rr -1, -rr<1..8>, -rr- 0
   bool RecoveryRecordSet = false;      // -rr- is an answer too, not an absent switch
   int ExcludePathMode = 0;             // -ep 1, -ep1 2

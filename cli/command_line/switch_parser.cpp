@@ -221,6 +221,13 @@ class SwitchApplier {
       Record.Dictionary = *dictionary;
       return true;
     }
+    if (Upper.starts_with("T")) {
+      const std::string_view count = std::string_view(Upper).substr(1);
+      const std::optional<std::int64_t> threads = ParseNumber(count, MAX_COMPRESSION_THREADS);
+      if (!threads || *threads == 0) return OutOfRange(count, "1", std::to_string(MAX_COMPRESSION_THREADS));
+      Record.Threads = static_cast<int>(*threads);
+      return true;
+    }
     if (Upper == "M") return Set(Record.Multimedia, 1);
     if (Upper == "MF") return Set(Record.Multimedia, 2);
     if (Upper == "M-") return Set(Record.Multimedia, -1);

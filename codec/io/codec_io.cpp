@@ -1,6 +1,9 @@
 #include "codec/io/codec_io.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <stdexcept>
 
@@ -50,9 +53,24 @@ void CodecIO::SetPackedSize(std::int64_t size) {
 void CodecIO::CheckUserBreak() {
   if (!OffOperationThread) {
     Op.CheckUserBreak();
-  } else if (Op.UserBreakRequested()) {
+  } else if (Op.UserBreakRequested() ||
+             (Abandoned != nullptr && Abandoned->load(std::memory_order_relaxed))) {
     throw OperationStopped(EXIT_USER_BREAK);
   }
+}
+
+// File::Read reports a failure to the user and stops the operation, which only the
+// operation's thread may do.
+std::size_t CodecIO::ReadSourceOffThread(std::uint8_t* buffer, std::size_t count) {
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t got = ::read(Source->Descriptor(), buffer + done, count - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) throw SourceReadFailed{errno};
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return done;
 }
 
 void CodecIO::SetEncryption(int method, std::string_view password) {
@@ -213,9 +231,17 @@ std::uint32_t CodecIO::PullFromDecoder(std::uint8_t* buffer, std::uint32_t count
   }
 }
 
-std::uint32_t CodecIO::ReadSource(std::uint8_t* buffer, std::uint32_t count) {
-  count = std::min(count, SourceLimit);
-  if (count == 0) return 0;
+std::uint32_t CodecIO::ReadSource(std::uint8_t* buffer, std::uint32_t requested) {
+  const std::uint32_t count = std::min(requested, SourceLimit);
+  // The compressor looks a few bytes past the data it was given. Zeros there, as in a
+  // new compressor's window, make its choices depend on the file alone and not on the
+  // file it packed before: an entry packs to the same bytes whichever compressor, on
+  // whichever thread, packed the entries before it.
+  const auto zeroRest = [&](std::uint32_t delivered) {
+    std::memset(buffer + delivered, 0, requested - delivered);
+    return delivered;
+  };
+  if (count == 0) return zeroRest(0);
 
   std::uint32_t result = 0;
   if (PullDecoder) {
@@ -225,7 +251,8 @@ std::uint32_t CodecIO::ReadSource(std::uint8_t* buffer, std::uint32_t count) {
     std::memcpy(buffer, SourceMemory.data(), result);
     SourceMemory = SourceMemory.subspan(result);
   } else if (Source != nullptr && Source->IsOpen()) {
-    result = static_cast<std::uint32_t>(Source->Read(buffer, count));
+    result = static_cast<std::uint32_t>(OffOperationThread ? ReadSourceOffThread(buffer, count)
+                                                           : Source->Read(buffer, count));
   }
 
   if (SourceLimit != NO_SOURCE_LIMIT) SourceLimit -= result;
@@ -239,11 +266,11 @@ std::uint32_t CodecIO::ReadSource(std::uint8_t* buffer, std::uint32_t count) {
     }
   }
   if (ShowProgress) {
-    Op.Progress().SetFile(SourceRead, RunTotal);
+    if (!OffOperationThread) Op.Progress().SetFile(SourceRead, RunTotal);
     Op.Progress().AddOverallDone(result);
   }
   CheckUserBreak();
-  return result;
+  return zeroRest(result);
 }
 
 void CodecIO::WritePacked(const std::uint8_t* buffer, std::size_t count) {

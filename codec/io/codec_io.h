@@ -18,6 +18,7 @@
 // may be called from any thread.
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -39,6 +40,12 @@ class Operation;
 struct FileHeaderRecord;
 
 inline constexpr std::uint32_t NO_SOURCE_LIMIT = 0xFFFFFFFF;
+
+// A source file could not be read on a worker thread: its errno, for the operation's
+// thread to report as the read error it reports for its own reads.
+struct SourceReadFailed {
+  int Error = 0;
+};
 // File header flag: the entry's data continues in the next volume. Its packed bytes then
 // carry a checksum of their own.
 inline constexpr std::uint16_t FLAG_CONTINUES_IN_NEXT_VOLUME = 0x02;
@@ -84,9 +91,16 @@ class CodecIO final : public UnpackIO, public PackIO, public PackedSink {
   // archive. The sink must outlive its use.
   void SetPackedSink(PackedSink* sink) { Sink = sink; }
   // This object runs on a worker thread: its user-break check only reads the stop
-  // request and throws OperationStopped, leaving the operation's exit code and break flag
-  // to the operation's thread, which records the stop when it takes the worker's result.
-  void SetOffOperationThread(bool on) { OffOperationThread = on; }
+  // request (and abandoned, when given: the writer gave up on the worker's jobs) and
+  // throws OperationStopped, leaving the operation's exit code and break flag to the
+  // operation's thread, which records the stop when it takes the worker's result. A
+  // source that fails to read throws SourceReadFailed instead of reporting, and the
+  // current file's progress is left to that thread (workers would mix their files in
+  // it); the overall count is still added to.
+  void SetOffOperationThread(bool on, const std::atomic<bool>* abandoned = nullptr) {
+    OffOperationThread = on;
+    Abandoned = abandoned;
+  }
 
   // Selects the cipher of the current entry and keys it from the password. The method is
   // the entry's version when its data is encrypted: 13 and 15 are the older stream
@@ -143,8 +157,9 @@ class CodecIO final : public UnpackIO, public PackIO, public PackedSink {
   int ReadPacked(std::uint8_t* buffer, int count) override;
   // Takes a block of decoded bytes.
   void WriteUnpacked(const std::uint8_t* buffer, std::size_t count) override;
-  // Delivers up to count source bytes to the compressor; 0 at the end of the source.
-  std::uint32_t ReadSource(std::uint8_t* buffer, std::uint32_t count) override;
+  // Delivers up to requested source bytes to the compressor; 0 at the end of the
+  // source. The rest of the requested room is zeroed.
+  std::uint32_t ReadSource(std::uint8_t* buffer, std::uint32_t requested) override;
   // Takes packed bytes, encrypting them with the block cipher (whose output is whole
   // 16-byte blocks, zero-padded), for the packed sink or the archive.
   void WritePacked(const std::uint8_t* buffer, std::size_t count) override;
@@ -176,6 +191,7 @@ class CodecIO final : public UnpackIO, public PackIO, public PackedSink {
   std::uint32_t UpdateChecksum(std::uint32_t checksum, bool oldFormat, const std::uint8_t* data,
                                std::size_t size) const;
   void CheckUserBreak();
+  std::size_t ReadSourceOffThread(std::uint8_t* buffer, std::size_t count);
 
   Operation& Op;
   CodecOwner* Owner;
@@ -197,6 +213,7 @@ class CodecIO final : public UnpackIO, public PackIO, public PackedSink {
   std::int64_t PackedLeft = 0;
   bool ShowProgress = true;
   bool OffOperationThread = false;
+  const std::atomic<bool>* Abandoned = nullptr;
   bool TestMode = false;
   bool SkipUnpackedChecksum = false;
   File* Source = nullptr;

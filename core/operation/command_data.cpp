@@ -1,8 +1,17 @@
 #include "core/operation/command_data.h"
 
+#include <algorithm>
+#include <thread>
+
 #include "core/text/case.h"
 
 namespace qob {
+
+std::int32_t DefaultCompressionThreads() {
+  // hardware_concurrency may say 0 when it cannot tell.
+  const unsigned cores = std::thread::hardware_concurrency();
+  return static_cast<std::int32_t>(std::clamp<unsigned>(cores, 1, MAX_COMPRESSION_THREADS));
+}
 
 std::string CommandData::NameInCase(std::string_view workingName) const {
   switch (NameCase) {
@@ -48,6 +57,7 @@ void CommandData::Reset() {
   ResetArchiveAttribute = 0;
   ArchiveAttrOnly = 0;
   StoreLinks = 0;
+  Threads = DefaultCompressionThreads();
   AddAuthenticity = 0;
   Multimedia = MULTIMEDIA_OFF;
   FreshenOnly = 0;

@@ -40,6 +40,11 @@ enum MultimediaValue : std::int32_t { MULTIMEDIA_OFF = 0, MULTIMEDIA_AUTO = 1, M
 enum ArchiveTimeValue : std::int32_t { ARCTIME_NOW = 0, ARCTIME_KEEP = 1, ARCTIME_LATEST = 2 };
 enum NameCaseValue : std::int32_t { NAMECASE_KEEP = 0, NAMECASE_UPPER = 1, NAMECASE_LOWER = 2 };
 
+// The most threads -mt gives an add; the default is one per core, up to this.
+inline constexpr std::int32_t MAX_COMPRESSION_THREADS = 64;
+// The number of cores the system reports (at least 1, at most MAX_COMPRESSION_THREADS).
+std::int32_t DefaultCompressionThreads();
+
 // Passwords are refused above this length before they reach the cipher.
 inline constexpr std::size_t MAX_PASSWORD_LENGTH = 127;
 
@@ -98,6 +103,7 @@ public:
   std::int32_t NameByDate;           // -ag
   std::string DatePattern;           // -ag<pattern>; empty means "yyyymmddhhnnss"
   std::int32_t StoreLinks;           // -ol       symbolic links as links, not their targets
+  std::int32_t Threads;              // -mt<N>    threads compressing non-solid entries (1..64)
 
   // An entry's working name in the case -cu/-cl ask for: how it is stored, and so how
   // names are compared with what an archive holds.

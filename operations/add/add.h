@@ -18,12 +18,21 @@ namespace qob {
 // How the packed bytes of a non-solid entry reach the archive: streamed live by the
 // operation's one compressor, or compressed first into a buffer of their own (memory up
 // to MemoryBound, the rest in a temporary file) and then written in the work list's
-// order by the archive's writer, which is the path worker threads take. Both give the
-// same archive, byte for byte. Solid archives always stream: each file continues the
-// stream of the one before it.
+// order by the archive's writer. With more than one thread, worker threads compress
+// into buffers side by side (BufferEntries is then implied). Every way gives the same
+// archive, byte for byte. Solid archives always stream on the operation's thread: each
+// file continues the stream of the one before it.
 struct AddPipeline {
   static constexpr std::size_t DEFAULT_MEMORY_BOUND = std::size_t{4} << 20;
 
+  // The command's: -mt, buffers of the default bound.
+  static AddPipeline ForCommand(const CommandData& cmd) {
+    AddPipeline pipeline;
+    pipeline.Threads = cmd.Threads;
+    return pipeline;
+  }
+
+  int Threads = 1;
   bool BufferEntries = false;
   std::size_t MemoryBound = DEFAULT_MEMORY_BOUND;
   // Where a buffer spills; empty: the folder of the work archive (then the system temp
@@ -31,11 +40,11 @@ struct AddPipeline {
   std::string SpillFolder;
 };
 
-// Runs the add command that op.Cmd describes: Cmd.ArchiveName is the archive to create
-// or update, Cmd.FileMasks the files to add (disk paths, "/" separators). Failures the
-// operation survives (a file that cannot be opened, nothing to add) are reported and
-// raise op.ExitCode; the others stop it with OperationStopped, which the caller (the
-// command adapter or the console) catches.
+// Runs the add command that op.Cmd describes (with AddPipeline::ForCommand):
+// Cmd.ArchiveName is the archive to create or update, Cmd.FileMasks the files to add
+// (disk paths, "/" separators). Failures the operation survives (a file that cannot be
+// opened, nothing to add) are reported and raise op.ExitCode; the others stop it with
+// OperationStopped, which the caller (the command adapter or the console) catches.
 void UpdateArchive(Operation& op);
 // The same with non-solid entries taking the given pipeline.
 void UpdateArchiveWith(Operation& op, const AddPipeline& pipeline);

@@ -22,6 +22,7 @@
 #include "core/file/dos_time.h"
 #include "core/operation/operation.h"
 #include "operations/add/add.h"
+#include "operations/add/compression_pool.h"
 #include "operations/add/entry_compressor.h"
 #include "operations/add/entry_header.h"
 #include "operations/add/moved_files.h"
@@ -58,8 +59,12 @@ class ArchiveUpdate {
   // Writing.
   void SetUpCodec();
   void ProcessItems();
+  void ProcessItem(AddFileItem& item);
   void CopyEntry(AddFileItem& item);
   void AddFromDisk(AddFileItem& item);
+  bool OpenSource(const AddFileItem& item, File& source);
+  void LeaveOutUnopened(AddFileItem& item, int error);
+  void NoteAdded(const AddFileItem& item, std::int64_t stored);
   NewEntryOptions EntryOptions() const;
   void AddDataless(const AddFileItem& item, const std::string& archiveName);
   void PrepareSourceRead(const FileHeaderRecord& header, File& source, std::int64_t size);
@@ -68,11 +73,24 @@ class ArchiveUpdate {
                              const FileHeaderRecord& header, File& source);
   std::int64_t AddBuffered(const AddFileItem& item, const std::string& archiveName,
                            const FileHeaderRecord& header, File& source);
+  std::int64_t WriteBuffered(const AddFileItem& item, const std::string& archiveName,
+                             const FileHeaderRecord& header, File& source, const PendingFileHeader& read,
+                             const PackedBuffer& packed);
   std::int64_t StoreIfPackingEnlarged(const AddFileItem& item, const std::string& archiveName, File& source,
                                       std::int64_t read);
   bool StoringMayReplacePacking() const;
   std::int64_t StoreInstead(const AddFileItem& item, const std::string& archiveName, File& source,
                             std::int64_t read);
+  std::string SpillFolder() const;
+
+  // Writing with worker threads (archive_update_parallel.cpp).
+  bool CompressesInParallel() const;
+  void ProcessItemsInParallel();
+  bool StartsJob(const AddFileItem& item) const;
+  void CheckPasswordForWorkers();
+  void WriteCompressed(AddFileItem& item, const FileHeaderRecord& header, CompressionPool& pool);
+  CompressedEntry TakeCompressed(CompressionPool& pool);
+
   void StartGroupIfExtensionChanges(const std::string& archiveName);
   void EndGroupAfterFile(const std::string& volumeAtStart);
 

@@ -26,17 +26,6 @@ namespace {
 // waiting commands are coded: a block then holds whole files where it can.
 constexpr std::int64_t FLUSH_BEFORE_FILE = 0x8000;
 
-AudioOption AudioOptionOf(int multimedia) {
-  switch (multimedia) {
-    case MULTIMEDIA_AUTO:
-      return AudioOption::Auto;
-    case MULTIMEDIA_FORCED:
-      return AudioOption::Forced;
-    default:
-      return AudioOption::Off;
-  }
-}
-
 std::string ExtensionOf(const std::string& archiveName) {
   const std::string_view name = NameOf(archiveName);
   const std::size_t dot = name.rfind('.');
@@ -79,28 +68,35 @@ void ArchiveUpdate::SetUpCodec() {
 }
 
 void ArchiveUpdate::ProcessItems() {
-  for (std::size_t i = 0; i < List.Items.size(); ++i) {
+  if (CompressesInParallel()) {
+    ProcessItemsInParallel();
+    return;
+  }
+  for (AddFileItem& item : List.Items) {
     Op.CheckUserBreak();
-    AddFileItem& item = List.Items[i];
-    switch (item.State) {
-      case ITEM_COPY_BLOCK:
-        CopyOldBlock(*Codec, Old, item.OldPosition);
-        break;
-      case ITEM_DROP:
-        // In a solid archive the dropped entry is still decoded, with the next entry
-        // that is kept, since the entries after it depend on it.
-        ++ChangeCount;
-        break;
-      case ITEM_COPY:
-        CopyEntry(item);
-        break;
-      case ITEM_NEW:
-      case ITEM_REPLACE:
-        AddFromDisk(item);
-        break;
-      default:
-        break;
-    }
+    ProcessItem(item);
+  }
+}
+
+void ArchiveUpdate::ProcessItem(AddFileItem& item) {
+  switch (item.State) {
+    case ITEM_COPY_BLOCK:
+      CopyOldBlock(*Codec, Old, item.OldPosition);
+      break;
+    case ITEM_DROP:
+      // In a solid archive the dropped entry is still decoded, with the next entry
+      // that is kept, since the entries after it depend on it.
+      ++ChangeCount;
+      break;
+    case ITEM_COPY:
+      CopyEntry(item);
+      break;
+    case ITEM_NEW:
+    case ITEM_REPLACE:
+      AddFromDisk(item);
+      break;
+    default:
+      break;
   }
 }
 
@@ -124,24 +120,9 @@ void ArchiveUpdate::AddFromDisk(AddFileItem& item) {
   const std::string& diskName = List.NameOf(item);
   const std::string& archiveName = ArchiveNames[item.InsertionIndex];
   const bool dataless = IsDataless(item.Attributes);
-  // A link kept as a link (-ol) has its target text for contents.
-  const bool link = S_ISLNK(item.UnixMode);
   File source(Op);
-  if (!dataless && !(link ? source.OpenLinkText(diskName) : source.Open(diskName))) {
-    // The file is left out; an old entry it was to replace stays as it is.
-    const int error = errno;
-    Op.Report(Text(TXT_CANNOT_OPEN, {diskName}));
-    Op.ReportSystemError(error);
-    Op.RaiseExitCode(EXIT_WARNING);
-    Op.Progress().AddOverallTotal(-item.Size);
-    ++OpenFailures;
-    Op.Progress().CountFailed();
-    if (item.State == ITEM_REPLACE) {
-      item.State = ITEM_COPY;
-      CopyEntry(item);
-    } else {
-      item.State = ITEM_SKIP;
-    }
+  if (!dataless && !OpenSource(item, source)) {
+    LeaveOutUnopened(item, errno);
     return;
   }
   if (Appending && !HandedOver) {
@@ -152,11 +133,37 @@ void ArchiveUpdate::AddFromDisk(AddFileItem& item) {
   ShowFileAction(Op, diskName, item.State == ITEM_REPLACE, false, false);
   if (dataless) {
     AddDataless(item, archiveName);
-    StoredSizes[item.InsertionIndex] = 0;
+    NoteAdded(item, 0);
   } else {
-    StoredSizes[item.InsertionIndex] = AddFileData(item, archiveName, source);
+    NoteAdded(item, AddFileData(item, archiveName, source));
   }
-  if (!(item.Attributes & FILE_ATTR_FOLDER)) Op.Progress().CountDone(StoredSizes[item.InsertionIndex]);
+}
+
+bool ArchiveUpdate::OpenSource(const AddFileItem& item, File& source) {
+  // A link kept as a link (-ol) has its target text for contents.
+  const std::string& diskName = List.NameOf(item);
+  return S_ISLNK(item.UnixMode) ? source.OpenLinkText(diskName) : source.Open(diskName);
+}
+
+// The file is left out; an old entry it was to replace stays as it is.
+void ArchiveUpdate::LeaveOutUnopened(AddFileItem& item, int error) {
+  Op.Report(Text(TXT_CANNOT_OPEN, {List.NameOf(item)}));
+  Op.ReportSystemError(error);
+  Op.RaiseExitCode(EXIT_WARNING);
+  Op.Progress().AddOverallTotal(-item.Size);
+  ++OpenFailures;
+  Op.Progress().CountFailed();
+  if (item.State == ITEM_REPLACE) {
+    item.State = ITEM_COPY;
+    CopyEntry(item);
+  } else {
+    item.State = ITEM_SKIP;
+  }
+}
+
+void ArchiveUpdate::NoteAdded(const AddFileItem& item, std::int64_t stored) {
+  StoredSizes[item.InsertionIndex] = stored;
+  if (!(item.Attributes & FILE_ATTR_FOLDER)) Op.Progress().CountDone(stored);
   ++ChangeCount;
 }
 
@@ -223,12 +230,7 @@ std::int64_t ArchiveUpdate::AddSeparately(const AddFileItem& item, const std::st
 // live path would have done (nothing of the buffer reached the archive).
 std::int64_t ArchiveUpdate::AddBuffered(const AddFileItem& item, const std::string& archiveName,
                                         const FileHeaderRecord& header, File& source) {
-  if (!Buffer) {
-    const std::string folder(DiskFolderOf(New.Name()));
-    Buffer = std::make_unique<PackedBuffer>(Pipeline.MemoryBound, Pipeline.SpillFolder.empty()
-                                                                      ? (folder.empty() ? "." : folder)
-                                                                      : Pipeline.SpillFolder);
-  }
+  if (!Buffer) Buffer = std::make_unique<PackedBuffer>(Pipeline.MemoryBound, SpillFolder());
   Buffer->Clear();
   PendingFileHeader read;
   try {
@@ -236,12 +238,27 @@ std::int64_t ArchiveUpdate::AddBuffered(const AddFileItem& item, const std::stri
   } catch (const SpillFailed& failure) {
     StopForSpillFailure(Op, failure);
   }
-  if (StoringMayReplacePacking() && Buffer->Size() > read.UnpSize) {
+  return WriteBuffered(item, archiveName, header, source, read, *Buffer);
+}
+
+// Where buffers spill: the pipeline's folder, else the work archive's.
+std::string ArchiveUpdate::SpillFolder() const {
+  if (!Pipeline.SpillFolder.empty()) return Pipeline.SpillFolder;
+  const std::string folder(DiskFolderOf(New.Name()));
+  return folder.empty() ? "." : folder;
+}
+
+// A buffered entry handed to the archive's writer: unless its packed data came out
+// larger than the file, when the file is stored instead.
+std::int64_t ArchiveUpdate::WriteBuffered(const AddFileItem& item, const std::string& archiveName,
+                                          const FileHeaderRecord& header, File& source,
+                                          const PendingFileHeader& read, const PackedBuffer& packed) {
+  if (StoringMayReplacePacking() && packed.Size() > read.UnpSize) {
     // The buffered data thrown away is no output of the operation.
-    Op.Progress().AddPackedOutput(-static_cast<std::int64_t>(Buffer->Size()));
+    Op.Progress().AddPackedOutput(-static_cast<std::int64_t>(packed.Size()));
     return StoreInstead(item, archiveName, source, read.UnpSize);
   }
-  Codec->WriteBufferedEntry(header, source.Name(), read, *Buffer);
+  Codec->WriteBufferedEntry(header, source.Name(), read, packed);
   return read.UnpSize;
 }
 

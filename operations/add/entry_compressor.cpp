@@ -6,6 +6,17 @@
 
 namespace qob {
 
+AudioOption AudioOptionOf(int multimedia) {
+  switch (multimedia) {
+    case MULTIMEDIA_AUTO:
+      return AudioOption::Auto;
+    case MULTIMEDIA_FORCED:
+      return AudioOption::Forced;
+    default:
+      return AudioOption::Off;
+  }
+}
+
 EntryCompressor::EntryCompressor(Operation& op, std::uint32_t dictionary, AudioOption audio)
     : Op(op), Io(op), Packer(dictionary, Io) {
   Packer.SetAudioOption(audio);

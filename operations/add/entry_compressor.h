@@ -7,12 +7,14 @@
 //
 // Writing into a buffer, nothing here touches the archive or the user interface: an
 // EntryCompressor may then run on a worker thread, one entry at a time
-// (MoveOffOperationThread). It adds to the operation's overall count and sets the
-// progress counters (atomics), and polls the stop request without touching the
-// operation: a stop is an OperationStopped thrown out of Compress, a failing temporary
-// file a SpillFailed, both for the operation's thread to take. The password's length is
-// checked on the operation's thread before (it is reported when too long).
+// (MoveOffOperationThread). It adds to the operation's overall count and packed output
+// (atomics), and polls the stop request without touching the operation: a stop is an
+// OperationStopped thrown out of Compress, a failing temporary file a SpillFailed, a
+// source that cannot be read a SourceReadFailed, all for the operation's thread to take.
+// The password's length is checked on the operation's thread before (it is reported
+// when too long).
 
+#include <atomic>
 #include <cstdint>
 
 #include "codec/io/codec_io.h"
@@ -29,6 +31,9 @@ class Operation;
 // such a header holds, however much it grew after the scan.
 inline constexpr std::uint32_t SMALL_HEADER_READ_LIMIT = 0xFFFFFFFE;
 
+// The compressor's multimedia option for the command's -mm value (MULTIMEDIA_*).
+AudioOption AudioOptionOf(int multimedia);
+
 class EntryCompressor {
  public:
   // dictionary: one the compressor takes (UsableDictionary).
@@ -36,8 +41,11 @@ class EntryCompressor {
   EntryCompressor(const EntryCompressor&) = delete;
   EntryCompressor& operator=(const EntryCompressor&) = delete;
 
-  // Compress runs on a worker thread from now on (CodecIO::SetOffOperationThread).
-  void MoveOffOperationThread() { Io.SetOffOperationThread(true); }
+  // Compress runs on a worker thread from now on (CodecIO::SetOffOperationThread); it
+  // stops as at a user break once abandoned is set.
+  void MoveOffOperationThread(const std::atomic<bool>* abandoned = nullptr) {
+    Io.SetOffOperationThread(true, abandoned);
+  }
 
   // Compresses source (open, at its start) as a new stream into packed; size is what the scan found (the
   // file's progress is shown against it) and methodIndex the user's method 1..5 less one. Returns what was

@@ -4,7 +4,7 @@
 namespace qob {
 
 void UpdateArchive(Operation& op) {
-  UpdateArchiveWith(op, AddPipeline{});
+  UpdateArchiveWith(op, AddPipeline::ForCommand(op.Cmd));
 }
 
 void UpdateArchiveWith(Operation& op, const AddPipeline& pipeline) {

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/cli/command_line/test_helpers.h"
@@ -101,6 +103,13 @@ TEST(SwitchTest, EachSwitchReachesTheCommandData) {
       {{"-mm"}, [](const Converted& c) { EXPECT_EQ(c.Cmd.Multimedia, MULTIMEDIA_AUTO); }},
       {{"-MMF"}, [](const Converted& c) { EXPECT_EQ(c.Cmd.Multimedia, MULTIMEDIA_FORCED); }},
       {{"-mm-"}, [](const Converted& c) { EXPECT_EQ(c.Cmd.Multimedia, MULTIMEDIA_OFF); }},
+      {{"-mt1"}, [](const Converted& c) { EXPECT_EQ(c.Cmd.Threads, 1); }},
+      {{"-MT64"}, [](const Converted& c) { EXPECT_EQ(c.Cmd.Threads, 64); }},
+      {{"-mt3", "-m5"},
+       [](const Converted& c) {
+         EXPECT_EQ(c.Cmd.Threads, 3);
+         EXPECT_EQ(c.Cmd.Method, 5);
+       }},
       {{"-o+"},
        [](const Converted& c) {
          EXPECT_EQ(c.Cmd.OverwriteMode, OVERWRITE_ALL);
@@ -224,6 +233,9 @@ TEST(SwitchTest, AbsentSwitchesTakeTheDefaultsAndOffSwitchesOverrideThem) {
   EXPECT_EQ(absent.Cmd.RecoverySectors, -1);
   EXPECT_EQ(absent.Cmd.AddAuthenticity, 1);
   EXPECT_EQ(absent.Cmd.OpenShared, 1);
+  // One compressing thread per core.
+  EXPECT_EQ(absent.Cmd.Threads,
+            static_cast<std::int32_t>(std::clamp(std::thread::hardware_concurrency(), 1u, 64u)));
 
   const Converted off =
       ParseAndConvert({"a", kArchive, "-m0", "-mdb", "-s-", "-mm-", "-rr-", "-av-"}, std::nullopt, window);
@@ -257,6 +269,8 @@ TEST(SwitchTest, WordsOutsideTheTableAreUnknownOptionsAndParsingGoesOn) {
       "-md",
       "-mdf",
       "-mmx",
+      "-mt",
+      "-mtx",
       "-o",
       "-o=",
       "-r1",
@@ -310,8 +324,9 @@ TEST(SwitchTest, NamesLongerThan1023BytesAreRefused) {
 // as an unknown option.
 TEST(SwitchTest, NumbersOutOfTheirSwitchsRangeSaySo) {
   const std::pair<std::string, std::string> cases[] = {
-      {"-rr0", "(1 to 8)"}, {"-rr9", "(1 to 8)"},      {"-rr10", "(1 to 8)"},        {"-m6", "(0 to 5)"},
-      {"-m10", "(0 to 5)"}, {"-md32", "(64 to 1024)"}, {"-s0", "(1 to 2147483647)"},
+      {"-rr0", "(1 to 8)"},         {"-rr9", "(1 to 8)"},  {"-rr10", "(1 to 8)"},
+      {"-m6", "(0 to 5)"},          {"-m10", "(0 to 5)"},  {"-md32", "(64 to 1024)"},
+      {"-s0", "(1 to 2147483647)"}, {"-mt0", "(1 to 64)"}, {"-mt65", "(1 to 64)"},
   };
   for (const auto& [word, range] : cases) {
     SCOPED_TRACE(word);

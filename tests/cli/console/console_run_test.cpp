@@ -103,6 +103,26 @@ TEST_F(ConsoleRunTest, AddListTestAndExtractRoundTrip) {
   EXPECT_FALSE(std::filesystem::exists(Dir / "flat/docs"));
 }
 
+// The number of compressing threads changes how an add runs, never what it writes.
+TEST_F(ConsoleRunTest, EveryThreadCountWritesTheSameArchive) {
+  for (int i = 0; i < 12; ++i)
+    Dir.Write("docs/many/" + std::to_string(i) + ".txt",
+              std::string(3000 + 500 * i, static_cast<char>('a' + i)));
+  const std::vector<std::vector<std::string>> runs = {{"-mt1"}, {"-mt2"}, {"-mt5"}, {}};
+  std::vector<std::string> archives;
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const std::string name = "arc" + std::to_string(i) + ".qob";
+    std::vector<std::string> arguments = {"a", "-r", "-m3"};
+    arguments.insert(arguments.end(), runs[i].begin(), runs[i].end());
+    arguments.insert(arguments.end(), {name, "docs"});
+    const QobRun add = RunQob(Dir, arguments);
+    ASSERT_EQ(add.ExitCode, 0) << add.Err;
+    archives.push_back(TempDir::Read(Dir / name));
+  }
+  for (std::size_t i = 1; i < archives.size(); ++i) EXPECT_TRUE(archives[i] == archives[0]) << i;
+  EXPECT_EQ(RunQob(Dir, {"t", "arc0.qob"}).ExitCode, 0);
+}
+
 TEST_F(ConsoleRunTest, ExitStatusTellsWhatWentWrong) {
   BuildArchive(Dir / "secret.qob",
                {{.Name = "s.txt", .Data = "classified", .Compressed = true, .Password = "right"}});

@@ -1,0 +1,125 @@
+// The add operation's writing with worker threads: the non-solid files of the work list
+// are compressed side by side, and everything is written in the list's order.
+//
+// The writer walks the list ahead of what it writes: each file to compress is opened
+// there, in order, and started as a job while the pool has room. Every item (a job, a
+// copied entry, a folder, a file that would not open) is then written when its turn
+// comes, exactly as the single-threaded loop writes it, with the file's line shown at
+// that moment; so the archive, the messages and their order are those of one thread.
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <deque>
+#include <optional>
+
+#include "core/operation/operation_stopped.h"
+#include "core/prompts/prompts.h"
+#include "core/resources/text_ids.h"
+#include "core/resources/texts.h"
+#include "operations/add/archive_update.h"
+
+namespace qob {
+
+namespace {
+
+// An item whose turn to be written has not come yet.
+struct PlannedItem {
+  AddFileItem* Item = nullptr;
+  // A file handed to the pool: the header its job packs for.
+  std::optional<FileHeaderRecord> Header;
+  // A file to compress that did not open: its errno, reported when its turn comes.
+  int OpenError = 0;
+};
+
+}  // namespace
+
+// A solid stream is one compressor's work by nature: each file continues the one before.
+// Stored files have nothing to compress.
+bool ArchiveUpdate::CompressesInParallel() const {
+  return Pipeline.Threads > 1 && !SolidStream && Method != 0;
+}
+
+bool ArchiveUpdate::StartsJob(const AddFileItem& item) const {
+  return (item.State == ITEM_NEW || item.State == ITEM_REPLACE) && !IsDataless(item.Attributes);
+}
+
+// The key is set up on the workers, which may not report; a password the cipher refuses
+// is reported here first, as the single-threaded compressor reports it.
+void ArchiveUpdate::CheckPasswordForWorkers() {
+  if (Cmd.Password.size() <= MAX_PASSWORD_LENGTH) return;
+  Op.Report(LoadText(TXT_PASSWORD_TOO_LONG));
+  Op.StopOperation(EXIT_USER_ERROR);
+}
+
+void ArchiveUpdate::ProcessItemsInParallel() {
+  // Declared before the pool: the pool, destroyed first, joins its workers before the
+  // plan they were started from goes.
+  std::deque<PlannedItem> planned;
+  CompressionPool pool(Op, {.Threads = Pipeline.Threads,
+                            .Dictionary = Dictionary,
+                            .Audio = AudioOptionOf(Cmd.Multimedia),
+                            .MemoryBound = Pipeline.MemoryBound,
+                            .SpillFolder = SpillFolder()});
+  std::size_t next = 0;
+  while (next < List.Items.size() || !planned.empty()) {
+    // Ahead: items are planned until a job finds the pool full.
+    if (next < List.Items.size() && (!StartsJob(List.Items[next]) || pool.HasRoom())) {
+      AddFileItem& item = List.Items[next++];
+      PlannedItem plan;
+      plan.Item = &item;
+      if (StartsJob(item)) {
+        auto source = std::make_unique<File>(Op);
+        if (OpenSource(item, *source)) {
+          CheckPasswordForWorkers();
+          plan.Header = NewEntryHeader(item, ArchiveNames[item.InsertionIndex], EntryOptions());
+          pool.Start(*plan.Header, std::move(source), item.Size, Method - 1);
+        } else {
+          plan.OpenError = errno;
+        }
+      }
+      planned.push_back(std::move(plan));
+      continue;
+    }
+    // Behind: the oldest item is written.
+    const PlannedItem plan = std::move(planned.front());
+    planned.pop_front();
+    Op.CheckUserBreak();
+    if (plan.Header) {
+      WriteCompressed(*plan.Item, *plan.Header, pool);
+    } else if (StartsJob(*plan.Item)) {
+      LeaveOutUnopened(*plan.Item, plan.OpenError);
+    } else {
+      ProcessItem(*plan.Item);
+    }
+  }
+}
+
+void ArchiveUpdate::WriteCompressed(AddFileItem& item, const FileHeaderRecord& header,
+                                    CompressionPool& pool) {
+  const std::string& archiveName = ArchiveNames[item.InsertionIndex];
+  ShowFileAction(Op, List.NameOf(item), item.State == ITEM_REPLACE, false, false);
+  CompressedEntry entry = TakeCompressed(pool);
+  Op.Progress().SetFile(entry.Read.UnpSize, item.Size);
+  NoteAdded(item, WriteBuffered(item, archiveName, header, *entry.Source, entry.Read, *entry.Packed));
+  pool.Recycle(std::move(entry.Packed));
+}
+
+// What a worker threw becomes the operation's stop here, on its thread, as it would have
+// been had this thread compressed the file.
+CompressedEntry ArchiveUpdate::TakeCompressed(CompressionPool& pool) {
+  try {
+    return pool.TakeOldest();
+  } catch (const SpillFailed& failure) {
+    StopForSpillFailure(Op, failure);
+  } catch (const SourceReadFailed& failure) {
+    errno = failure.Error;
+    Op.RaiseError(ErrorKind::Read, EXIT_FATAL);
+  } catch (const OperationStopped& stop) {
+    // A worker stops at the user's break, which the operation records as its own.
+    if (stop.ExitCode() == EXIT_USER_BREAK) Op.UserBreak = true;
+    Op.StopOperation(stop.ExitCode());
+  }
+}
+
+}  // namespace qob

@@ -1,0 +1,109 @@
+#include "operations/add/compression_pool.h"
+
+#include <stdexcept>
+#include <utility>
+
+namespace qob {
+
+CompressionPool::CompressionPool(Operation& op, CompressionPoolSettings settings)
+    : Op(op), Settings(std::move(settings)) {}
+
+CompressionPool::~CompressionPool() {
+  {
+    std::lock_guard<std::mutex> guard(Lock);
+    Ending = true;
+    Abandoned.store(true, std::memory_order_relaxed);
+  }
+  JobWaiting.notify_all();
+  for (std::thread& worker : Workers) worker.join();
+}
+
+bool CompressionPool::HasRoom() const {
+  std::lock_guard<std::mutex> guard(Lock);
+  return InFlight.size() < static_cast<std::size_t>(Settings.Threads) + 1;
+}
+
+bool CompressionPool::Empty() const {
+  std::lock_guard<std::mutex> guard(Lock);
+  return InFlight.empty();
+}
+
+void CompressionPool::Start(const FileHeaderRecord& header, std::unique_ptr<File> source, std::int64_t size,
+                            int methodIndex) {
+  auto job = std::make_unique<Job>();
+  job->Header = header;
+  job->Source = std::move(source);
+  job->Size = size;
+  job->MethodIndex = methodIndex;
+  bool needsWorker = false;
+  {
+    std::lock_guard<std::mutex> guard(Lock);
+    if (SpareBuffers.empty()) {
+      job->Packed = std::make_unique<PackedBuffer>(Settings.MemoryBound, Settings.SpillFolder);
+    } else {
+      job->Packed = std::move(SpareBuffers.back());
+      SpareBuffers.pop_back();
+    }
+    Waiting.push_back(job.get());
+    InFlight.push_back(std::move(job));
+    // Workers are started as jobs need them: a small add does not pay for compressors
+    // it never uses.
+    needsWorker = Waiting.size() > static_cast<std::size_t>(IdleWorkers) &&
+                  Workers.size() < static_cast<std::size_t>(Settings.Threads);
+  }
+  if (needsWorker) StartWorker();
+  JobWaiting.notify_one();
+}
+
+void CompressionPool::StartWorker() {
+  Compressors.push_back(std::make_unique<EntryCompressor>(Op, Settings.Dictionary, Settings.Audio));
+  EntryCompressor& compressor = *Compressors.back();
+  compressor.MoveOffOperationThread(&Abandoned);
+  std::lock_guard<std::mutex> guard(Lock);
+  Workers.emplace_back([this, &compressor] { Work(compressor); });
+}
+
+void CompressionPool::Work(EntryCompressor& compressor) {
+  std::unique_lock<std::mutex> lock(Lock);
+  for (;;) {
+    ++IdleWorkers;
+    JobWaiting.wait(lock, [this] { return Ending || !Waiting.empty(); });
+    --IdleWorkers;
+    if (Ending) return;
+    Job& job = *Waiting.front();
+    Waiting.pop_front();
+    lock.unlock();
+    try {
+      job.Packed->Clear();
+      job.Read = compressor.Compress(job.Header, *job.Source, job.Size, job.MethodIndex, *job.Packed);
+    } catch (...) {
+      job.Error = std::current_exception();
+    }
+    lock.lock();
+    job.Done = true;
+    JobFinished.notify_all();
+  }
+}
+
+CompressedEntry CompressionPool::TakeOldest() {
+  std::unique_ptr<Job> job;
+  {
+    std::unique_lock<std::mutex> lock(Lock);
+    if (InFlight.empty()) throw std::logic_error("no compression job to take");
+    JobFinished.wait(lock, [this] { return InFlight.front()->Done; });
+    job = std::move(InFlight.front());
+    InFlight.pop_front();
+  }
+  if (job->Error) {
+    Recycle(std::move(job->Packed));
+    std::rethrow_exception(job->Error);
+  }
+  return {job->Read, std::move(job->Packed), std::move(job->Source)};
+}
+
+void CompressionPool::Recycle(std::unique_ptr<PackedBuffer> buffer) {
+  std::lock_guard<std::mutex> guard(Lock);
+  SpareBuffers.push_back(std::move(buffer));
+}
+
+}  // namespace qob

@@ -1,0 +1,113 @@
+#pragma once
+// Worker threads that compress the non-solid entries of an add while the archive's
+// writer (the operation's thread) writes them in the work list's order.
+//
+// The writer opens each source and starts a job for it: the entry's own EntryCompressor
+// run on a worker into a PackedBuffer. It takes the jobs back oldest first, so that the
+// archive gets the entries in the order a single thread would write them, byte for
+// byte. At most threads + 1 jobs are in flight: one buffer the writer replays while
+// every worker fills another, so memory stays within (threads + 1) buffer bounds
+// whatever the files' sizes.
+//
+// Workers touch neither the user interface nor the operation's state: what a job throws
+// (a user break, a failing temporary file, a source that cannot be read) is kept with the
+// job and thrown again on the writer's thread when it takes that job, in entry order.
+// Destroying the pool (the writer stopped, or finished) abandons the jobs not taken:
+// workers stop at their next break check and are joined before anything they use goes.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "codec/io/packed_buffer.h"
+#include "codec/pack/pack.h"
+#include "core/file/file.h"
+#include "core/operation/file_header_record.h"
+#include "operations/add/entry_compressor.h"
+
+namespace qob {
+
+class Operation;
+
+struct CompressionPoolSettings {
+  int Threads = 1;
+  std::uint32_t Dictionary = 0;  // one the compressor takes (UsableDictionary)
+  AudioOption Audio = AudioOption::Off;
+  std::size_t MemoryBound = 0;  // of each job's buffer
+  std::string SpillFolder;      // where a buffer spills first
+};
+
+// A job taken back by the writer: what the compressor read, its packed bytes and the
+// source, still open (a file stored instead of packed is read again).
+struct CompressedEntry {
+  PendingFileHeader Read;
+  std::unique_ptr<PackedBuffer> Packed;
+  std::unique_ptr<File> Source;
+};
+
+class CompressionPool {
+ public:
+  CompressionPool(Operation& op, CompressionPoolSettings settings);
+  ~CompressionPool();
+  CompressionPool(const CompressionPool&) = delete;
+  CompressionPool& operator=(const CompressionPool&) = delete;
+
+  // Whether another job may start before the oldest is taken.
+  bool HasRoom() const;
+  // Jobs started and not yet taken.
+  bool Empty() const;
+
+  // Compresses source (open, at its start) as Compress does on a worker; size is what
+  // the scan found and methodIndex the user's method less one.
+  void Start(const FileHeaderRecord& header, std::unique_ptr<File> source, std::int64_t size,
+             int methodIndex);
+
+  // Waits for the oldest job and hands it over; what the job threw is thrown here
+  // instead (OperationStopped, SpillFailed, SourceReadFailed, or anything else).
+  CompressedEntry TakeOldest();
+  // A buffer the writer has replayed, for a later job.
+  void Recycle(std::unique_ptr<PackedBuffer> buffer);
+
+ private:
+  struct Job {
+    FileHeaderRecord Header;
+    std::unique_ptr<File> Source;
+    std::int64_t Size = 0;
+    int MethodIndex = 0;
+    std::unique_ptr<PackedBuffer> Packed;
+    PendingFileHeader Read;
+    std::exception_ptr Error;
+    bool Done = false;
+  };
+
+  void StartWorker();
+  void Work(EntryCompressor& compressor);
+
+  Operation& Op;
+  const CompressionPoolSettings Settings;
+  // Set when the pool is destroyed: workers stop their job at the next break check.
+  std::atomic<bool> Abandoned{false};
+
+  mutable std::mutex Lock;
+  std::condition_variable JobWaiting;         // for workers: a job to start, or the end
+  std::condition_variable JobFinished;        // for the writer
+  std::deque<std::unique_ptr<Job>> InFlight;  // oldest first
+  std::deque<Job*> Waiting;                   // started, no worker yet
+  std::vector<std::unique_ptr<PackedBuffer>> SpareBuffers;
+  int IdleWorkers = 0;
+  bool Ending = false;
+
+  // Made on the writer's thread (an allocation failure is the writer's), one per worker.
+  std::vector<std::unique_ptr<EntryCompressor>> Compressors;
+  std::vector<std::thread> Workers;
+};
+
+}  // namespace qob
