@@ -55,6 +55,7 @@ void Pack::ResetParameters(bool solid, int methodIndex) {
   }
   PrepareIndex(solid, methodIndex);
   HasPrefound = false;
+  LiteralRun = SkipLeft = 0;
   const auto method = static_cast<std::size_t>(methodIndex);
   Fast = methodIndex < FAST_METHOD_COUNT ? &FAST_METHODS[method] : nullptr;
   SearchDepth = methodIndex < FAST_METHOD_COUNT ? 0 : SEARCH_DEPTHS[method - FAST_METHOD_COUNT];

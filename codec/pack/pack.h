@@ -108,9 +108,11 @@ private:
 
   // The fast match finder (methods 1..3).
   std::uint32_t CodeFastPosition(std::uint32_t p);
+  std::uint32_t CodeFastLiteral(std::uint32_t p);
   Match FindFast(std::uint32_t p, std::uint32_t limit);
   Match HistoryMatch(std::uint32_t p) const;
   void InsertFast(std::uint32_t p);
+  void PrefetchFast(std::uint32_t p) const;
   void InsertFastCovered(std::uint32_t p, std::uint32_t from, std::uint32_t length);
   void ClearFastPosition(std::uint32_t p);
 
@@ -165,6 +167,8 @@ private:
   bool HasPrefound = false;
   std::uint32_t PrefoundPosition = 0;
   Match Prefound;
+  std::uint32_t LiteralRun = 0;  // literals since the last match
+  std::uint32_t SkipLeft = 0;    // positions the skipping search still leaves out
 
   Match Best;
   std::uint32_t MaxLength = 0;

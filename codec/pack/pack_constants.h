@@ -32,11 +32,17 @@ struct FastMethod {
   std::uint32_t LazyBelow;    // a shorter match is weighed against one at the next position
   std::uint32_t InsertBelow;  // the positions a shorter match covers are entered; a longer one's are skipped
   bool TryHistory;            // where no match is found, the history distances are tried
+  bool SkipInLiterals;        // a long run without matches is searched at every few positions only
 };
+
+// Literals in a row after which the skipping search leaves out one more position per
+// search for every further run of as many, up to MAX_SKIP.
+inline constexpr std::uint32_t SKIP_RUN = 64;
+inline constexpr std::uint32_t MAX_SKIP = 7;
 inline constexpr std::array<FastMethod, 3> FAST_METHODS = {{
-    {2, 16, 0, 8, false},
-    {4, 32, 16, 16, true},
-    {16, 128, 32, 32, true},
+    {2, 16, 0, 0, false, true},
+    {4, 32, 16, 16, true, false},
+    {16, 128, 32, 32, true, false},
 }};
 
 inline constexpr std::uint32_t MAX_MATCH = 257;

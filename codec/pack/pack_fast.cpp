@@ -35,11 +35,19 @@ inline std::uint32_t TagOf(std::uint32_t hash) { return (hash << FAST_BUCKET_BIT
 
 // Enters an entry at the front of its bucket; the oldest drops out.
 inline void PushFront(std::uint32_t* bucket, std::uint32_t entry) {
-  std::memmove(bucket + 1, bucket, (FAST_WAYS - 1) * sizeof(std::uint32_t));
+  // Through a copy of fixed size, which the compiler keeps in vector registers.
+  std::uint32_t kept[FAST_WAYS - 1];
+  std::memcpy(kept, bucket, sizeof kept);
+  std::memcpy(bucket + 1, kept, sizeof kept);
   bucket[0] = entry;
 }
 
 }  // namespace
+
+// The bucket of a position is a cache miss: it is asked for a little before it is used.
+void Pack::PrefetchFast(std::uint32_t p) const {
+  __builtin_prefetch(FastHead.get() + BucketOf(FastHash(Window.get() + p)), 1);
+}
 
 void Pack::InsertFast(std::uint32_t p) {
   const std::uint32_t hash = FastHash(Window.get() + p);
@@ -58,6 +66,7 @@ Pack::Match Pack::FindFast(std::uint32_t p, std::uint32_t limit) {
   const std::uint32_t hash = FastHash(w);
   std::uint32_t* bucket = FastHead.get() + BucketOf(hash);
   const std::uint32_t tag = TagOf(hash);
+  PrefetchFast((p + 1) & Mask);
 
   Match best;
   if (limit >= 4) {
@@ -98,19 +107,37 @@ Pack::Match Pack::HistoryMatch(std::uint32_t p) const {
 
 void Pack::InsertFastCovered(std::uint32_t p, std::uint32_t from, std::uint32_t length) {
   if (length < Fast->InsertBelow) {
-    for (std::uint32_t i = from; i < length; ++i) InsertFast((p + i) & Mask);
+    constexpr std::uint32_t AHEAD = 2;
+    for (std::uint32_t i = from; i < length; ++i) {
+      if (i + AHEAD < length) PrefetchFast((p + i + AHEAD) & Mask);
+      InsertFast((p + i) & Mask);
+    }
   } else if (from < length) {
     // The last position still leads on to what follows the match.
     InsertFast((p + length - 1) & Mask);
   }
 }
 
+std::uint32_t Pack::CodeFastLiteral(std::uint32_t p) {
+  Coder.PutCommand(CMD_LITERAL, Window[p]);
+  Coder.EncodeBlockIfFull();
+  ++LiteralRun;
+  return 1;
+}
+
 std::uint32_t Pack::CodeFastPosition(std::uint32_t p) {
+  if (SkipLeft > 0) {
+    // Deep in input that finds no matches (packed or random data): this position is
+    // neither searched nor entered.
+    --SkipLeft;
+    return CodeFastLiteral(p);
+  }
   Match here;
-  if (HasPrefound && PrefoundPosition == p) {
-    here = Prefound;
-    HasPrefound = false;
+  const bool prefound = HasPrefound && PrefoundPosition == p;
+  HasPrefound = false;
+  if (prefound) {
     // The search ran when one byte less was sure to be read.
+    here = Prefound;
   } else {
     here = FindFast(p, MaxLength);
   }
@@ -130,12 +157,13 @@ std::uint32_t Pack::CodeFastPosition(std::uint32_t p) {
     }
   }
   if (here.Length < 2) {
-    Coder.PutCommand(CMD_LITERAL, Window[p]);
-    Coder.EncodeBlockIfFull();
-    return 1;
+    if (Fast->SkipInLiterals && !HasPrefound && LiteralRun >= SKIP_RUN) SkipLeft = std::min(LiteralRun / SKIP_RUN, MAX_SKIP);
+    return CodeFastLiteral(p);
   }
+  LiteralRun = 0;
   Best = here;
   const std::uint32_t length = CodeMatch(p);
+  PrefetchFast((p + length) & Mask);
   InsertFastCovered(p, entered, length);
   return length;
 }
