@@ -14,6 +14,8 @@ packages=(
   zip unzip 7zip python3 gcab cabextract arj lhasa
   # the window program's screenshots
   xvfb xdotool imagemagick
+  # bench/compare.sh: its timer, which also reports peak memory
+  time
 )
 
 missing=()
