@@ -1,13 +1,30 @@
 #!/usr/bin/env bash
-# Compares the Ambrix compressor with common compressors on the benchmark corpus: output
-# size, ratio, compression and decompression speed, and peak memory, side by side in one
-# run on this machine. Until the console archiver exists, Ambrix runs as qob_packtool.
+# Measures the console archiver against its peers on the benchmark corpus, in one run on
+# this machine, and prints one table: each figure of Ambrix, the peer's figure from the
+# same run, their ratio, the goal and whether it holds. Speeds are input bytes per second
+# of wall time; sizes are output bytes; memory is peak resident memory.
+#
+#   bench/compare.sh [--median | -r N]
+#     --median (or -r 3) runs every measured command 3 times (N times) and takes the
+#     median time and memory, so that the figures hold on a busy machine.
 #
 # Environment:
 #   QOB_BENCH_CORPUS   corpus.tar.xz (default: ../shared/bench/corpus.tar.xz beside the repo)
 #   QOB_BENCH_SCRATCH  scratch folder (default: a new temporary folder, removed at the end)
-#   QOB_BENCH_BUILD    build folder for qob_packtool (default: build/compare in the repo)
+#   QOB_BENCH_BUILD    build folder for qob (default: build/compare in the repo)
+#   QOB_BENCH_QOB      a qob to measure instead of building one
 set -euo pipefail
+
+repeat=1
+while [ $# -gt 0 ]; do
+  case $1 in
+    --median) repeat=3 ;;
+    -r) shift; repeat=${1:?-r needs a count} ;;
+    -r*) repeat=${1#-r} ;;
+    *) echo "usage: compare.sh [--median | -r N]" >&2; exit 2 ;;
+  esac
+  shift
+done
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
 corpus_xz=${QOB_BENCH_CORPUS:-$repo/../shared/bench/corpus.tar.xz}
@@ -16,7 +33,7 @@ build=${QOB_BENCH_BUILD:-$repo/build/compare}
 
 # The peers and the timer, from Debian.
 need=()
-for tool in gzip:gzip zip:zip unzip:unzip 7zz:7zip bzip2:bzip2 xz:xz-utils zstd:zstd; do
+for tool in zip:zip unzip:unzip 7zz:7zip bzip2:bzip2 xz:xz-utils; do
   command -v "${tool%%:*}" >/dev/null || need+=("${tool#*:}")
 done
 [ -x /usr/bin/time ] || need+=(time)
@@ -28,10 +45,13 @@ if [ ${#need[@]} -gt 0 ]; then
   "${sudo_cmd[@]}" apt-get install -y -qq "${need[@]}" >/dev/null
 fi
 
-cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQOB_BENCH=ON -DQOB_TESTS=OFF >/dev/null
-cmake --build "$build" -j "${QOB_JOBS:-2}" --target qob_packtool qob >/dev/null
-packtool=$build/bench/qob_packtool
-qob=$build/cli/qob
+if [ -n "${QOB_BENCH_QOB:-}" ]; then
+  qob=$QOB_BENCH_QOB
+else
+  cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQOB_TESTS=OFF -DQOB_GUI=OFF >/dev/null
+  cmake --build "$build" -j "${QOB_JOBS:-2}" --target qob >/dev/null
+  qob=$build/cli/qob
+fi
 
 if [ -n "${QOB_BENCH_SCRATCH:-}" ]; then
   scratch=$QOB_BENCH_SCRATCH
@@ -46,122 +66,116 @@ xz -dc "$corpus_xz" >corpus.tar
 tar -xf corpus.tar
 tar_bytes=$(stat -c %s corpus.tar)
 tree_bytes=$(find corpus -type f -printf '%s\n' | awk '{s += $1} END {print s}')
-wav_bytes=$(find corpus/audio -name '*.wav' -printf '%s\n' | awk '{s += $1} END {print s}')
 
-# measure <command...>: runs it with stdout discarded; sets secs and peak_kb.
+# One thread for the single-threaded figures, where qob has the switch.
+echo probe >out/probe.txt
+one=() two=()
+if "$qob" a -mt1 -idq out/probe.qob out/probe.txt >/dev/null 2>&1; then
+  one=(-mt1) two=(-mt2)
+fi
+rm -f out/probe.qob out/probe.txt
+
+median() { sort -g | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
+
+declare -A SECS PEAK SIZE
+# measure <id> <output to remove before each run, or -> <command...>: runs the command
+# `repeat` times with its output discarded; SECS and PEAK take the medians.
 measure() {
-  /usr/bin/time -f '%e %M' -o out/time "$@" >/dev/null 2>out/stderr || {
-    echo "compare.sh: failed: $*" >&2
-    cat out/stderr >&2
-    exit 1
-  }
-  read -r secs peak_kb <out/time
+  local id=$1 output=$2
+  shift 2
+  local times=() peaks=()
+  for ((i = 0; i < repeat; ++i)); do
+    [ "$output" = - ] || rm -rf "$output"
+    /usr/bin/time -f '%e %M' -o out/time "$@" >/dev/null 2>out/stderr || {
+      echo "compare.sh: failed: $*" >&2
+      cat out/stderr >&2
+      exit 1
+    }
+    read -r s k <out/time
+    times+=("$s") peaks+=("$k")
+  done
+  SECS[$id]=$(printf '%s\n' "${times[@]}" | median)
+  PEAK[$id]=$(printf '%s\n' "${peaks[@]}" | median)
+  [ "$output" = - ] || [ ! -f "$output" ] || SIZE[$id]=$(stat -c %s "$output")
+  echo "measured $id: ${SECS[$id]} s, ${PEAK[$id]} KB${SIZE[$id]:+, ${SIZE[$id]} bytes}" >&2
 }
-mbs() { awk -v b="$1" -v s="$2" 'BEGIN { if (s <= 0) s = 0.01; printf "%.1f", b / s / 1e6 }'; }
-mb() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
 
-rows=()
-declare -A SIZE COMP DEC PEAK
-# row <id> <label> <input bytes> <ratio base> <output file> <compress secs> <compress peak KB>
-#     <decompress command...>
+echo "corpus: $tar_bytes bytes as tar, $tree_bytes in $(find corpus -type f | wc -l) files;" \
+  "each figure the median of $repeat run(s); load before: $(cut -d' ' -f1-3 /proc/loadavg)" >&2
+
+# Adding: the tree, each file on its own (solid: as one stream); the peers likewise.
+measure qob1 out/m1.qob "$qob" a -m1 "${one[@]}" -idq out/m1.qob corpus
+measure zip1 out/z1.zip zip -q -r -1 out/z1.zip corpus
+measure qob3 out/m3.qob "$qob" a -m3 "${one[@]}" -idq out/m3.qob corpus
+measure zip6 out/z6.zip zip -q -r -6 out/z6.zip corpus
+measure zip9 out/z9.zip zip -q -r -9 out/z9.zip corpus
+if [ ${#two[@]} -gt 0 ]; then
+  measure qob3mt2 out/m3mt2.qob "$qob" a -m3 "${two[@]}" -idq out/m3mt2.qob corpus
+fi
+measure qob5 out/m5.qob "$qob" a -m5 -md1024 "${one[@]}" -idq out/m5.qob corpus
+measure 7z9 out/7z9.zip 7zz a -bd -tzip -mx9 out/7z9.zip corpus
+measure qob5s out/m5s.qob "$qob" a -s -m5 -md1024 "${one[@]}" -idq out/m5s.qob corpus
+measure bzip2 out/corpus.tar.bz2 sh -c 'bzip2 -9 -c corpus.tar >out/corpus.tar.bz2'
+
+# Testing and extracting the archives of the default method and level.
+measure qobt - "$qob" t -idq out/m3.qob
+measure unzipt - unzip -tq out/z6.zip
+measure qobx out/x "$qob" x -idq -o+ out/m3.qob out/x/
+measure unzipx out/x unzip -q -o out/z6.zip -d out/x
+measure tarx out/x sh -c 'mkdir -p out/x && tar -xf corpus.tar -C out/x'
+rm -rf out/x
+
+# ZIP archives made and read by qob, beside zip and unzip at the same level.
+measure qzip6 out/q6.zip "$qob" a -m3 "${one[@]}" -idq out/q6.zip corpus
+measure qzipt - "$qob" t -idq out/q6.zip
+measure qzipx out/x "$qob" x -idq -o+ out/q6.zip out/x/
+rm -rf out/x
+
+speed() { awk -v b="$1" -v s="$2" 'BEGIN { if (s <= 0) s = 0.01; printf "%.1f MB/s", b / s / 1e6 }'; }
+mb() { awk -v k="$1" 'BEGIN { printf "%.1f MB", k / 1024 }'; }
+
+printf '\n%-40s %14s %14s %8s %-26s %s\n' "figure" "ambrix" "peer" "ratio" "goal" ""
+# row <figure> <ambrix shown> <peer shown> <ratio> <goal text> <awk condition over r>
 row() {
-  local id=$1 label=$2 input=$3 base=$4 output=$5 csecs=$6 cpeak=$7
-  shift 7
-  SIZE[$id]=$(stat -c %s "$output")
-  measure "$@"
-  COMP[$id]=$(mbs "$input" "$csecs")
-  DEC[$id]=$(mbs "$input" "$secs")
-  PEAK[$id]=$cpeak
-  rows+=("$(printf '%-34s %12s %7s %9s %9s %8s %8s' "$label" "${SIZE[$id]}" \
-    "$(awk -v a="${SIZE[$id]}" -v b="$base" 'BEGIN { printf "%.3f", a / b }')" \
-    "${COMP[$id]}" "${DEC[$id]}" "$(mb "$cpeak")" "$(mb "$peak_kb")")")
-  echo "${rows[-1]}" >&2
-}
-# check <description> <awk condition over a, b> <a> <b>
-check() {
   local verdict
-  verdict=$(awk -v a="$3" -v b="$4" "BEGIN { print (($2) ? \"met   \" : \"MISSED\") }")
-  printf '%s  %-58s (%s vs %s)\n' "$verdict" "$1" "$3" "$4"
+  if [ "$4" = n/a ]; then
+    verdict=n/a
+  else
+    verdict=$(awk -v r="$4" "BEGIN { print (($6) ? \"met\" : \"MISSED\") }")
+  fi
+  printf '%-40s %14s %14s %8s %-26s %s\n' "$1" "$2" "$3" "$4" "$5" "$verdict"
+}
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b <= 0) b = 0.01; if (a <= 0) a = 0.01; printf "%.3f", a / b }'; }
+# speed_row <figure> <qob id> <peer id> <bytes> <goal text> <minimum ratio>
+speed_row() {
+  row "$1" "$(speed "$4" "${SECS[$2]}")" "$(speed "$4" "${SECS[$3]}")" "$(ratio "${SECS[$3]}" "${SECS[$2]}")" "$5" "r >= $6"
+}
+# size_row <figure> <qob id> <peer id> <goal text> <maximum ratio>
+size_row() {
+  row "$1" "${SIZE[$2]}" "${SIZE[$3]}" "$(ratio "${SIZE[$2]}" "${SIZE[$3]}")" "$4" "r <= $5"
 }
 
-echo "corpus: $tar_bytes bytes as tar, $tree_bytes in $(find corpus -type f | wc -l) files; WAV part $wav_bytes" >&2
-
-# Ambrix.
-measure "$packtool" c -m 3 -d 256 out/m3.qpt corpus
-row m3 "ambrix m3 256K (files)" "$tree_bytes" "$tar_bytes" out/m3.qpt "$secs" "$peak_kb" "$packtool" t out/m3.qpt
-measure "$packtool" c -m 5 -d 1024 out/m5.qpt corpus
-row m5 "ambrix m5 1M (files)" "$tree_bytes" "$tar_bytes" out/m5.qpt "$secs" "$peak_kb" "$packtool" t out/m5.qpt
-measure "$packtool" c -m 5 -d 1024 -s out/m5s.qpt corpus.tar
-row m5s "ambrix m5 1M solid (corpus.tar)" "$tar_bytes" "$tar_bytes" out/m5s.qpt "$secs" "$peak_kb" \
-  "$packtool" t out/m5s.qpt
-measure "$packtool" c -m 1 -d 256 out/m1.qpt corpus
-row m1 "ambrix m1 256K (files)" "$tree_bytes" "$tar_bytes" out/m1.qpt "$secs" "$peak_kb" "$packtool" t out/m1.qpt
-# The console archiver end to end: archive the tree, test it, extract it to disk.
-measure "$qob" a -m3 out/console3.qob corpus
-row qob3 "qob a -m3 / qob t (files)" "$tree_bytes" "$tar_bytes" out/console3.qob "$secs" "$peak_kb" \
-  "$qob" t out/console3.qob
-measure "$qob" x -o+ out/console3.qob out/extracted/
-echo "qob x to disk: $(mbs "$tree_bytes" "$secs") MB/s" >&2
-rm -rf out/extracted
-mkdir -p wav && cp corpus/audio/*.wav wav/
-measure "$packtool" c -m 3 -d 1024 -a auto out/wav.qpt wav
-row wav "ambrix m3 1M audio auto (WAV)" "$wav_bytes" "$wav_bytes" out/wav.qpt "$secs" "$peak_kb" \
-  "$packtool" t out/wav.qpt
-
-# The peers: ZIP and 7z on the folder (each file on its own), the rest on corpus.tar.
-for level in 1 6 9; do
-  rm -f "out/z$level.zip"
-  measure zip -q -r "-$level" "out/z$level.zip" corpus
-  row "zip$level" "zip -$level (files)" "$tree_bytes" "$tar_bytes" "out/z$level.zip" "$secs" "$peak_kb" unzip -tq "out/z$level.zip"
-done
-rm -f out/7z9.zip
-measure 7zz a -bd -tzip -mx9 out/7z9.zip corpus
-row 7z9 "7z -tzip -mx9 (files)" "$tree_bytes" "$tar_bytes" out/7z9.zip "$secs" "$peak_kb" 7zz t -bd out/7z9.zip
-# ZIP archives made and read by the console archiver, beside zip and unzip at the same
-# levels (methods 3 and 5 are deflate levels 6 and 9).
-for pair in 3:6 5:9; do
-  method=${pair%%:*} level=${pair#*:}
-  rm -f "out/q$level.zip"
-  measure "$qob" a "-m$method" "out/q$level.zip" corpus
-  row "qzip$level" "qob a -m$method x.zip / qob t (files)" "$tree_bytes" "$tar_bytes" "out/q$level.zip" "$secs" \
-    "$peak_kb" "$qob" t "out/q$level.zip"
-done
-measure "$qob" x -o+ out/q6.zip out/extracted/
-QZIPX=$(mbs "$tree_bytes" "$secs")
-echo "qob x x.zip to disk: $QZIPX MB/s" >&2
-rm -rf out/extracted
-measure unzip -q -o out/z6.zip -d out/extracted
-UNZIPX=$(mbs "$tree_bytes" "$secs")
-echo "unzip to disk: $UNZIPX MB/s" >&2
-rm -rf out/extracted
-
-for peer in "gzip -6" "bzip2 -9" "xz -6" "zstd -3 -q"; do
-  set -- $peer
-  measure sh -c "$peer -c corpus.tar >out/$1.out"
-  row "$1" "$1 $2 (corpus.tar)" "$tar_bytes" "$tar_bytes" "out/$1.out" "$secs" "$peak_kb" "$1" -dc "out/$1.out"
-done
-measure sh -c "xz -6 -c wav/*.wav >out/wav.xz"
-row xzwav "xz -6 (WAV)" "$wav_bytes" "$wav_bytes" out/wav.xz "$secs" "$peak_kb" xz -dc out/wav.xz
-
-printf '\n%-34s %12s %7s %9s %9s %8s %8s\n' "tool / setting" "bytes" "ratio" "comp MB/s" "dec MB/s" "comp MB" "dec MB"
-printf '%s\n' "${rows[@]}"
+speed_row "qob a -m1 / zip -1, speed" qob1 zip1 "$tree_bytes" ">= 1.0" 1.0
+size_row "qob a -m1 / zip -1, size" qob1 zip1 "<= 1.0" 1.0
+speed_row "qob a -m3 / zip -6, speed" qob3 zip6 "$tree_bytes" ">= 1.0" 1.0
+size_row "qob a -m3 / zip -9, size" qob3 zip9 "<= 0.98" 0.98
+size_row "qob a -m5 / 7z a -tzip -mx9, size" qob5 7z9 "<= 1.0" 1.0
+size_row "qob a -s -m5 / bzip2 -9, size" qob5s bzip2 "<= 1.0" 1.0
+if [ -n "${SECS[qob3mt2]:-}" ]; then
+  speed_row "qob a -m3 -mt2 / -mt1, speed" qob3mt2 qob3 "$tree_bytes" ">= 1.8" 1.8
+else
+  row "qob a -m3 -mt2 / -mt1, speed" n/a n/a n/a ">= 1.8 (no -mt in qob)" ""
+fi
+speed_row "qob t / unzip -t, speed" qobt unzipt "$tree_bytes" ">= 1.5" 1.5
+speed_row "qob x / unzip, to disk, speed" qobx unzipx "$tree_bytes" ">= 1.5" 1.5
+speed_row "qob x / tar -x, to disk, speed" qobx tarx "$tree_bytes" "(measured)" 0
+row "peak memory, qob a -m5 -md1024, 1 thread" "$(mb "${PEAK[qob5]}")" "16.0 MB" \
+  "$(ratio "${PEAK[qob5]}" 16384)" "<= 16 MB" "r <= 1.0"
+size_row "qob a -m3 x.zip / zip -6, size" qzip6 zip6 "<= 1.01" 1.01
+speed_row "qob a -m3 x.zip / zip -6, speed" qzip6 zip6 "$tree_bytes" ">= 1.0" 1.0
+speed_row "qob t x.zip / unzip -t, speed" qzipt unzipt "$tree_bytes" ">= 1.0" 1.0
+speed_row "qob x x.zip / unzip, to disk, speed" qzipx unzipx "$tree_bytes" ">= 1.0" 1.0
 echo
-echo "ratio = output / corpus.tar bytes ($tar_bytes); WAV rows: output / WAV bytes ($wav_bytes)."
-echo "MB/s = input bytes / wall time (files: $tree_bytes bytes of files); MB = peak resident memory."
-
-echo
-echo "Targets:"
-check "m3 size <= 0.98 x zip -9" "a <= 0.98 * b" "${SIZE[m3]}" "${SIZE[zip9]}"
-check "m3 compression speed >= zip -6" "a >= b" "${COMP[m3]}" "${COMP[zip6]}"
-check "m5 size <= 7z -tzip -mx9" "a <= b" "${SIZE[m5]}" "${SIZE[7z9]}"
-check "solid m5 size <= bzip2 -9 of corpus.tar" "a <= b" "${SIZE[m5s]}" "${SIZE[bzip2]}"
-check "m1 compression speed >= zip -1" "a >= b" "${COMP[m1]}" "${COMP[zip1]}"
-check "m1 size <= zip -1" "a <= b" "${SIZE[m1]}" "${SIZE[zip1]}"
-check "WAV size <= 0.69 x its bytes" "a <= 0.69 * b" "${SIZE[wav]}" "$wav_bytes"
-check "decoding (m3, test mode) >= 1.2 x unzip -t (zip -9)" "a >= 1.2 * b" "${DEC[m3]}" "${DEC[zip9]}"
-check "compression peak memory at 1 MB dictionary <= 16 MB (KB)" "a <= 16384" "${PEAK[m5]}" 16384
-check "qob x.zip size at level 6 <= 1.01 x zip -6" "a <= 1.01 * b" "${SIZE[qzip6]}" "${SIZE[zip6]}"
-check "qob x.zip size at level 9 <= 1.01 x zip -9" "a <= 1.01 * b" "${SIZE[qzip9]}" "${SIZE[zip9]}"
-check "qob a x.zip speed at level 6 >= zip -6" "a >= b" "${COMP[qzip6]}" "${COMP[zip6]}"
-check "qob t x.zip speed >= unzip -t (level 6)" "a >= b" "${DEC[qzip6]}" "${DEC[zip6]}"
-check "qob x x.zip to disk >= unzip to disk" "a >= b" "$QZIPX" "$UNZIPX"
+echo "ratio: speeds as qob / peer, sizes and memory as qob / peer; the speed rows divide the" \
+  "corpus's $tree_bytes bytes of files by the wall time (qob a -m1/-m3/-m5 ${one[*]:-on one thread})."
+echo "median of $repeat run(s) each; load after: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores."

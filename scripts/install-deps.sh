@@ -19,6 +19,8 @@ packages=(
   # installing: the man page rendered and checked, the desktop entry validated, the
   # Debian package's library dependencies found by cpack (dpkg-shlibdeps, file)
   groff-base man-db desktop-file-utils dpkg-dev file
+  # bench/compare.sh: its timer, which also reports peak memory
+  time
 )
 
 missing=()

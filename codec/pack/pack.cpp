@@ -16,10 +16,9 @@ using namespace pack;
 
 namespace {
 
-struct MethodParameters {
-  int SearchDepth;
-};
-constexpr std::array<MethodParameters, Pack::METHOD_COUNT> METHODS = {{{3}, {9}, {18}, {80}, {250}}};
+// Chain steps of the search at a position, methods 4 and 5.
+constexpr std::array<int, Pack::METHOD_COUNT - Pack::FAST_METHOD_COUNT> SEARCH_DEPTHS = {80, 250};
+static_assert(FAST_METHODS.size() == Pack::FAST_METHOD_COUNT);
 
 std::uint32_t CheckedDictionary(std::uint32_t size) {
   if (size < Pack::MIN_DICTIONARY || size > Pack::MAX_DICTIONARY || (size & (size - 1)) != 0)
@@ -36,12 +35,7 @@ Pack::Pack(std::uint32_t dictionarySize, PackIO& io)
       Mask(dictionarySize - 1),
       MaxDistance(dictionarySize - DISTANCE_MARGIN),
       Crc(Crc32Table().data()),
-      Window(std::make_unique<std::uint8_t[]>(stream::WINDOW_SIZE + WINDOW_MIRROR)),
-      PairTable(std::make_unique<std::uint8_t[]>(PAIR_TABLE_SIZE)),
-      Hash3(std::make_unique<std::uint16_t[]>(HASH_SIZE)),
-      Hash4(std::make_unique<std::uint32_t[]>(HASH_SIZE)),
-      Hash5(std::make_unique<std::uint32_t[]>(HASH_SIZE)),
-      Chain(std::make_unique<std::uint32_t[]>(dictionarySize)) {
+      Window(std::make_unique<std::uint8_t[]>(stream::WINDOW_SIZE + WINDOW_MIRROR)) {
   ResetParameters(false, 0);
 }
 
@@ -59,8 +53,12 @@ void Pack::ResetParameters(bool solid, int methodIndex) {
     CurrentChannel = 0;
     ChannelCount = 1;
   }
-  MethodIndex = methodIndex;
-  SearchDepth = METHODS[static_cast<std::size_t>(methodIndex)].SearchDepth;
+  PrepareIndex(solid, methodIndex);
+  HasPrefound = false;
+  LiteralRun = SkipLeft = 0;
+  const auto method = static_cast<std::size_t>(methodIndex);
+  Fast = methodIndex < FAST_METHOD_COUNT ? &FAST_METHODS[method] : nullptr;
+  SearchDepth = methodIndex < FAST_METHOD_COUNT ? 0 : SEARCH_DEPTHS[method - FAST_METHOD_COUNT];
   LookDepth1 = SearchDepth / 4;
   LookDepth2 = std::max(1, SearchDepth / 32);
   Detector.Reset();
@@ -71,18 +69,71 @@ void Pack::ResetParameters(bool solid, int methodIndex) {
 }
 
 void Pack::ClearIndex() {
+  if (FastIndex ? FastHead == nullptr : Hash5 == nullptr) return;
   if (!IndexFullyUsed && ReadSinceClear <= SMALL_STREAM) {
     // The stream never wrapped: every entry it made belongs to a position below the bytes
     // it read, and the window still holds the bytes each was hashed from.
-    for (std::uint32_t p = 0; p < ReadSinceClear; ++p) ClearPosition(p);
+    for (std::uint32_t p = 0; p < ReadSinceClear; ++p) {
+      if (FastIndex) {
+        ClearFastPosition(p);
+      } else {
+        ClearPosition(p);
+      }
+    }
   } else {
-    std::fill_n(PairTable.get(), PAIR_TABLE_SIZE, 0);
-    std::fill_n(Hash3.get(), HASH_SIZE, 0);
-    std::fill_n(Hash4.get(), HASH_SIZE, 0);
-    std::fill_n(Hash5.get(), HASH_SIZE, 0);
+    ClearTables(FastIndex);
   }
   ReadSinceClear = 0;
   IndexFullyUsed = false;
+}
+
+void Pack::ClearTables(bool fast) {
+  if (fast) {
+    std::fill_n(FastHead.get(), FAST_HEAD_SIZE, 0);
+    return;
+  }
+  std::fill_n(PairTable.get(), PAIR_TABLE_SIZE, 0);
+  std::fill_n(Hash3.get(), HASH_SIZE, 0);
+  std::fill_n(Hash4.get(), HASH_SIZE, 0);
+  std::fill_n(Hash5.get(), HASH_SIZE, 0);
+  // The fast finder's reads did not keep the chain clean.
+  std::fill_n(Chain.get(), DictionarySize, 0);
+}
+
+void Pack::PrepareIndex(bool solid, int methodIndex) {
+  const bool fast = methodIndex < FAST_METHOD_COUNT;
+  const bool allocated = fast ? FastHead != nullptr : Hash5 != nullptr;
+  const bool switched = fast != FastIndex || !allocated;
+  const bool rebuild = solid && HasData && (switched || RebuildPending);
+  if (!allocated) {
+    // Tables come zeroed: a run that uses one finder only never holds the other's.
+    if (fast) {
+      FastHead = std::make_unique<std::uint32_t[]>(FAST_HEAD_SIZE);
+    } else {
+      PairTable = std::make_unique<std::uint8_t[]>(PAIR_TABLE_SIZE);
+      Hash3 = std::make_unique<std::uint16_t[]>(HASH_SIZE);
+      Hash4 = std::make_unique<std::uint32_t[]>(HASH_SIZE);
+      Hash5 = std::make_unique<std::uint32_t[]>(HASH_SIZE);
+      Chain = std::make_unique<std::uint32_t[]>(DictionarySize);
+    }
+  } else if (switched || rebuild) {
+    // Left from the last time this finder was in use, or made from the decoder's bytes.
+    ClearTables(fast);
+  }
+  FastIndex = fast;
+  RebuildPending = false;
+  if (rebuild) IndexWindow();
+}
+
+void Pack::IndexWindow() {
+  IndexFullyUsed = true;
+  // Oldest first, so that the chains lead from the newest occurrence back.
+  const std::uint32_t from = (SavedPosition + 1) & Mask;
+  if (!FastIndex) {
+    InsertRange(from, DictionarySize - 1);
+    return;
+  }
+  for (std::uint32_t i = 0; i + 1 < DictionarySize; ++i) InsertFast((from + i) & Mask);
 }
 
 void Pack::CompressFile(bool solid, int methodIndex) {
@@ -115,7 +166,7 @@ void Pack::ReadInput(bool full) {
   // After the first read, reads end on 2 KB boundaries and so never cross the ring's end.
   const std::uint32_t amount =
       full ? std::min(FIRST_READ, DictionarySize - EndPosition) : READ_ALIGN - (EndPosition & (READ_ALIGN - 1));
-  std::fill_n(Chain.get() + EndPosition, amount, 0);
+  if (!FastIndex) std::fill_n(Chain.get() + EndPosition, amount, 0);
   std::uint32_t count = Io.ReadSource(Window.get() + EndPosition, amount);
   count = std::min(count, amount);
   LastRead = count;
@@ -152,7 +203,7 @@ void Pack::CodeInput() {
       if (AudioMode) {
         CodeAudioPosition(p);
       } else {
-        covered = CodeLzPosition(p);
+        covered = FastIndex ? CodeFastPosition(p) : CodeLzPosition(p);
       }
       CurrentPosition = (p + covered) & Mask;
       Ahead -= covered;
@@ -209,8 +260,8 @@ void Pack::RebuildIndex() {
   }
   RefreshMirror();
   IndexFullyUsed = true;
-  // Oldest first, so that the chains lead from the newest occurrence back.
-  InsertRange((SavedPosition + 1) & Mask, DictionarySize - 1);
+  // The next file's method decides which finder's tables are built from the window.
+  RebuildPending = true;
 }
 
 void Pack::CodeAudioPosition(std::uint32_t p) {
@@ -220,7 +271,16 @@ void Pack::CodeAudioPosition(std::uint32_t p) {
   Coder.EncodeBlockIfFull();
   CurrentChannel = CurrentChannel + 1 < ChannelCount ? CurrentChannel + 1 : 0;
 
-  // Audio positions serve later LZ matches through the five-byte chain only.
+  // Audio positions serve later LZ matches through the chains only. The fast look-ahead
+  // may have entered this position already, before the switch to audio.
+  if (FastIndex) {
+    if (HasPrefound && PrefoundPosition == p) {
+      HasPrefound = false;
+    } else {
+      InsertFast(p);
+    }
+    return;
+  }
   const std::uint32_t h5 = HashAt(Crc, Window.get() + p).H5;
   Chain[p] = Hash5[h5] & Mask;
   Hash5[h5] = p;

@@ -20,6 +20,7 @@
 #include "codec/pack/audio_detector.h"
 #include "codec/pack/huff_coder.h"
 #include "codec/pack/pack_header_queue.h"
+#include "codec/pack/pack_constants.h"
 #include "codec/pack/pack_io.h"
 
 namespace qob {
@@ -32,6 +33,8 @@ public:
   static constexpr std::uint32_t MIN_DICTIONARY = 0x10000;
   static constexpr std::uint32_t MAX_DICTIONARY = stream::WINDOW_SIZE;
   static constexpr int METHOD_COUNT = 5;
+  // Method indexes below this use the fast match finder.
+  static constexpr int FAST_METHOD_COUNT = 3;
 
   // dictionarySize is one of 64, 128, 256, 512 or 1024 KB (anything else throws
   // std::invalid_argument).
@@ -72,6 +75,11 @@ private:
 
   void ResetParameters(bool solid, int methodIndex);
   void ClearIndex();
+  // Makes the tables of the method's match finder the ones in use, and rebuilds them from
+  // the window when a solid stream goes on with the other finder or after RebuildIndex.
+  void PrepareIndex(bool solid, int methodIndex);
+  void ClearTables(bool fast);
+  void IndexWindow();
   void ReadInput(bool full);
   void RefreshMirror();
   void CodeInput();
@@ -91,11 +99,22 @@ private:
   void SearchChain(std::uint32_t at, std::uint32_t candidate, int depth, Match& best) const;
   bool LiteralIsBetter(std::uint32_t p, std::uint32_t ahead, int depth);
   Match FollowUp(std::uint32_t at) const;
+  // Codes Best at p (or a history match it prefers) and returns the length coded.
   std::uint32_t CodeMatch(std::uint32_t p);
   void EnterHistory(std::uint32_t distance);
   void InsertPosition(std::uint32_t p);
   void ClearPosition(std::uint32_t p);
   void InsertRange(std::uint32_t from, std::uint32_t count);
+
+  // The fast match finder (methods 1..3).
+  std::uint32_t CodeFastPosition(std::uint32_t p);
+  std::uint32_t CodeFastLiteral(std::uint32_t p);
+  Match FindFast(std::uint32_t p, std::uint32_t limit);
+  Match HistoryMatch(std::uint32_t p) const;
+  void InsertFast(std::uint32_t p);
+  void PrefetchFast(std::uint32_t p) const;
+  void InsertFastCovered(std::uint32_t p, std::uint32_t from, std::uint32_t length);
+  void ClearFastPosition(std::uint32_t p);
 
   // Audio coding of one position.
   void CodeAudioPosition(std::uint32_t p);
@@ -120,6 +139,13 @@ private:
   std::unique_ptr<std::uint32_t[]> Hash4;      // last position per 4-byte hash
   std::unique_ptr<std::uint32_t[]> Hash5;      // last position per 5-byte hash
   std::unique_ptr<std::uint32_t[]> Chain;      // previous position with the same 5-byte hash
+  // The fast finder's buckets: per 4-byte hash the latest positions, newest first, each
+  // with more bits of its hash above the position.
+  std::unique_ptr<std::uint32_t[]> FastHead;
+  // Which finder's tables are in use; the others are allocated on first use and cleared
+  // whole when they come back into use.
+  bool FastIndex = false;
+  bool RebuildPending = false;  // RebuildIndex was asked for: the next solid file indexes the window
 
   std::uint32_t EndPosition = 0;      // where the next input goes
   std::uint32_t Ahead = 0;            // bytes read and not yet coded
@@ -134,8 +160,15 @@ private:
   bool IndexFullyUsed = false;
   bool Wrapped = false;  // the ring has been filled once: distances may reach all of it
 
-  int MethodIndex = 0;
   int SearchDepth = 0, LookDepth1 = 0, LookDepth2 = 0;
+  const pack::FastMethod* Fast = nullptr;  // the fast finder's settings, or none
+  // The fast look-ahead's match at the position after a literal, found (and the position
+  // entered) while that literal was chosen.
+  bool HasPrefound = false;
+  std::uint32_t PrefoundPosition = 0;
+  Match Prefound;
+  std::uint32_t LiteralRun = 0;  // literals since the last match
+  std::uint32_t SkipLeft = 0;    // positions the skipping search still leaves out
 
   Match Best;
   std::uint32_t MaxLength = 0;

@@ -22,21 +22,11 @@ static_assert(std::endian::native == std::endian::little, "match lengths compare
 constexpr int LINKS_PER_STEP = 6;
 constexpr int FOLLOW_UP_DEPTH = 4;
 
-// Distances at which a match needs one more byte to pay for its longer code.
-constexpr std::uint32_t NEAR_2 = 256;       // length 2 only below
-constexpr std::uint32_t NEAR_3 = 8192;      // length 3 only below
-constexpr std::uint32_t NEAR_4 = 0x40000;   // length 4 only below
 
 inline std::uint32_t Load32(const std::uint8_t* p) {
   std::uint32_t v;
   std::memcpy(&v, p, 4);
   return v;
-}
-
-// Whether a history distance h may give a match of length j: short matches must be near
-// to pay for themselves.
-inline bool ShortEnoughFor(std::uint32_t j, std::uint32_t h) {
-  return j > 1 && (j != 2 || h < NEAR_2) && (j != 3 || h < NEAR_3) && (j != 4 || h < NEAR_4);
 }
 
 }  // namespace
@@ -100,7 +90,7 @@ std::uint32_t Pack::CodeLzPosition(std::uint32_t p) {
   FindFirstChoices(p);
 
   bool literal = Best.Length < 2 || (!Wrapped && p < Best.Distance);
-  if (!literal && MethodIndex >= 2 && Best.Length < MaxLength && Best.Distance != LastDistance) {
+  if (!literal && Best.Length < MaxLength && Best.Distance != LastDistance) {
     if (LiteralIsBetter(p, 1, LookDepth1)) {
       literal = true;
     } else if (Best.Length >= 3 && LiteralIsBetter(p, 2, LookDepth2)) {
@@ -117,7 +107,9 @@ std::uint32_t Pack::CodeLzPosition(std::uint32_t p) {
     Coder.EncodeBlockIfFull();
     return 1;
   }
-  return CodeMatch(p);
+  const std::uint32_t length = CodeMatch(p);
+  InsertRange((p + 1) & Mask, length - 1);
+  return length;
 }
 
 void Pack::FindFirstChoices(std::uint32_t p) {
@@ -359,7 +351,6 @@ std::uint32_t Pack::CodeMatch(std::uint32_t p) {
   }
   EnterHistory(distance);
   Coder.EncodeBlockIfFull();
-  InsertRange((p + 1) & Mask, length - 1);
   return length;
 }
 

@@ -80,6 +80,16 @@ BeneathFolder OpenFolderBeneath(const std::string& destination, std::string_view
     result.Error = errno;
     return result;
   }
+  // The resolver refuses a link anywhere on the path as it does part by part, so that a
+  // folder that exists is reached in one call. A missing part, a link or any other
+  // failure takes the walk below, which makes the parts and names the link.
+  if (walk == BeneathWalk::Best && !relative.empty() && !NoOpenat2.load(std::memory_order_relaxed)) {
+    const int whole = OpenPartWithResolver(result.Descriptor.Get(), std::string(relative));
+    if (whole >= 0) {
+      result.Descriptor = OwnedDescriptor(whole);
+      return result;
+    }
+  }
   std::size_t start = 0;
   while (start < relative.size()) {
     std::size_t end = relative.find('/', start);

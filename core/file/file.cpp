@@ -341,10 +341,14 @@ DosTime File::GetModTime() {
 }
 
 void File::ApplyEntryAttributes(std::uint8_t hostOS, std::uint32_t attributes) {
+  ApplyEntryAttributes(hostOS, attributes, hostOS == UNIX_ENTRY_HOST ? ProcessUmask() : 0);
+}
+
+void File::ApplyEntryAttributes(std::uint8_t hostOS, std::uint32_t attributes, mode_t umask) {
   struct stat st;
   const bool open = Handle >= 0;
   if ((open ? fstat(Handle, &st) : stat(FileName.c_str(), &st)) != 0 || S_ISDIR(st.st_mode)) return;
-  const mode_t wanted = EntryPermissions(hostOS, attributes, st.st_mode, false);
+  const mode_t wanted = EntryPermissions(hostOS, attributes, st.st_mode, false, umask);
   if (wanted == (st.st_mode & 07777)) return;
   if (open)
     fchmod(Handle, wanted);

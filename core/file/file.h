@@ -5,6 +5,8 @@
 // its name for messages, and deletes an output it created when it is destroyed without
 // having been closed, so that a stopped operation leaves no half-written file behind.
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -97,6 +99,8 @@ class File : public CreatedOutput {
   // EntryPermissions): on the descriptor while it is open, so that no link put in the
   // name's place can redirect the change; by name once it is closed.
   void ApplyEntryAttributes(std::uint8_t hostOS, std::uint32_t attributes);
+  // The same with the process's umask as the caller read it.
+  void ApplyEntryAttributes(std::uint8_t hostOS, std::uint32_t attributes, mode_t umask);
 
   // Takes over the other object's descriptor, name and flags; the other object then
   // never closes or deletes it.

@@ -46,7 +46,11 @@ mode_t ProcessUmask() {
 }
 
 mode_t EntryPermissions(std::uint8_t hostOS, std::uint32_t attr, mode_t current, bool folder) {
-  if (hostOS == UNIX_ENTRY_HOST) return static_cast<mode_t>(attr & 0777) & ~ProcessUmask();
+  return EntryPermissions(hostOS, attr, current, folder, hostOS == UNIX_ENTRY_HOST ? ProcessUmask() : 0);
+}
+
+mode_t EntryPermissions(std::uint8_t hostOS, std::uint32_t attr, mode_t current, bool folder, mode_t umask) {
+  if (hostOS == UNIX_ENTRY_HOST) return static_cast<mode_t>(attr & 0777) & ~umask;
   current &= 0777;
   if (folder) return current;
   return (attr & FILE_ATTR_READONLY) != 0 ? current & ~static_cast<mode_t>(0222) : current | S_IWUSR;

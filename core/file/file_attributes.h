@@ -51,5 +51,8 @@ mode_t ProcessUmask();
 // `current`, so that a read-only folder of a Windows archive cannot stop its own files
 // from being extracted into it.
 mode_t EntryPermissions(std::uint8_t hostOS, std::uint32_t attr, mode_t current, bool folder);
+// The same with the umask read once by the caller: reading it costs a file open and read,
+// which an extraction of thousands of files does not repeat for each of them.
+mode_t EntryPermissions(std::uint8_t hostOS, std::uint32_t attr, mode_t current, bool folder, mode_t umask);
 
 }  // namespace qob

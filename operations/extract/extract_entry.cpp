@@ -257,7 +257,7 @@ void Extraction::FinishOutput(File& output, const FileHeaderRecord& header, bool
   if (broken && !Op.Cmd.KeepBrokenFiles) return;
   if (link) return FinishLink(output, header.FileTime);
   output.SetModTime(header.FileTime);
-  output.ApplyEntryAttributes(header.HostOS, attributes);
+  output.ApplyEntryAttributes(header.HostOS, attributes, Umask);
   output.Close();
 }
 

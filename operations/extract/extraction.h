@@ -12,6 +12,7 @@
 #include "codec/io/codec_io.h"
 #include "codec/unpack/unpack.h"
 #include "core/file/file.h"
+#include "core/file/file_attributes.h"
 #include "core/operation/operation.h"
 #include "operations/extract/archive_authenticity.h"
 #include "operations/extract/extract.h"
@@ -101,6 +102,8 @@ class Extraction {
   Unpack Decoder;
   std::int64_t Extracted = 0;
   std::int64_t Skipped = 0;
+  // The umask, read once for the operation rather than once per file.
+  const mode_t Umask = ProcessUmask();
   OutputPlace Place;  // where the current entry's output is made
   std::vector<FolderToFinish> Folders;  // made for folder entries, finished at the end
 };

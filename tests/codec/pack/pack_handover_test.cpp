@@ -18,6 +18,7 @@ struct HandoverCase {
   std::uint32_t Dictionary;
   std::size_t FirstSize;
   AudioOption Audio = AudioOption::Off;
+  int OldMethod = 3, NewMethod = 3;  // the old stream's and the new file's
 };
 
 void PrintTo(const HandoverCase& c, std::ostream* os) { *os << c.Name; }
@@ -34,8 +35,10 @@ TEST_P(SolidContinuation, DecodesAsOneSolidRun) {
   Bytes second(first.end() - back, first.end() - back + 20 * KB);
   const Bytes text = TextLike(20 * KB, 2);
   second.insert(second.end(), text.begin(), text.end());
-  const PackSettings settings{.Method = 3, .Dictionary = c.Dictionary, .Audio = c.Audio};
-  const PackedFiles old = PackFiles({first}, settings);
+  const PackSettings settings{.Method = c.NewMethod, .Dictionary = c.Dictionary, .Audio = c.Audio};
+  PackSettings oldSettings = settings;
+  oldSettings.Method = c.OldMethod;
+  const PackedFiles old = PackFiles({first}, oldSettings);
 
   // The add operation: decode the old stream into the compressor's window.
   MemoryPackIO packIo;
@@ -86,7 +89,11 @@ INSTANTIATE_TEST_SUITE_P(
         // The decoder's window wrapped: the older bytes come from below its 1 MB end.
         HandoverCase{"DecoderWindowWrapped", 256 * KB, 1100 * KB},
         // The old stream ends in an audio block: the new file must first announce LZ tables.
-        HandoverCase{"EndsInAudio", 128 * KB, 90 * KB + 3, AudioOption::Auto}),
+        HandoverCase{"EndsInAudio", 128 * KB, 90 * KB + 3, AudioOption::Auto},
+        // The new file's method uses the other match finder: its index is built from the window.
+        HandoverCase{"FastAfterThorough", 256 * KB, 200 * KB, AudioOption::Off, 5, 1},
+        HandoverCase{"ThoroughAfterFast", 256 * KB, 200 * KB, AudioOption::Off, 2, 4},
+        HandoverCase{"FastAfterFastWrapped", 128 * KB, 1100 * KB, AudioOption::Off, 1, 3}),
     [](const auto& info) { return info.param.Name; });
 
 TEST(PackArguments, RejectsUnknownDictionariesAndMethods) {

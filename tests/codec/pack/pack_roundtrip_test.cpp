@@ -77,6 +77,32 @@ INSTANTIATE_TEST_SUITE_P(Kinds, DataKinds, ::testing::Combine(::testing::ValuesI
                            return std::get<0>(info.param).Name + "_m" + std::to_string(std::get<1>(info.param));
                          });
 
+// Methods 1..3 and 4..5 keep different indexes: a solid group that moves between them
+// must still find the earlier files' bytes, and separate streams must not see a stale
+// index of the finder they used before.
+TEST(PackRoundTrip, MethodsChangingBetweenFiles) {
+  const Bytes base = WithRepeats(120 * KB, 11);
+  const Bytes text = TextLike(40 * KB, 12);
+  std::vector<Bytes> files;
+  for (int i = 0; i < 5; ++i) {
+    Bytes file(base.begin() + i * 20 * KB, base.begin() + i * 20 * KB + 30 * KB);
+    file.insert(file.end(), text.begin() + i * 5 * KB, text.end());
+    files.push_back(std::move(file));
+  }
+  const std::vector<int> methods = {1, 5, 2, 4, 3};
+  for (const bool solid : {false, true}) {
+    SCOPED_TRACE(solid ? "solid" : "separate");
+    ExpectRoundTrip(files, {.Methods = methods, .Dictionary = 128 * KB, .Solid = solid});
+  }
+  // Each file after the first repeats most of the one before: in a solid group the
+  // finder in use must see it, whichever finder coded it.
+  const PackedFiles solid = PackFiles(files, {.Methods = methods, .Dictionary = 128 * KB, .Solid = true});
+  const PackedFiles separate = PackFiles(files, {.Methods = methods, .Dictionary = 128 * KB});
+  for (std::size_t i = 1; i < files.size(); ++i) {
+    EXPECT_LT(solid.FileData(i).size(), separate.FileData(i).size() * 3 / 4) << "file " << i;
+  }
+}
+
 TEST(PackRoundTrip, RunOfOneByteShrinksToAFewBytes) {
   // A literal and then matches of distance 1: the longest matches, nearly free.
   EXPECT_LT(PackedSize(RepeatedByte(300 * KB, 0), {.Method = 2}), 1000u);

@@ -57,7 +57,8 @@ PackedFiles PackFiles(const std::vector<Bytes>& files, const PackSettings& setti
   pack.SetAudioOption(settings.Audio);
   for (std::size_t i = 0; i < files.size(); ++i) {
     io.SetSource(files[i], settings.ReadLimit);
-    pack.CompressFile(settings.Solid && i > 0, settings.Method - 1);
+    const int method = i < settings.Methods.size() ? settings.Methods[i] : settings.Method;
+    pack.CompressFile(settings.Solid && i > 0, method - 1);
     if (!settings.Solid) pack.Flush();
   }
   pack.Flush();

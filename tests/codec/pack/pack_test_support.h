@@ -79,6 +79,7 @@ private:
 
 struct PackSettings {
   int Method = 3;  // 1..5
+  std::vector<int> Methods{};  // a method per file, in place of Method when given
   std::uint32_t Dictionary = 0x100000;
   AudioOption Audio = AudioOption::Off;
   bool Solid = false;                // the files form one solid group
