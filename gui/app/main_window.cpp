@@ -173,7 +173,7 @@ MainWindow::MainWindow(const qob::SettingsStore& settings, UserDialogs& dialogs,
   hooks.Confirm = [this](const QString& title, const QString& text) { return Dialogs.AskYesNo(title, text); };
   hooks.Report = [](const QString& text) { DiagnosticList::Report(QString(), text, true); };
   hooks.DeleteFromArchive = [this](const QString& archive, const std::vector<qob::ListItem>& items) {
-    Running = ambrix::DeleteFromArchive(this, {archive, Files->ArchiveFolder(), items},
+    Running = ambrix::DeleteFromArchive(this, {archive, Files->ArchiveFolder(), items, DefaultPassword},
                                         [this](int) { Files->Refresh(); });
   };
   hooks.AddFolderToArchive = [this](const QString& archive, const QString& folderInside,
@@ -605,7 +605,7 @@ void MainWindow::AddFolderToArchive(const QString& archive, const QString& folde
     Files->Refresh();
     return;
   }
-  AddJob job{archive, true, {QDir(temp).filePath(name)}, folderInside};
+  AddJob job{archive, true, {QDir(temp).filePath(name)}, folderInside, DefaultPassword};
   Running = AddToArchive(this, job, [this, temp](int) {
     QDir(temp).removeRecursively();
     Files->Refresh();

@@ -17,6 +17,7 @@
 #include "core/resources/text_ids.h"
 #include "core/resources/texts.h"
 #include "tests/operations/add/add_fixture.h"
+#include "tests/support/program_bytes.h"
 
 namespace qob::test {
 namespace {
@@ -82,7 +83,7 @@ struct ArchiveKind {
 
 TEST_F(ParallelAdd, EveryThreadCountGivesTheArchiveOfOneThread) {
   WriteVariedSources();
-  const std::string module = Dir.Write("module.sfx", TextBytes(3000, 7));
+  const std::string module = Dir.Write("module.sfx", AsProgram(TextBytes(3000, 7)));
   const ArchiveKind kinds[] = {
       {"plain", [](CommandData&, const std::string&) {}, ""},
       {"encrypted", [](CommandData& cmd, const std::string&) { cmd.Password = "secret"; }, "secret"},
@@ -117,9 +118,9 @@ TEST_F(ParallelAdd, EveryThreadCountGivesTheArchiveOfOneThread) {
   for (const ArchiveKind& kind : kinds) {
     const auto settings = [&](CommandData& cmd) { kind.Settings(cmd, module); };
     const auto single = AddInto(kind.Name + "_1", settings, Threads(1));
-    // The first volume has the archive's name; the self-extracting one ends in ".exe".
+    // The first volume has the archive's name; the self-extracting one ends in ".run".
     const std::string first =
-        Dir / (kind.Name + "_1/" + (single.contains("arc.exe") ? "arc.exe" : "arc.qob"));
+        Dir / (kind.Name + "_1/" + (single.contains("arc.run") ? "arc.run" : "arc.qob"));
     const ReadArchiveResult archive = ReadArchive(first, kind.Password);
     ASSERT_EQ(archive.Entries.size(), 34u) << kind.Name;  // 29 files and 5 folders
     for (const ReadEntry& entry : archive.Entries)

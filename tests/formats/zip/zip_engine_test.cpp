@@ -530,11 +530,11 @@ TEST_F(ZipEngineTest, ConversionPutsTheModuleInFrontAndEveryToolReadsTheResult) 
   afterAdd.SfxModule = moduleFile;
   afterAdd.DeletePlainArchive = true;
   const std::string updated = TempDir::Read(Dir / "arc.run");
-  Ui.OverwriteReplies.push_back({OverwriteButton::No});
+  Ui.OverwriteReplies.push_back({OverwriteButton::No, {}});
   ASSERT_EQ(Command.ConvertToSfx(afterAdd), EXIT_SUCCESS_CODE);
   EXPECT_EQ(TempDir::Read(Dir / "arc.run"), updated);
   EXPECT_TRUE(fs::exists(Dir / "arc.zip"));
-  Ui.OverwriteReplies.push_back({OverwriteButton::Yes});
+  Ui.OverwriteReplies.push_back({OverwriteButton::Yes, {}});
   ASSERT_EQ(Command.ConvertToSfx(afterAdd), EXIT_SUCCESS_CODE);
   EXPECT_FALSE(fs::exists(Dir / "arc.zip"));
   const std::string converted = TempDir::Read(Dir / "arc.run");
