@@ -41,11 +41,14 @@ programs=(qob qob-keygen qob-certify)
 for program in "${programs[@]}"; do
   [[ -x $prefix/bin/$program ]] || fail "bin/$program is not executable"
   # A lookup compiled in as a path of this build would keep working here and fail on
-  # every other machine.
+  # every other machine. A sanitizer build also keeps the name of each source file its
+  # checks sit in, generated ones in the build folder among them; those are report
+  # texts, not lookups, so names of source files are left out.
   objcopy -O binary --only-section=.rodata "$prefix/bin/$program" "$work/rodata" ||
     fail "cannot read bin/$program"
+  tr '\0' '\n' <"$work/rodata" | grep -avE '\.(c|cc|cpp|h|hpp)$' >"$work/strings"
   for path in "$build" "$source/resources" "$source/gui/resources"; do
-    if grep -qaF "$path" "$work/rodata"; then fail "bin/$program holds the build's path $path"; fi
+    if grep -qaF "$path" "$work/strings"; then fail "bin/$program holds the build's path $path"; fi
   done
 done
 man_text=$(MANWIDTH=80 man -l "$prefix/share/man/man1/qob.1.gz" 2>/dev/null)
