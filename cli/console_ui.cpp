@@ -4,13 +4,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <ctime>
 
 #include "cli/terminal.h"
 #include "cli/terminal_text.h"
 #include "core/file/dos_time.h"
+#include "core/prompts/overwrite_letters.h"
 #include "core/resources/text_ids.h"
 #include "core/resources/texts.h"
 
@@ -173,10 +173,7 @@ char ConsoleUi::AskLetter(const std::string& question, std::string_view letters)
   while (true) {
     const std::optional<std::string> answer = AskLine(question, false);
     if (!answer) return 0;
-    const std::size_t first = answer->find_first_not_of(" \t");
-    if (first == std::string::npos) continue;
-    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>((*answer)[first])));
-    if (letters.find(letter) != std::string_view::npos) return letter;
+    if (const char letter = AnswerLetter(*answer, letters)) return letter;
   }
 }
 
@@ -196,8 +193,7 @@ void ConsoleUi::DescribeExistingFile(const std::string& path) {
 
 OverwriteReply ConsoleUi::ShowOverwriteDialog(const OverwriteQuestion& question) {
   std::lock_guard<std::mutex> lock(Screen);
-  OverwriteReply reply;
-  if (!Streams.InputIsTerminal) return reply;  // No
+  if (!Streams.InputIsTerminal) return {};  // No
   // The file on disk is looked at by its own name; the shown name is escaped.
   std::string path = question.Name;
   std::replace(path.begin(), path.end(), '\\', '/');
@@ -208,34 +204,8 @@ OverwriteReply ConsoleUi::ShowOverwriteDialog(const OverwriteQuestion& question)
   const bool existingFolder = stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
   if (question.Replace && !(existingFolder && question.ArchivedSize == 0))
     Print("  in archive:  " + FileFacts(question.ArchivedSize, FromDosTime(question.ArchivedTime)));
-  switch (AskLetter("[Y]es, [N]o, [A]ll, No to a[L]l, [R]ename, [C]ancel? ", "YNALRC")) {
-    case 'Y':
-      reply.Button = OverwriteButton::Yes;
-      break;
-    case 'N':
-      reply.Button = OverwriteButton::No;
-      break;
-    case 'A':
-      reply.Button = OverwriteButton::YesToAll;
-      break;
-    case 'L':
-      reply.Button = OverwriteButton::NoToAll;
-      break;
-    case 'R': {
-      const std::optional<std::string> newName = AskLine("New name: ", false);
-      if (!newName) {
-        reply.Button = OverwriteButton::Cancel;
-        break;
-      }
-      reply.Button = OverwriteButton::Rename;
-      reply.NewName = *newName;  // empty: the question comes again
-      break;
-    }
-    default:
-      reply.Button = OverwriteButton::Cancel;
-      break;
-  }
-  return reply;
+  return OverwriteReplyForLetter(AskLetter(kOverwriteChoices, kOverwriteLetters),
+                                 [this] { return AskLine("New name: ", false); });
 }
 
 std::optional<std::string> ConsoleUi::ShowPasswordDialog(const std::string& name) {

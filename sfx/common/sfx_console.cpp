@@ -2,12 +2,11 @@
 
 #include <unistd.h>
 
-#include <cctype>
 #include <cstdio>
-#include <cstring>
 
 #include "cli/terminal.h"
 #include "cli/terminal_text.h"
+#include "core/prompts/overwrite_letters.h"
 #include "core/resources/text_ids.h"
 #include "core/resources/texts.h"
 
@@ -49,42 +48,15 @@ char SfxConsole::AskLetter(const std::string& question, const char* letters) {
   while (true) {
     const std::optional<std::string> answer = AskLine(question, false);
     if (!answer) return 0;
-    const std::size_t first = answer->find_first_not_of(" \t");
-    if (first == std::string::npos) continue;
-    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>((*answer)[first])));
-    if (std::strchr(letters, letter)) return letter;
+    if (const char letter = AnswerLetter(*answer, letters)) return letter;
   }
 }
 
 OverwriteReply SfxConsole::ShowOverwriteDialog(const OverwriteQuestion& question) {
-  OverwriteReply reply;
-  if (!Terminal) return reply;  // No
+  if (!Terminal) return {};  // No
   Say((question.Replace ? "Confirm file replace: " : "Confirm file overwrite: ") + question.Name);
-  switch (AskLetter("[Y]es, [N]o, [A]ll, No to a[L]l, [R]ename, [C]ancel? ", "YNALRC")) {
-    case 'Y':
-      reply.Button = OverwriteButton::Yes;
-      break;
-    case 'N':
-      reply.Button = OverwriteButton::No;
-      break;
-    case 'A':
-      reply.Button = OverwriteButton::YesToAll;
-      break;
-    case 'L':
-      reply.Button = OverwriteButton::NoToAll;
-      break;
-    case 'R':
-      if (std::optional<std::string> newName = AskLine("New name: ", false)) {
-        reply.Button = OverwriteButton::Rename;
-        reply.NewName = *newName;  // empty: the question comes again
-        break;
-      }
-      [[fallthrough]];
-    default:
-      reply.Button = OverwriteButton::Cancel;
-      break;
-  }
-  return reply;
+  return OverwriteReplyForLetter(AskLetter(kOverwriteChoices, kOverwriteLetters),
+                                 [this] { return AskLine("New name: ", false); });
 }
 
 std::optional<std::string> SfxConsole::ShowPasswordDialog(const std::string& name) {
