@@ -30,12 +30,7 @@ int QobCommand::Delete(const DeleteRequest& request) {
 
 int QobCommand::Repair(const RepairRequest& request) {
   return RunQobOperation(
-      Host,
-      [&](CommandData& command) {
-        command.ArchiveName = request.Archive;
-        command.ArchiveNames.Add(request.Archive);
-        command.DestinationFolder = request.DestinationFolder;
-      },
+      Host, [&](CommandData& command) { SetRepairSwitches(request, command); },
       [](Operation& op) { RepairCommand(op); });
 }
 

@@ -192,4 +192,9 @@ void SetSfxSwitches(const SfxRequest& request, CommandData& command) {
   SetArchiveTime(request.KeepArchiveTime, request.LatestTime, command);
 }
 
+void SetRepairSwitches(const RepairRequest& request, CommandData& command) {
+  SetArchive(request.Archive, command);
+  command.DestinationFolder = request.DestinationFolder;
+}
+
 }  // namespace qob

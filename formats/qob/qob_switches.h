@@ -30,5 +30,7 @@ void SetLockSwitches(const MaintainRequest& request, CommandData& command);
 void SetProtectSwitches(const MaintainRequest& request, CommandData& command);
 void SetCommentSwitches(const MaintainRequest& request, CommandData& command);
 void SetSfxSwitches(const SfxRequest& request, CommandData& command);
+// The same for QOB and ZIP: the archive and the folder the repaired one goes to.
+void SetRepairSwitches(const RepairRequest& request, CommandData& command);
 
 }  // namespace qob

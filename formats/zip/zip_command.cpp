@@ -50,12 +50,7 @@ int ZipCommand::Delete(const DeleteRequest& request) {
 
 int ZipCommand::Repair(const RepairRequest& request) {
   return RunQobOperation(
-      Host,
-      [&](CommandData& command) {
-        command.ArchiveName = request.Archive;
-        command.ArchiveNames.Add(request.Archive);
-        command.DestinationFolder = request.DestinationFolder;
-      },
+      Host, [&](CommandData& command) { SetRepairSwitches(request, command); },
       [](Operation& op) { RepairZipArchive(op); });
 }
 

@@ -1,12 +1,9 @@
 #include "sfx/common/sfx_extraction.h"
 
 #include <chrono>
-#include <exception>
-#include <new>
 
 #include "cli/run_summary.h"
-#include "core/resources/text_ids.h"
-#include "core/resources/texts.h"
+#include "core/operation/operation_guard.h"
 
 namespace qob {
 
@@ -18,7 +15,7 @@ int RunSfxExtraction(SfxConsole& ui, const ModuleRequest& request,
   op.BeginOperation();
   const CommandKind kind =
       request.Action == SfxAction::Test ? CommandKind::Test : CommandKind::ExtractWithPaths;
-  try {
+  RunGuarded(op, [&] {
     CommandData& command = op.EditCommand();
     command.Command = kind;
     command.ArchiveName = request.Archive;
@@ -30,16 +27,7 @@ int RunSfxExtraction(SfxConsole& ui, const ModuleRequest& request,
     op.LockCommand();
     op.CurrentArchiveName = request.Archive;
     extract(op);
-  } catch (const OperationStopped& stop) {
-    op.RaiseExitCode(stop.ExitCode());
-  } catch (const std::bad_alloc&) {
-    op.Report(LoadText(TXT_NOT_ENOUGH_MEMORY));
-    op.RaiseExitCode(EXIT_MEMORY);
-  } catch (const std::exception& error) {
-    // A failure the core did not foresee: say what it was rather than nothing.
-    op.ReportForArchive(LoadText(TXT_ERROR) + ": " + error.what());
-    op.RaiseExitCode(EXIT_FATAL);
-  }
+  });
   RunTotals totals;
   totals.Add(op.Progress());
   const unsigned errors = ui.NumberedRows();
