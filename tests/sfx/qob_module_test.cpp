@@ -12,7 +12,8 @@
 #include "operations/authenticity/hex_text.h"
 #include "operations/authenticity/identity.h"
 #include "operations/authenticity/signing.h"
-#include "tests/sfx/run_module.h"
+#include "tests/sfx/file_tree.h"
+#include "tests/support/run_program.h"
 
 namespace qob::test {
 namespace {
@@ -38,7 +39,9 @@ class QobModuleTest : public ::testing::Test {
     Source = TreeOf(Dir / "src");
   }
 
-  ModuleRun Qob(const std::vector<std::string>& arguments) { return RunProgram(Dir, QOB_PROGRAM, arguments); }
+  ProgramRun Qob(const std::vector<std::string>& arguments) {
+    return RunProgram(Dir, QOB_PROGRAM, arguments);
+  }
 
   TempDir Dir;
   std::map<std::string, std::string> Source;
@@ -57,13 +60,13 @@ TEST_F(QobModuleTest, ConvertedAndMadeArchivesExtractTestAndListWithTheirPasswor
   for (const Way& way : ways) {
     SCOPED_TRACE(way.What);
     for (const auto& command : way.Commands) {
-      const ModuleRun made = Qob(command);
+      const ProgramRun made = Qob(command);
       ASSERT_EQ(made.ExitCode, 0) << made.Err;
     }
     const std::string program = Dir / way.Program;
     const std::string out = std::string("out-") + way.Program;
 
-    ModuleRun run = RunProgram(Dir, program, {"-psecret", "-d", out});
+    ProgramRun run = RunProgram(Dir, program, {"-psecret", "-d", out});
     EXPECT_EQ(run.ExitCode, 0) << run.Err;
     EXPECT_TRUE(Contains(run.Out, "Run me to unpack the sources")) << run.Out;
     // The extractor runs from memory, yet knows the file it was started as.
@@ -92,13 +95,13 @@ TEST_F(QobModuleTest, ConvertedAndMadeArchivesExtractTestAndListWithTheirPasswor
 TEST_F(QobModuleTest, AVolumeSetWhoseFirstVolumeIsTheModuleIsReadFromAnyFolder) {
   Dir.Write("set/big.bin", RandomBytes(50000, 11));
   const std::map<std::string, std::string> source = TreeOf(Dir / "set");
-  const ModuleRun made = Qob({"a", "-m0", "-rr-", "-v20000b", "-sfx", "vol.qob", "set"});
+  const ProgramRun made = Qob({"a", "-m0", "-rr-", "-v20000b", "-sfx", "vol.qob", "set"});
   ASSERT_EQ(made.ExitCode, 0) << made.Err;
   ASSERT_TRUE(std::filesystem::exists(Dir / "vol.q00"));
 
   // Started by its full path from elsewhere: the next volumes are found beside the file.
   const TempDir elsewhere;
-  ModuleRun run = RunProgram(elsewhere, Dir / "vol.run", {"-d", "out"});
+  ProgramRun run = RunProgram(elsewhere, Dir / "vol.run", {"-d", "out"});
   EXPECT_EQ(run.ExitCode, 0) << run.Err;
   EXPECT_EQ(TreeOf(elsewhere / "out/set"), source);
 
@@ -124,7 +127,7 @@ TEST_F(QobModuleTest, ASignatureIsCheckedAgainstTheTrustedKey) {
     std::ofstream(config + "/ambrix.ini") << "[General]\nVerificationKey=" << ToHex(key) << "\n";
   };
   trust(issuer->Public);
-  const ModuleRun made = Qob({"a", "-av", "-rr-", "-sfx", "signed.qob", "src"});
+  const ProgramRun made = Qob({"a", "-av", "-rr-", "-sfx", "signed.qob", "src"});
   ASSERT_EQ(made.ExitCode, 0) << made.Err;
   const std::string signedBytes = TempDir::Read(Dir / "signed.run");
 
@@ -152,7 +155,7 @@ TEST_F(QobModuleTest, ASignatureIsCheckedAgainstTheTrustedKey) {
     trust(issuer->Public);
     Dir.Write("signed.run", signedBytes);
     c.Change();
-    const ModuleRun run = RunProgram(Dir, Dir / "signed.run", {"-t"});
+    const ProgramRun run = RunProgram(Dir, Dir / "signed.run", {"-t"});
     EXPECT_EQ(run.ExitCode, c.ExitCode) << run.Err;
     EXPECT_EQ(Contains(run.Err, broken), c.Said == broken) << run.Err;
     EXPECT_EQ(Contains(run.Err, untrusted), c.Said == untrusted) << run.Err;

@@ -8,7 +8,8 @@
 #include <filesystem>
 #include <random>
 
-#include "tests/sfx/run_module.h"
+#include "tests/sfx/file_tree.h"
+#include "tests/support/run_program.h"
 
 namespace qob::test {
 namespace {
@@ -59,7 +60,7 @@ TEST_F(ZipModuleTest, ExtractsTestsAndListsWithAndWithoutAdjustedOffsets) {
     const std::string program = MakeSfx("x", "", adjust);
 
     const std::string out = adjust ? "out-adjusted" : "out";
-    ModuleRun run = RunProgram(Dir, program, {"-d", out});
+    ProgramRun run = RunProgram(Dir, program, {"-d", out});
     EXPECT_EQ(run.ExitCode, 0) << run.Err;
     EXPECT_NE(run.Out.find("Run me to unpack the sources"), std::string::npos) << run.Out;
     EXPECT_EQ(TreeOf(Dir / out + "/src"), Source);
@@ -77,7 +78,7 @@ TEST_F(ZipModuleTest, ExtractsTestsAndListsWithAndWithoutAdjustedOffsets) {
 TEST_F(ZipModuleTest, APasswordOpensEncryptedEntriesAndAWrongOneLeavesNothing) {
   const std::string program = MakeSfx("secret", "-P hunter2", false);
 
-  ModuleRun run = RunProgram(Dir, program, {"-pwrong", "-d", "bad"});
+  ProgramRun run = RunProgram(Dir, program, {"-pwrong", "-d", "bad"});
   EXPECT_EQ(run.ExitCode, 3) << run.Err;
   EXPECT_TRUE(TreeOf(Dir / "bad").empty());
 
@@ -91,7 +92,7 @@ TEST_F(ZipModuleTest, AnUnknownSwitchIsRefusedBeforeAnythingIsWritten) {
   const std::string program = MakeSfx("x", "", false);
   // Without a terminal and without -d the current folder would be the destination.
   const TempDir elsewhere;
-  const ModuleRun run = RunProgram(elsewhere, program, {"-q"});
+  const ProgramRun run = RunProgram(elsewhere, program, {"-q"});
   EXPECT_EQ(run.ExitCode, 7);
   EXPECT_NE(run.Err.find("Unknown switch -q"), std::string::npos) << run.Err;
   EXPECT_TRUE(std::filesystem::is_empty(elsewhere.Path()));
