@@ -1,6 +1,6 @@
 # The texts of the self-extracting module's launcher, a C program with no string table:
 # the lines of en.txt it shows, as C string macros. Inputs: TABLE (resources/texts/en.txt),
-# IDS (core/resources/sfx_text_ids.h), NAMES (the TXT_ names it shows, separated by "|"),
+# IDS (core/resources/text_ids.h), NAMES (the TXT_ names it shows, separated by "|"),
 # OUTPUT (the header).
 cmake_minimum_required(VERSION 3.25)
 file(READ ${IDS} ids)

@@ -1,6 +1,7 @@
 # The string table of a self-extracting module: only the texts its sources name, so
 # that the module carries no text it never shows. Inputs: TABLE (resources/texts/en.txt),
-# IDS (core/resources/text_ids.h and sfx_text_ids.h, separated by "|"), SOURCES (the module's sources, separated by "|"), OUTPUT.
+# IDS (core/resources/text_ids.h; more headers may be given, separated by "|"), SOURCES
+# (the module's sources, separated by "|"), OUTPUT.
 cmake_minimum_required(VERSION 3.25)
 string(REPLACE "|" ";" id_files "${IDS}")
 set(pairs "")

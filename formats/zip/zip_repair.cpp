@@ -10,7 +10,6 @@
 #include "core/file/file_attributes.h"
 #include "core/prompts/prompts.h"
 #include "core/resources/text_ids.h"
-#include "core/resources/zip_text_ids.h"
 #include "core/resources/texts.h"
 #include "formats/interfaces/byte_source.h"
 #include "formats/zip/zip_local_scan.h"

@@ -10,9 +10,7 @@
 
 #include "core/file/file_attributes.h"
 #include "core/prompts/prompts.h"
-#include "core/resources/sfx_text_ids.h"
 #include "core/resources/text_ids.h"
-#include "core/resources/zip_text_ids.h"
 #include "core/resources/texts.h"
 #include "formats/interfaces/archive_types.h"
 #include "formats/interfaces/sfx_modules.h"

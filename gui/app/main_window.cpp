@@ -19,7 +19,6 @@
 #include "core/log/log_writer.h"
 #include "core/resources/text_ids.h"
 #include "core/resources/texts.h"
-#include "core/resources/window_text_ids.h"
 #include "core/settings/settings_store.h"
 #include "formats/shell/archive_shell.h"
 #include "gui/app/archive_commands.h"

@@ -5,7 +5,6 @@
 
 #include "core/resources/text_ids.h"
 #include "core/resources/texts.h"
-#include "core/resources/window_text_ids.h"
 #include "formats/interfaces/archive_types.h"
 
 namespace ambrix {

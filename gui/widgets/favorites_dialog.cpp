@@ -10,7 +10,6 @@
 
 #include "core/resources/text_ids.h"
 #include "core/resources/texts.h"
-#include "core/resources/window_text_ids.h"
 #include "gui/widgets/favorites_order.h"
 
 namespace ambrix {

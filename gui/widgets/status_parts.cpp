@@ -7,7 +7,6 @@
 
 #include "core/resources/text_ids.h"
 #include "core/resources/texts.h"
-#include "core/resources/window_text_ids.h"
 #include "gui/widgets/theme_icon.h"
 
 namespace ambrix {

@@ -13,7 +13,6 @@
 #include "archive/reader/archive.h"
 #include "archive/volumes/volume_name.h"
 #include "core/file/file_system.h"
-#include "core/resources/sfx_text_ids.h"
 #include "core/resources/text_ids.h"
 #include "core/resources/texts.h"
 #include "core/text/case.h"

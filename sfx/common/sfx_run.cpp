@@ -8,7 +8,6 @@
 
 #include "core/operation/command_data.h"
 #include "core/operation/exit_code.h"
-#include "core/resources/sfx_text_ids.h"
 #include "core/resources/text_ids.h"
 #include "core/resources/texts.h"
 #include "sfx/common/self_path.h"

@@ -1,6 +1,5 @@
 #include "sfx/common/sfx_switches.h"
 
-#include "core/resources/sfx_text_ids.h"
 #include "core/resources/text_ids.h"
 #include "core/resources/texts.h"
 

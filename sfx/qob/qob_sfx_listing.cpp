@@ -9,7 +9,6 @@
 #include "cli/human_units.h"
 #include "core/file/dos_time.h"
 #include "core/file/file_system.h"
-#include "core/resources/sfx_text_ids.h"
 #include "core/resources/text_ids.h"
 #include "core/resources/texts.h"
 #include "core/text/code_page.h"

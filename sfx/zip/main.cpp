@@ -9,7 +9,6 @@
 #include <ctime>
 
 #include "cli/human_units.h"
-#include "core/resources/sfx_text_ids.h"
 #include "core/resources/text_ids.h"
 #include "core/resources/texts.h"
 #include "formats/zip/zip_archive_handle.h"

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "core/resources/text_ids.h"
-#include "core/resources/zip_text_ids.h"
 #include "core/resources/texts.h"
 #include "core/settings/settings_store.h"
 #include "formats/zip/zip_archive_handle.h"

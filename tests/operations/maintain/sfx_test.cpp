@@ -8,7 +8,6 @@
 #include <filesystem>
 
 #include "archive/format/qob_format.h"
-#include "core/resources/sfx_text_ids.h"
 #include "core/resources/text_ids.h"
 #include "core/resources/texts.h"
 #include "operations/add/sfx_module.h"
