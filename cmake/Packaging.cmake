@@ -29,10 +29,31 @@ foreach(module qob_sfx_basic qob_sfx_zip)
   endif()
 endforeach()
 
+# Who answers for the package: the Maintainer field, and the contact in the copyright
+# file and the changelog. A build for distribution sets its own.
+set(QOB_PACKAGE_MAINTAINER "Ambrix developers <ambrix@localhost>"
+    CACHE STRING "Name and address in the Debian package's Maintainer field")
+
+# What Debian wants beside every package's files: the copyright in its machine-readable
+# form and the changelog, gzip'ed as the man page is, so a rebuild gives the same bytes.
+# The repository states no licence, so the copyright says "All rights reserved".
+set(QOB_PACKAGE_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/ambrix)
+configure_file(${PROJECT_SOURCE_DIR}/resources/debian/copyright.in ${CMAKE_BINARY_DIR}/debian/copyright @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/resources/debian/changelog.in ${CMAKE_BINARY_DIR}/debian/changelog.Debian
+               @ONLY)
+set(QOB_DEBIAN_CHANGELOG ${CMAKE_BINARY_DIR}/debian/changelog.Debian.gz)
+add_custom_command(OUTPUT ${QOB_DEBIAN_CHANGELOG}
+                   COMMAND sh -c "gzip -9n -c '${CMAKE_BINARY_DIR}/debian/changelog.Debian' > '${QOB_DEBIAN_CHANGELOG}'"
+                   DEPENDS ${CMAKE_BINARY_DIR}/debian/changelog.Debian
+                   VERBATIM)
+add_custom_target(qob_debian_changelog ALL DEPENDS ${QOB_DEBIAN_CHANGELOG})
+install(FILES ${CMAKE_BINARY_DIR}/debian/copyright ${QOB_DEBIAN_CHANGELOG} DESTINATION ${QOB_PACKAGE_DOC_DIR})
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ambrix)
 set(CPACK_PACKAGE_VENDOR "Ambrix")
-set(CPACK_PACKAGE_CONTACT "Ambrix developers <ambrix@example.org>")
+set(CPACK_PACKAGE_CONTACT "${QOB_PACKAGE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${QOB_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "archiver for QOB and ZIP archives, console and desktop")
 # The long description under the summary line; CPack indents its lines and marks the
 # empty one as a paragraph break.
