@@ -105,7 +105,9 @@ static int create_memory_file(void) {
 }
 
 /* Where no executable memory file can be made (an old kernel, a noexec policy for memory
- * files): a file of our own in $TMPDIR, removed before it runs. Returns only on failure. */
+ * files): a file of our own in $TMPDIR, removed before it runs. Returns only on failure.
+ * AMBRIX_SFX_NO_MEMORY_FILE set (to anything) takes this way at once: for the tests of it
+ * (tests/sfx), since the machines they run on can run memory files. */
 static const char* run_from_temporary_file(char** argv) {
   const char* folder = getenv("TMPDIR");
   if (folder == NULL || *folder == '\0') folder = "/tmp";
@@ -136,7 +138,7 @@ int main(int argc, char** argv) {
    * extractor removes it, so that nothing it starts inherits it (sfx/common/self_path.h). */
   if (setenv("AMBRIX_SFX_ARCHIVE", self, 1) != 0) return fail(TEXT_SFX_CANNOT_UNPACK, strerror(errno));
 
-  const int memory = create_memory_file();
+  const int memory = getenv("AMBRIX_SFX_NO_MEMORY_FILE") != NULL ? -1 : create_memory_file();
   if (memory >= 0) {
     const char* error = unpack(memory);
     if (error != NULL) return fail(TEXT_SFX_CANNOT_UNPACK, error);

@@ -162,5 +162,30 @@ TEST_F(QobModuleTest, ASignatureIsCheckedAgainstTheTrustedKey) {
   }
 }
 
+// Where no memory file can run the extractor, the launcher writes it to a file of its own
+// in $TMPDIR, removed before it runs; a $TMPDIR that is not there is named as the cause.
+TEST_F(QobModuleTest, WithoutAMemoryFileTheExtractorRunsFromTmpdirAndLeavesNothingThere) {
+  const ProgramRun made = Qob({"a", "-sfx", "tmp.qob", "src"});
+  ASSERT_EQ(made.ExitCode, 0) << made.Err;
+  std::filesystem::create_directory(Dir / "tmp");
+  const auto runWithTmpdir = [&](const std::string& tmpdir, const std::string& out) {
+    return RunProgram(Dir, "/usr/bin/env",
+                      {"AMBRIX_SFX_NO_MEMORY_FILE=1", "TMPDIR=" + tmpdir, Dir / "tmp.run", "-d", out});
+  };
+
+  ProgramRun run = runWithTmpdir(Dir / "tmp", "out");
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_EQ(TreeOf(Dir / "out/src"), Source);
+  EXPECT_TRUE(std::filesystem::is_empty(Dir / "tmp"));
+
+  run = runWithTmpdir(Dir / "missing", "none");
+  EXPECT_EQ(run.ExitCode, 2);
+  EXPECT_TRUE(Contains(run.Err,
+                       "tmp.run: the extractor of this self-extracting archive cannot be run: "
+                       "No such file or directory"))
+      << run.Err;
+  EXPECT_FALSE(std::filesystem::exists(Dir / "none"));
+}
+
 }  // namespace
 }  // namespace qob::test
