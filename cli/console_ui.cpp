@@ -10,7 +10,7 @@
 #include "cli/terminal.h"
 #include "cli/terminal_text.h"
 #include "core/file/dos_time.h"
-#include "core/prompts/overwrite_letters.h"
+#include "core/prompts/answer_letters.h"
 #include "core/resources/text_ids.h"
 #include "core/resources/texts.h"
 
@@ -251,14 +251,8 @@ bool ConsoleUi::ShowCannotCreateRetry(const std::string& name) {
 
 SuspiciousButton ConsoleUi::ShowSuspiciousEntryDialog(const std::string& name) {
   std::lock_guard<std::mutex> lock(Screen);
-  switch (AskLetter(DisplayName(name) + "\n[Y]es, [N]o, [A]ll? ", "YNA")) {
-    case 'Y':
-      return SuspiciousButton::Yes;
-    case 'A':
-      return SuspiciousButton::All;
-    default:
-      return SuspiciousButton::No;
-  }
+  return SuspiciousButtonForLetter(
+      AskLetter(DisplayName(name) + "\n" + kSuspiciousChoices, kSuspiciousLetters));
 }
 
 bool ConsoleUi::AskYesNo(const std::string& text) {

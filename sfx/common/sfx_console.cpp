@@ -6,7 +6,7 @@
 
 #include "cli/terminal.h"
 #include "cli/terminal_text.h"
-#include "core/prompts/overwrite_letters.h"
+#include "core/prompts/answer_letters.h"
 #include "core/resources/text_ids.h"
 #include "core/resources/texts.h"
 
@@ -71,14 +71,7 @@ bool SfxConsole::ShowInsertNextVolume(const std::string& volumeName) {
 }
 
 SuspiciousButton SfxConsole::ShowSuspiciousEntryDialog(const std::string& name) {
-  switch (AskLetter(name + "\n[Y]es, [N]o, [A]ll? ", "YNA")) {
-    case 'Y':
-      return SuspiciousButton::Yes;
-    case 'A':
-      return SuspiciousButton::All;
-    default:
-      return SuspiciousButton::No;
-  }
+  return SuspiciousButtonForLetter(AskLetter(name + "\n" + kSuspiciousChoices, kSuspiciousLetters));
 }
 
 bool SfxConsole::AskYesNo(const std::string& text) {

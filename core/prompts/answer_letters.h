@@ -1,8 +1,9 @@
 #pragma once
-// The questions a console asks with one letter per answer, and the overwrite question's
-// letters. qob's console and the self-extracting modules' small console both ask them;
-// the modules cannot link qob's console (their size), so what decides the answer lives
-// here, beside the rest of the prompt logic, and each console only reads and writes lines.
+// The questions a console asks with one letter per answer: how an answer line gives its
+// letter, and the letters of the overwrite and the suspicious-entry questions. qob's console and the
+// self-extracting modules' small console both ask them; the modules cannot link qob's console (their size),
+// so what decides the answer lives here, beside the rest of the prompt logic, and each console only reads and
+// writes lines.
 
 #include <functional>
 #include <optional>
@@ -30,5 +31,12 @@ OverwriteButton OverwriteButtonForLetter(char letter);
 // name; no answer to that cancels, an empty one asks the question again.
 OverwriteReply OverwriteReplyForLetter(char letter,
                                        const std::function<std::optional<std::string>()>& askNewName);
+
+// The choices of the question whether an entry whose header fails its checksum is taken.
+inline constexpr const char* kSuspiciousChoices = "[Y]es, [N]o, [A]ll? ";
+inline constexpr const char* kSuspiciousLetters = "YNA";
+
+// The button a suspicious-entry letter stands for; any other letter (and 0) is No.
+SuspiciousButton SuspiciousButtonForLetter(char letter);
 
 }  // namespace qob

@@ -1,4 +1,4 @@
-#include "core/prompts/overwrite_letters.h"
+#include "core/prompts/answer_letters.h"
 
 #include <cctype>
 
@@ -38,6 +38,17 @@ OverwriteReply OverwriteReplyForLetter(char letter,
   else
     reply.Button = OverwriteButton::Cancel;
   return reply;
+}
+
+SuspiciousButton SuspiciousButtonForLetter(char letter) {
+  switch (letter) {
+    case 'Y':
+      return SuspiciousButton::Yes;
+    case 'A':
+      return SuspiciousButton::All;
+    default:
+      return SuspiciousButton::No;
+  }
 }
 
 }  // namespace qob
