@@ -19,6 +19,7 @@ namespace {
 // Chain steps of the search at a position, methods 4 and 5.
 constexpr std::array<int, Pack::METHOD_COUNT - Pack::FAST_METHOD_COUNT> SEARCH_DEPTHS = {80, 250};
 static_assert(FAST_METHODS.size() == Pack::FAST_METHOD_COUNT);
+static_assert(stream::WINDOW_SIZE <= PositionTable::LIMIT, "a position table must hold every window position");
 
 std::uint32_t CheckedDictionary(std::uint32_t size) {
   if (size < Pack::MIN_DICTIONARY || size > Pack::MAX_DICTIONARY || (size & (size - 1)) != 0)
