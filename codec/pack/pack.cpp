@@ -43,11 +43,10 @@ void Pack::EnsureWindow(bool full) {
   if (Window != nullptr && (FullWindow || !full)) return;
   const std::uint32_t size = full ? stream::WINDOW_SIZE : DictionarySize;
   // Zero like the decoder's new window: bytes a search reads before the input reaches
-  // them must not depend on what the memory held.
-  auto window = std::make_unique<std::uint8_t[]>(size + WINDOW_MIRROR);
-  if (Window != nullptr) std::memcpy(window.get(), Window.get(), DictionarySize + WINDOW_MIRROR);
-  Window = std::move(window);
-  FullWindow = full;
+  // them must not depend on what the memory held. Nothing of a smaller window is kept: a
+  // decoder that asks for the full one fills it, and the index is rebuilt from it.
+  Window = std::make_unique<std::uint8_t[]>(size + WINDOW_MIRROR);
+  FullWindow = size == stream::WINDOW_SIZE;
 }
 
 std::uint8_t* Pack::GetWindow() {
