@@ -19,6 +19,7 @@ namespace {
 // Chain steps of the search at a position, methods 4 and 5.
 constexpr std::array<int, Pack::METHOD_COUNT - Pack::FAST_METHOD_COUNT> SEARCH_DEPTHS = {80, 250};
 static_assert(FAST_METHODS.size() == Pack::FAST_METHOD_COUNT);
+static_assert(stream::WINDOW_SIZE <= PositionTable::LIMIT, "a position table must hold every window position");
 
 std::uint32_t CheckedDictionary(std::uint32_t size) {
   if (size < Pack::MIN_DICTIONARY || size > Pack::MAX_DICTIONARY || (size & (size - 1)) != 0)
@@ -34,9 +35,24 @@ Pack::Pack(std::uint32_t dictionarySize, PackIO& io)
       DictionarySize(CheckedDictionary(dictionarySize)),
       Mask(dictionarySize - 1),
       MaxDistance(dictionarySize - DISTANCE_MARGIN),
-      Crc(Crc32Table().data()),
-      Window(std::make_unique<std::uint8_t[]>(stream::WINDOW_SIZE + WINDOW_MIRROR)) {
+      Crc(Crc32Table().data()) {
   ResetParameters(false, 0);
+}
+
+void Pack::EnsureWindow(bool full) {
+  if (Window != nullptr && (FullWindow || !full)) return;
+  const std::uint32_t size = full ? stream::WINDOW_SIZE : DictionarySize;
+  // Zero like the decoder's new window: bytes a search reads before the input reaches
+  // them must not depend on what the memory held. Nothing of a smaller window is kept: a
+  // decoder that asks for the full one fills it, and the index is rebuilt from it.
+  Window = std::make_unique<std::uint8_t[]>(size + WINDOW_MIRROR);
+  FullWindow = size == stream::WINDOW_SIZE;
+}
+
+std::uint8_t* Pack::GetWindow() {
+  EnsureWindow(true);
+  IndexFullyUsed = true;  // the caller may change bytes the hash entries were made from
+  return Window.get();
 }
 
 void Pack::ResetParameters(bool solid, int methodIndex) {
@@ -53,7 +69,6 @@ void Pack::ResetParameters(bool solid, int methodIndex) {
     CurrentChannel = 0;
     ChannelCount = 1;
   }
-  PrepareIndex(solid, methodIndex);
   HasPrefound = false;
   LiteralRun = SkipLeft = 0;
   const auto method = static_cast<std::size_t>(methodIndex);
@@ -69,7 +84,7 @@ void Pack::ResetParameters(bool solid, int methodIndex) {
 }
 
 void Pack::ClearIndex() {
-  if (FastIndex ? FastHead == nullptr : Hash5 == nullptr) return;
+  if (FastIndex ? FastHead == nullptr : !Hash5) return;
   if (!IndexFullyUsed && ReadSinceClear <= SMALL_STREAM) {
     // The stream never wrapped: every entry it made belongs to a position below the bytes
     // it read, and the window still holds the bytes each was hashed from.
@@ -94,15 +109,15 @@ void Pack::ClearTables(bool fast) {
   }
   std::fill_n(PairTable.get(), PAIR_TABLE_SIZE, 0);
   std::fill_n(Hash3.get(), HASH_SIZE, 0);
-  std::fill_n(Hash4.get(), HASH_SIZE, 0);
-  std::fill_n(Hash5.get(), HASH_SIZE, 0);
+  Hash4->Clear(0, HASH_SIZE);
+  Hash5->Clear(0, HASH_SIZE);
   // The fast finder's reads did not keep the chain clean.
-  std::fill_n(Chain.get(), DictionarySize, 0);
+  Chain->Clear(0, DictionarySize);
 }
 
 void Pack::PrepareIndex(bool solid, int methodIndex) {
   const bool fast = methodIndex < FAST_METHOD_COUNT;
-  const bool allocated = fast ? FastHead != nullptr : Hash5 != nullptr;
+  const bool allocated = fast ? FastHead != nullptr : Hash5.has_value();
   const bool switched = fast != FastIndex || !allocated;
   const bool rebuild = solid && HasData && (switched || RebuildPending);
   if (!allocated) {
@@ -112,9 +127,9 @@ void Pack::PrepareIndex(bool solid, int methodIndex) {
     } else {
       PairTable = std::make_unique<std::uint8_t[]>(PAIR_TABLE_SIZE);
       Hash3 = std::make_unique<std::uint16_t[]>(HASH_SIZE);
-      Hash4 = std::make_unique<std::uint32_t[]>(HASH_SIZE);
-      Hash5 = std::make_unique<std::uint32_t[]>(HASH_SIZE);
-      Chain = std::make_unique<std::uint32_t[]>(DictionarySize);
+      Hash4.emplace(HASH_SIZE);
+      Hash5.emplace(HASH_SIZE);
+      Chain.emplace(DictionarySize);
     }
   } else if (switched || rebuild) {
     // Left from the last time this finder was in use, or made from the decoder's bytes.
@@ -144,7 +159,9 @@ void Pack::CompressFile(bool solid, int methodIndex) {
   Coder.Reset(solid);
   Coder.PutCommand(CMD_FILE_START);
   Coder.EncodeBlockIfFull();
+  EnsureWindow(false);
   ResetParameters(solid, methodIndex);
+  PrepareIndex(solid, methodIndex);
   EndPosition = SavedPosition;
   CurrentPosition = SavedPosition;
   Ahead = 0;
@@ -166,7 +183,7 @@ void Pack::ReadInput(bool full) {
   // After the first read, reads end on 2 KB boundaries and so never cross the ring's end.
   const std::uint32_t amount =
       full ? std::min(FIRST_READ, DictionarySize - EndPosition) : READ_ALIGN - (EndPosition & (READ_ALIGN - 1));
-  if (!FastIndex) std::fill_n(Chain.get() + EndPosition, amount, 0);
+  if (!FastIndex) Chain->Clear(EndPosition, amount);
   std::uint32_t count = Io.ReadSource(Window.get() + EndPosition, amount);
   count = std::min(count, amount);
   LastRead = count;
@@ -282,8 +299,8 @@ void Pack::CodeAudioPosition(std::uint32_t p) {
     return;
   }
   const std::uint32_t h5 = HashAt(Crc, Window.get() + p).H5;
-  Chain[p] = Hash5[h5] & Mask;
-  Hash5[h5] = p;
+  Chain->Set(p, Hash5->Get(h5));
+  Hash5->Set(h5, p);
 }
 
 }  // namespace qob

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "codec/common/audio_channel.h"
 #include "codec/common/stream_format.h"
@@ -22,6 +23,7 @@
 #include "codec/pack/pack_header_queue.h"
 #include "codec/pack/pack_constants.h"
 #include "codec/pack/pack_io.h"
+#include "codec/pack/position_table.h"
 
 namespace qob {
 
@@ -46,10 +48,7 @@ public:
   void SetAudioOption(AudioOption option) { Audio = option; }
 
   // The 1 MB window, so that a decoder can decode an old solid stream into it.
-  std::uint8_t* GetWindow() {
-    IndexFullyUsed = true;  // the caller may change bytes the hash entries were made from
-    return Window.get();
-  }
+  std::uint8_t* GetWindow();
   // Takes over the state of the decoder that filled the window, then RebuildIndex.
   void ImportState(const StreamHandover& state);
   void RebuildIndex();
@@ -74,6 +73,9 @@ private:
   };
 
   void ResetParameters(bool solid, int methodIndex);
+  // Allocates the window when the first file comes (or a decoder asks for it), of the
+  // dictionary's size, or of the decoder's 1 MB when full is set.
+  void EnsureWindow(bool full);
   void ClearIndex();
   // Makes the tables of the method's match finder the ones in use, and rebuilds them from
   // the window when a solid stream goes on with the other finder or after RebuildIndex.
@@ -132,13 +134,15 @@ private:
   const std::uint32_t* const Crc;   // the CRC-32 table mixes the hashes
 
   // The window, followed by a copy of its first bytes, so that a match or hash that runs
-  // over the ring's end reads on without masking.
+  // over the ring's end reads on without masking. Nothing is allocated before the first
+  // file: an add operation keeps a Pack for solid groups that a plain add never uses.
   std::unique_ptr<std::uint8_t[]> Window;
+  bool FullWindow = false;                     // the window has the decoder's size
   std::unique_ptr<std::uint8_t[]> PairTable;   // low byte of the last position per byte pair
   std::unique_ptr<std::uint16_t[]> Hash3;      // low 16 bits of the last position per 3-byte hash
-  std::unique_ptr<std::uint32_t[]> Hash4;      // last position per 4-byte hash
-  std::unique_ptr<std::uint32_t[]> Hash5;      // last position per 5-byte hash
-  std::unique_ptr<std::uint32_t[]> Chain;      // previous position with the same 5-byte hash
+  std::optional<pack::PositionTable> Hash4;    // last position per 4-byte hash
+  std::optional<pack::PositionTable> Hash5;    // last position per 5-byte hash
+  std::optional<pack::PositionTable> Chain;    // previous position with the same 5-byte hash
   // The fast finder's buckets: per 4-byte hash the latest positions, newest first, each
   // with more bits of its hash above the position.
   std::unique_ptr<std::uint32_t[]> FastHead;

@@ -55,19 +55,19 @@ void Pack::InsertPosition(std::uint32_t p) {
   const std::uint8_t* w = Window.get() + p;
   const MatchHashes h = HashAt(Crc, w);
   Hash3[h.H3] = static_cast<std::uint16_t>(p);
-  Hash4[h.H4] = p;
-  const std::uint32_t previous = Hash5[h.H5] & Mask;
-  Hash5[h.H5] = p;
+  Hash4->Set(h.H4, p);
+  const std::uint32_t previous = Hash5->Get(h.H5);
+  Hash5->Set(h.H5, p);
   PairTable[w[0] + ((w[1] & 0x3Fu) << 8)] = static_cast<std::uint8_t>(p);
-  Chain[p] = ((Window[previous] ^ w[0]) & 0xF) == 0 ? previous : 0;
+  Chain->Set(p, ((Window[previous] ^ w[0]) & 0xF) == 0 ? previous : 0);
 }
 
 void Pack::ClearPosition(std::uint32_t p) {
   const std::uint8_t* w = Window.get() + p;
   const MatchHashes h = HashAt(Crc, w);
   Hash3[h.H3] = 0;
-  Hash4[h.H4] = 0;
-  Hash5[h.H5] = 0;
+  Hash4->Set(h.H4, 0);
+  Hash5->Set(h.H5, 0);
   PairTable[w[0] + ((w[1] & 0x3Fu) << 8)] = 0;
 }
 
@@ -78,8 +78,8 @@ void Pack::InsertRange(std::uint32_t from, std::uint32_t count) {
   for (std::uint32_t i = 0; i < count; ++i) {
     if (i + AHEAD < count) {
       const MatchHashes h = HashAt(Crc, Window.get() + ((from + i + AHEAD) & Mask));
-      __builtin_prefetch(&Hash5[h.H5]);
-      __builtin_prefetch(&Hash4[h.H4], 1);
+      __builtin_prefetch(Hash5->Address(h.H5));
+      __builtin_prefetch(Hash4->Address(h.H4), 1);
       __builtin_prefetch(&Hash3[h.H3], 1);
     }
     InsertPosition((from + i) & Mask);
@@ -121,18 +121,18 @@ void Pack::FindFirstChoices(std::uint32_t p) {
   // position before p.
   std::uint32_t three = (p & ~0xFFFFu) | Hash3[h.H3];
   if (three >= p) three = (three - 0x10000) & Mask;
-  const std::uint32_t four = Hash4[h.H4];
-  const std::uint32_t five = Hash5[h.H5] & Mask;
+  const std::uint32_t four = Hash4->Get(h.H4);
+  const std::uint32_t five = Hash5->Get(h.H5);
   const std::uint32_t pairKey = w[0] + ((w[1] & 0x3Fu) << 8);
   std::uint32_t pair = (p & ~0xFFu) | PairTable[pairKey];
   if (pair >= p) pair = (pair - 0x100) & Mask;
 
   Hash3[h.H3] = static_cast<std::uint16_t>(p);
-  Hash4[h.H4] = p;
-  Hash5[h.H5] = p;
+  Hash4->Set(h.H4, p);
+  Hash5->Set(h.H5, p);
   PairTable[pairKey] = static_cast<std::uint8_t>(p);
   const std::uint32_t chained = ((window[five] ^ w[0]) & 0xF) == 0 ? five : 0;
-  Chain[p] = chained;
+  Chain->Set(p, chained);
 
   Best = Match{};
   const std::uint32_t maxLength = MaxLength;
@@ -166,7 +166,7 @@ void Pack::WalkChain(std::uint32_t at, std::uint32_t candidate, int depth, Chain
                      Visit visit) const {
   const std::uint8_t* window = Window.get();
   const std::uint8_t* here = window + at;
-  const std::uint32_t* chain = Chain.get();
+  const pack::PositionTable& chain = *Chain;
   const std::uint32_t maxLength = MaxLength;
   std::uint32_t m = candidate;
   std::uint32_t offset = 0;
@@ -175,7 +175,7 @@ void Pack::WalkChain(std::uint32_t at, std::uint32_t candidate, int depth, Chain
     if (window[(m - offset + probe.TestAt) & Mask] != mustMatch) {
       int link = 0;
       for (; link < LINKS_PER_STEP; ++link) {
-        m = chain[m] & Mask;
+        m = chain.Get(m);
         if (m == 0) return;
         if (window[(m - offset + probe.TestAt) & Mask] == mustMatch) break;
       }
@@ -188,10 +188,10 @@ void Pack::WalkChain(std::uint32_t at, std::uint32_t candidate, int depth, Chain
     const std::uint32_t length = MatchLength(start, at, maxLength);
     if (length >= probe.MinLength) {
       offset = 0;
-      std::uint32_t oldest = chain[start];
+      std::uint32_t oldest = chain.Get(start);
       if (oldest != 0) {
         for (std::uint32_t j = 1; j + 5 <= length; ++j) {
-          const std::uint32_t entry = chain[(start + j) & Mask];
+          const std::uint32_t entry = chain.Get((start + j) & Mask);
           if (entry != 0 && entry < oldest) {
             oldest = entry;
             offset = j;
@@ -201,7 +201,7 @@ void Pack::WalkChain(std::uint32_t at, std::uint32_t candidate, int depth, Chain
       if (!visit(start, length)) return;
       mustMatch = here[probe.TestAt];
     }
-    m = chain[(start + offset) & Mask] & Mask;
+    m = chain.Get((start + offset) & Mask);
     if (m == 0) return;
   }
 }
@@ -227,7 +227,7 @@ void Pack::SearchChain(std::uint32_t at, std::uint32_t candidate, int depth, Mat
 Pack::Match Pack::FollowUp(std::uint32_t at) const {
   Match found;
   const std::uint8_t* w = Window.get() + at;
-  const std::uint32_t candidate = Hash5[HashAt(Crc, w).H5] & Mask;
+  const std::uint32_t candidate = Hash5->Get(HashAt(Crc, w).H5);
   if (candidate != 0 && ((Window[candidate] ^ w[0]) & 0xF) == 0) SearchChain(at, candidate, FOLLOW_UP_DEPTH, found);
   return found;
 }
@@ -256,7 +256,7 @@ bool Pack::LiteralIsBetter(std::uint32_t p, std::uint32_t ahead, int depth) {
   }
 
   if (best < 5) {
-    const std::uint32_t four = Hash4[HashAt(Crc, window + q).H4];
+    const std::uint32_t four = Hash4->Get(HashAt(Crc, window + q).H4);
     if (Load32(window + four) == Load32(window + q)) {
       const std::uint32_t t = (q - four) & Mask;
       if (t != 0 && t < NEAR_4 && t < MaxDistance &&
@@ -265,7 +265,7 @@ bool Pack::LiteralIsBetter(std::uint32_t p, std::uint32_t ahead, int depth) {
     }
   }
 
-  const std::uint32_t m = Hash5[HashAt(Crc, window + q).H5] & Mask;
+  const std::uint32_t m = Hash5->Get(HashAt(Crc, window + q).H5);
   if (((window[m] ^ window[q]) & 0xF) != 0) return false;
   // The best match after the current one is wanted only from here on; it stays the same
   // for both look-aheads of a position.
