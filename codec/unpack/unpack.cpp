@@ -233,9 +233,19 @@ inline void Unpack::CopyMatch(std::uint32_t length, std::uint32_t distance, std:
     writePosition = to + count;
     if (distance >= 8) {
       // Eight bytes at a time never read a byte this copy has yet to write. Nothing is
-      // written past the match: those bytes are still the oldest history.
-      for (; count >= 8; count -= 8, d += 8, s += 8) std::memcpy(d, s, 8);
-      for (; count > 0; --count) *d++ = *s++;
+      // written past the match: those bytes are still the oldest history. So the last
+      // piece is copied as the eight (or four) bytes that end with the match, again over
+      // bytes just written, which come out the same.
+      if (count >= 8) {
+        const std::uint32_t last = count - 8;
+        for (std::uint32_t at = 0; at < last; at += 8) std::memcpy(d + at, s + at, 8);
+        std::memcpy(d + last, s + last, 8);
+      } else if (count >= 4) {
+        std::memcpy(d, s, 4);
+        std::memcpy(d + count - 4, s + count - 4, 4);
+      } else {
+        for (; count > 0; --count) *d++ = *s++;
+      }
     } else if (distance == 1) {
       std::memset(d, *s, count);
     } else {
