@@ -70,6 +70,8 @@ public:
 private:
   // The decoder starts no step past the end of the data and no step takes more than 10
   // bytes (a table header), so a peek starts at most 10 bytes past the data and reads 8.
+  // The main loop's bit buffer (bit_buffer.h) loads at most 8 bytes ahead of the bit
+  // position, so it reads at most 16 bytes past the step's first byte.
   static constexpr int PADDING = 32;
   static constexpr int CAPACITY = FIRST_READ + PADDING;
 

@@ -42,18 +42,21 @@ void BuildDecodeTable(const std::uint8_t* lengths, int count, DecodeTable& table
   table.SymbolCount = static_cast<std::uint32_t>(count);
 
   // Quick entries: prefixes whose peeks fall into [Limit[L-1], Limit[L]) for L <= QUICK_BITS.
-  // Both limits are multiples of 2^SHIFT there, a saturated one standing for 0x10000.
+  // Both limits are multiples of 2^(16 - L) there, a saturated one standing for 0x10000,
+  // so the range is whole codes of length L, each filling a run of 2^(QUICK_BITS - L)
+  // prefixes with one entry.
+  std::uint16_t* quick = table.Quick.data();
   std::uint32_t prefix = 0;
   for (int length = 1; length <= QUICK_BITS; ++length) {
     const std::uint32_t low = table.Limit[length - 1];
     if (low == SATURATED) break;
     const std::uint32_t high = table.Limit[length] == SATURATED ? 0x10000 : table.Limit[length];
-    for (; prefix < (high >> SHIFT); ++prefix) {
-      const std::uint32_t index = table.FirstIndex[length] + (((prefix << SHIFT) - low) >> (16 - length));
-      table.Quick[prefix] = static_cast<std::uint16_t>(SymbolAt(table, index) << 4 | length);
-    }
+    const std::uint32_t end = high >> SHIFT;
+    const std::uint32_t run = 1u << (QUICK_BITS - length);
+    for (std::uint32_t index = table.FirstIndex[length]; prefix < end; prefix += run, ++index)
+      std::fill_n(quick + prefix, run, static_cast<std::uint16_t>(SymbolAt(table, index) << 4 | length));
   }
-  for (; prefix < table.Quick.size(); ++prefix) table.Quick[prefix] = 0;
+  std::fill(quick + prefix, quick + table.Quick.size(), std::uint16_t{0});
 }
 
 DecodedSymbol DecodeLongCode(const DecodeTable& table, std::uint32_t peek16) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "codec/common/audio_predictor.h"
+#include "codec/unpack/bit_buffer.h"
 #include "codec/unpack/bit_cursor.h"
 #include "codec/unpack/unpack_limits.h"
 
@@ -129,31 +130,41 @@ std::int64_t Unpack::StepsWithoutChecks() const {
 }
 
 bool Unpack::DecodeLzRun(std::int64_t steps) {
-  // The hot loop keeps positions and counts in locals: stores into the window may alias
-  // any member, which would otherwise be reloaded after every byte.
+  // The hot loop keeps positions, counts and the match history in locals: stores into the
+  // window may alias any member, which would otherwise be reloaded after every byte.
   std::uint8_t* const window = Window;
   const std::uint8_t* const input = Input.Data();
-  std::uint32_t bitPosition = Input.Position();
+  BitBuffer bits(input, Input.Position());
   std::uint32_t writePosition = WritePosition;
   std::int64_t remaining = RemainingOutput;
+  std::array<std::uint32_t, 4> history = DistanceHistory;
+  std::uint32_t historyCounter = HistoryCounter;
+  std::uint32_t lastDistance = LastDistance;
+  std::uint32_t lastLength = LastLength;
   auto save = [&] {
-    Input.SetPosition(bitPosition);
+    Input.SetPosition(bits.Position(input));
     WritePosition = writePosition;
     RemainingOutput = remaining;
+    DistanceHistory = history;
+    HistoryCounter = historyCounter;
+    LastDistance = lastDistance;
+    LastLength = lastLength;
   };
 
   for (; steps > 0 && remaining >= 0; --steps) {
-    BitCursor bits(LoadBits(input, bitPosition));
-    const std::uint32_t symbol = bits.Decode(MainTable);
+    // A step takes at most LONGEST_STEP_BITS, fewer than a refill leaves.
+    static_assert(LONGEST_STEP_BITS <= 56);
+    bits.Refill();
+    const DecodedSymbol decoded = DecodeSymbol(MainTable, bits.Bits);
+    bits.Drop(decoded.Length);
+    const std::uint32_t symbol = decoded.Symbol;
     if (symbol < 256) {
-      bitPosition += bits.Used;
       window[writePosition] = static_cast<std::uint8_t>(symbol);
       writePosition = (writePosition + 1) & WINDOW_MASK;
       --remaining;
       continue;
     }
     if (symbol == SYM_NEW_TABLES) {
-      bitPosition += bits.Used;
       save();
       return ReadCodeTables();
     }
@@ -163,23 +174,28 @@ bool Unpack::DecodeLzRun(std::int64_t steps) {
     if (symbol >= SYM_LONG_FIRST) {
       const std::uint32_t slot = symbol - SYM_LONG_FIRST;
       length = LENGTH_BASE[slot] + 3 + bits.Take(LENGTH_BITS[slot]);
-      const std::uint32_t distanceSlot = bits.Decode(DistanceTable);
-      distance = DISTANCE_BASE[distanceSlot] + 1 + bits.Take(DISTANCE_BITS[distanceSlot]);
+      const DecodedSymbol distanceSlot = DecodeSymbol(DistanceTable, bits.Bits);
+      bits.Drop(distanceSlot.Length);
+      distance = DISTANCE_BASE[distanceSlot.Symbol] + 1 + bits.Take(DISTANCE_BITS[distanceSlot.Symbol]);
       length += (distance >= LONGER_FROM_1) + (distance >= LONGER_FROM_2);
     } else if (symbol >= SYM_SHORT_FIRST) {
       const std::uint32_t k = symbol - SYM_SHORT_FIRST;
       length = 2;
       distance = SHORT_BASE[k] + 1 + bits.Take(SHORT_BITS[k]);
     } else if (symbol >= SYM_HISTORY_FIRST) {
-      distance = DistanceHistory[(HistoryCounter - (symbol - SYM_REPEAT_LAST)) & 3];
-      const std::uint32_t slot = bits.Decode(RepeatLengthTable);
-      length = LENGTH_BASE[slot] + 2 + bits.Take(LENGTH_BITS[slot]);
+      distance = history[(historyCounter - (symbol - SYM_REPEAT_LAST)) & 3];
+      const DecodedSymbol slot = DecodeSymbol(RepeatLengthTable, bits.Bits);
+      bits.Drop(slot.Length);
+      length = LENGTH_BASE[slot.Symbol] + 2 + bits.Take(LENGTH_BITS[slot.Symbol]);
       length += (distance >= HISTORY_LONGER_FROM) + (distance >= LONGER_FROM_1) + (distance >= LONGER_FROM_2);
     } else {  // SYM_REPEAT_LAST
-      length = LastLength;
-      distance = LastDistance;
+      length = lastLength;
+      distance = lastDistance;
     }
-    bitPosition += bits.Used;
+    history[historyCounter & 3] = distance;
+    ++historyCounter;
+    lastDistance = distance;
+    lastLength = length;
     CopyMatch(length, distance, writePosition, remaining);
   }
   save();
@@ -202,10 +218,6 @@ bool Unpack::DecodeAudioRun(std::int64_t steps) {
 
 inline void Unpack::CopyMatch(std::uint32_t length, std::uint32_t distance, std::uint32_t& writePosition,
                               std::int64_t& remaining) {
-  DistanceHistory[HistoryCounter & 3] = distance;
-  ++HistoryCounter;
-  LastDistance = distance;
-  LastLength = length;
   // A valid stream never matches past the file's end; a damaged one must not make the
   // output longer than the file.
   const std::int64_t wanted = remaining + 1;
@@ -221,9 +233,19 @@ inline void Unpack::CopyMatch(std::uint32_t length, std::uint32_t distance, std:
     writePosition = to + count;
     if (distance >= 8) {
       // Eight bytes at a time never read a byte this copy has yet to write. Nothing is
-      // written past the match: those bytes are still the oldest history.
-      for (; count >= 8; count -= 8, d += 8, s += 8) std::memcpy(d, s, 8);
-      for (; count > 0; --count) *d++ = *s++;
+      // written past the match: those bytes are still the oldest history. So the last
+      // piece is copied as the eight (or four) bytes that end with the match, again over
+      // bytes just written, which come out the same.
+      if (count >= 8) {
+        const std::uint32_t last = count - 8;
+        for (std::uint32_t at = 0; at < last; at += 8) std::memcpy(d + at, s + at, 8);
+        std::memcpy(d + last, s + last, 8);
+      } else if (count >= 4) {
+        std::memcpy(d, s, 4);
+        std::memcpy(d + count - 4, s + count - 4, 4);
+      } else {
+        for (; count > 0; --count) *d++ = *s++;
+      }
     } else if (distance == 1) {
       std::memset(d, *s, count);
     } else {

@@ -23,9 +23,12 @@ TEST(Crc32Test, KnownValues) {
   EXPECT_EQ(Crc32(""), 0u);
 }
 
-TEST(Crc32Test, EightByteStepsAgreeWithTheBitwiseDefinitionAtEveryLengthAndSplit) {
+// Short buffers take the table steps, buffers of 64 bytes and more the folding steps
+// with a table tail: every length up to a few folding rounds, split at an odd place so
+// that the second part starts unaligned and continues a running value.
+TEST(Crc32Test, AgreesWithTheBitwiseDefinitionAtEveryLengthAndSplit) {
   std::mt19937 random(7);
-  std::vector<std::uint8_t> data(100);
+  std::vector<std::uint8_t> data(400);
   for (auto& byte : data) byte = static_cast<std::uint8_t>(random());
   for (std::size_t length = 0; length <= data.size(); ++length) {
     std::vector<std::uint8_t> part(data.begin(), data.begin() + length);
@@ -36,6 +39,15 @@ TEST(Crc32Test, EightByteStepsAgreeWithTheBitwiseDefinitionAtEveryLengthAndSplit
     running = Crc32Update(running, part.data() + split, length - split);
     ASSERT_EQ(~running, expected) << "split at " << split;
   }
+}
+
+TEST(Crc32Test, LongBuffersOfRepeatedAndRandomBytes) {
+  std::mt19937 random(11);
+  std::vector<std::uint8_t> noise(1 << 20);
+  for (auto& byte : noise) byte = static_cast<std::uint8_t>(random());
+  for (const auto& data :
+       {std::vector<std::uint8_t>(100000, 0), std::vector<std::uint8_t>(100000, 0xFF), noise})
+    EXPECT_EQ(Crc32(data.data(), data.size()), BitwiseCrc(data)) << "size " << data.size();
 }
 
 }  // namespace
