@@ -128,6 +128,9 @@ FileList::FileList(const qob::SettingsStore& settings, QWidget* parent)
   Reader = new ListReader(QString::fromStdString(Settings.Path()));
   Reader->moveToThread(&ReaderThread);
   connect(&ReaderThread, &QThread::finished, Reader, &QObject::deleteLater);
+  BatchTurn.setSingleShot(true);
+  BatchTurn.setInterval(0);
+  connect(&BatchTurn, &QTimer::timeout, this, &FileList::TakeNextBatch);
   connect(Reader, &ListReader::Batch, this, &FileList::OnBatch, Qt::QueuedConnection);
   connect(Reader, &ListReader::Finished, this, &FileList::OnFinished, Qt::QueuedConnection);
   ReaderThread.setObjectName(QStringLiteral("list reader"));
@@ -146,6 +149,9 @@ quint64 FileList::NextTicket() {
   Ticket += 1;
   Reader->LatestTicket().store(Ticket);
   Reading = true;
+  Waiting.clear();
+  EndWaits = false;
+  BatchTurn.stop();
   FinishPending = false;  // a listing that waits for its order gives way to this one
   return Ticket;
 }
@@ -301,6 +307,26 @@ void FileList::ResetRows() {
 
 void FileList::OnBatch(quint64 ticket, const ambrix::ListBatch& items) {
   if (ticket != Ticket) return;
+  // The reader is often ahead: batches that came together would all be taken in one turn
+  // of the event loop, the very stall the batches are there to avoid. One a turn.
+  Waiting.push_back(items);
+  if (!BatchTurn.isActive()) BatchTurn.start();
+}
+
+void FileList::TakeNextBatch() {
+  if (Waiting.empty()) return;
+  const ListBatch items = std::move(Waiting.front());
+  Waiting.pop_front();
+  TakeBatch(items);
+  if (!Waiting.empty()) {
+    BatchTurn.start();
+  } else if (EndWaits) {
+    EndWaits = false;
+    EndListing(WaitingEnd);
+  }
+}
+
+void FileList::TakeBatch(const ambrix::ListBatch& items) {
   if (Kind == Pending::OpenArchive || Kind == Pending::TryArchive) {
     // The first rows of an archive that opened: the list changes mode now.
     if (Watcher.directories().contains(Folder)) Watcher.removePath(Folder);
@@ -321,6 +347,16 @@ void FileList::OnBatch(quint64 ticket, const ambrix::ListBatch& items) {
 
 void FileList::OnFinished(quint64 ticket, const ambrix::ListingEnd& end) {
   if (ticket != Ticket) return;
+  if (!Waiting.empty()) {
+    // The end comes after the last batch is in.
+    WaitingEnd = end;
+    EndWaits = true;
+    return;
+  }
+  EndListing(end);
+}
+
+void FileList::EndListing(const ambrix::ListingEnd& end) {
   Reading = false;
   switch (Kind) {
     case Pending::Disk:
@@ -343,7 +379,7 @@ void FileList::OnFinished(quint64 ticket, const ambrix::ListingEnd& end) {
         return;
       }
       // An archive folder without a single item: no batch came.
-      OnBatch(ticket, {});
+      TakeBatch({});
       [[fallthrough]];
     case Pending::ArchiveFolder:
       if (end.FolderRefused) {

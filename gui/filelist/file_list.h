@@ -15,6 +15,7 @@
 #include <QStackedWidget>
 #include <QThread>
 #include <QTimer>
+#include <deque>
 #include <functional>
 #include <vector>
 
@@ -134,7 +135,10 @@ class FileList : public QStackedWidget {
   void EnterArchiveMode(bool archive);
   void ResetRows();
   void OnBatch(quint64 ticket, const ambrix::ListBatch& items);
+  void TakeNextBatch();
+  void TakeBatch(const ambrix::ListBatch& items);
   void OnFinished(quint64 ticket, const ambrix::ListingEnd& end);
+  void EndListing(const ambrix::ListingEnd& end);
   void FinishListing(const QString& focusName);
   void OnSorted();
   void ShowSortKey(int key);
@@ -157,6 +161,12 @@ class FileList : public QStackedWidget {
   QFileSystemWatcher Watcher;
   QTimer WatchDelay;
   QTimer StatusDelay;
+  // Batches of the latest ticket not taken yet, one a turn of the event loop (BatchTurn),
+  // and the reading's end when it came before they were all in.
+  std::deque<ListBatch> Waiting;
+  QTimer BatchTurn;
+  ListingEnd WaitingEnd;
+  bool EndWaits = false;
   Hooks Callbacks;
 
   bool ArchiveMode = false;

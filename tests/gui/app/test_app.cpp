@@ -174,7 +174,7 @@ class AppTest : public QObject {
     window.DropFiles({folder.filePath("loose.txt")});
     QCOMPARE(dialogs.Proposals, QStringList(2, folder.filePath("docs.qob")));
     QTRY_VERIFY_WITH_TIMEOUT(!window.Busy(), 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(ListedNames(window.List()).contains("loose.txt"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(window.List().Idle() && ListedNames(window.List()).contains("loose.txt"), 10000);
     QCOMPARE(window.List().ArchiveFolder(), QStringLiteral("docs"));
     // The address box shows the archive's line, not a path.
     QCOMPARE(window.List().ArchiveDescription(),
