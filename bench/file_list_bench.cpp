@@ -3,7 +3,8 @@
 // it in the file list on the offscreen platform, and reports the time to the first rows,
 // the time to the full list, and the longest stall of the window's thread, measured by
 // a 10 ms timer as the longest gap between two of its ticks. The same for entering the
-// archive's biggest folder (50,000 rows) and for sorting it by size.
+// archive's biggest folder (50,000 rows) and for sorting it by size (the time until the
+// new order is in place, and the longest stall meanwhile).
 //
 //   bench_file_list [cache folder]     (default: $XDG_CACHE_HOME or ~/.cache, /ambrix-bench)
 
@@ -19,6 +20,7 @@
 
 #include "core/settings/settings_store.h"
 #include "gui/filelist/file_list.h"
+#include "gui/filelist/file_list_model.h"
 #include "gui/filelist/list_order.h"
 
 namespace {
@@ -157,14 +159,18 @@ int main(int argc, char** argv) {
 
   Print("open the archive (root)", Measure(list, [&] { list.OpenArchive(archive); }));
   Print("enter big\\ (50,000 files)", Measure(list, [&] { list.GoTo(QStringLiteral("big")); }));
-  // Sorting runs on the window's thread: a stall of its own, without a reading.
+  // A column click: the sort runs on the list's sorting thread; the window's thread only
+  // copies the rows and puts them in the order that comes back.
   StallWatch watch;
   QElapsedTimer clock;
+  QEventLoop sorting;
+  const auto sortedBack = QObject::connect(&list.Model(), &ambrix::FileListModel::Sorted, &sorting, &QEventLoop::quit);
   watch.Start();
   clock.start();
   list.ChooseSortKey(ambrix::SORT_SIZE);
-  QCoreApplication::processEvents();
+  sorting.exec();
   const qint64 sorted = clock.elapsed();
+  QObject::disconnect(sortedBack);
   QElapsedTimer settle;
   settle.start();
   while (settle.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);

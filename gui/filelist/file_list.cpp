@@ -5,10 +5,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QListView>
+#include <QLocale>
+#include <QStyle>
 #include <QTreeView>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -105,6 +109,7 @@ FileList::FileList(const qob::SettingsStore& settings, QWidget* parent)
   });
   // After the view has finished with its editor: the reading that follows resets the rows.
   connect(&ListModel, &FileListModel::NameEdited, this, &FileList::OnNameEdited, Qt::QueuedConnection);
+  connect(&ListModel, &FileListModel::Sorted, this, &FileList::OnSorted);
 
   StatusDelay.setSingleShot(true);
   StatusDelay.setInterval(0);
@@ -123,6 +128,9 @@ FileList::FileList(const qob::SettingsStore& settings, QWidget* parent)
   Reader = new ListReader(QString::fromStdString(Settings.Path()));
   Reader->moveToThread(&ReaderThread);
   connect(&ReaderThread, &QThread::finished, Reader, &QObject::deleteLater);
+  BatchTurn.setSingleShot(true);
+  BatchTurn.setInterval(0);
+  connect(&BatchTurn, &QTimer::timeout, this, &FileList::TakeNextBatch);
   connect(Reader, &ListReader::Batch, this, &FileList::OnBatch, Qt::QueuedConnection);
   connect(Reader, &ListReader::Finished, this, &FileList::OnFinished, Qt::QueuedConnection);
   ReaderThread.setObjectName(QStringLiteral("list reader"));
@@ -141,6 +149,10 @@ quint64 FileList::NextTicket() {
   Ticket += 1;
   Reader->LatestTicket().store(Ticket);
   Reading = true;
+  Waiting.clear();
+  EndWaits = false;
+  BatchTurn.stop();
+  FinishPending = false;  // a listing that waits for its order gives way to this one
   return Ticket;
 }
 
@@ -283,6 +295,8 @@ void FileList::ResetRows() {
     for (int column = 0; column < ListModel.columnCount(); ++column)
       widths.push_back(Details->columnWidth(column));
   ListModel.Reset(ArchiveMode);
+  LargestSize = 0;
+  LargestPacked = 0;
   if (!sameMode) {
     ApplyColumnWidths();
     return;
@@ -293,6 +307,26 @@ void FileList::ResetRows() {
 
 void FileList::OnBatch(quint64 ticket, const ambrix::ListBatch& items) {
   if (ticket != Ticket) return;
+  // The reader is often ahead: batches that came together would all be taken in one turn
+  // of the event loop, the very stall the batches are there to avoid. One a turn.
+  Waiting.push_back(items);
+  if (!BatchTurn.isActive()) BatchTurn.start();
+}
+
+void FileList::TakeNextBatch() {
+  if (Waiting.empty()) return;
+  const ListBatch items = std::move(Waiting.front());
+  Waiting.pop_front();
+  TakeBatch(items);
+  if (!Waiting.empty()) {
+    BatchTurn.start();
+  } else if (EndWaits) {
+    EndWaits = false;
+    EndListing(WaitingEnd);
+  }
+}
+
+void FileList::TakeBatch(const ambrix::ListBatch& items) {
   if (Kind == Pending::OpenArchive || Kind == Pending::TryArchive) {
     // The first rows of an archive that opened: the list changes mode now.
     if (Watcher.directories().contains(Folder)) Watcher.removePath(Folder);
@@ -308,10 +342,21 @@ void FileList::OnBatch(quint64 ticket, const ambrix::ListBatch& items) {
     emit ArchiveOpened(Archive, qob::OPEN_DONE);
   }
   ListModel.Append(items);
+  FitSizeColumns(items);
 }
 
 void FileList::OnFinished(quint64 ticket, const ambrix::ListingEnd& end) {
   if (ticket != Ticket) return;
+  if (!Waiting.empty()) {
+    // The end comes after the last batch is in.
+    WaitingEnd = end;
+    EndWaits = true;
+    return;
+  }
+  EndListing(end);
+}
+
+void FileList::EndListing(const ambrix::ListingEnd& end) {
   Reading = false;
   switch (Kind) {
     case Pending::Disk:
@@ -334,7 +379,7 @@ void FileList::OnFinished(quint64 ticket, const ambrix::ListingEnd& end) {
         return;
       }
       // An archive folder without a single item: no batch came.
-      OnBatch(ticket, {});
+      TakeBatch({});
       [[fallthrough]];
     case Pending::ArchiveFolder:
       if (end.FolderRefused) {
@@ -358,15 +403,23 @@ void FileList::FinishListing(const QString& focusName) {
   Kind = Pending::None;
   const int key = static_cast<int>(
       Settings.ReadNumber(ArchiveMode ? qob::SETTING_FILE_LIST_ARC_SORT : qob::SETTING_FILE_LIST_FILE_SORT));
-  ListModel.Sort(key);
-  const int column = ColumnForSortKey(ArchiveMode, key);
-  if (column < 0) {
-    Details->header()->setSortIndicator(-1, Qt::AscendingOrder);
-  } else {
-    Details->header()->setSortIndicator(column,
-                                        key >= SORT_REVERSED ? Qt::DescendingOrder : Qt::AscendingOrder);
+  ShowSortKey(key);
+  // The rows stay as read until their order comes back from the sorting thread; the
+  // listing ends then.
+  FinishPending = true;
+  FinishFocus = focusName;
+  ListModel.StartSort(key);
+}
+
+void FileList::OnSorted() {
+  if (!FinishPending) {
+    // A re-sort: the focused row moved with its index; keep it in view.
+    const int focused = FocusedRow();
+    if (focused >= 0) CurrentView()->scrollTo(ListModel.index(focused, 0));
+    return;
   }
-  int row = focusName.isEmpty() ? -1 : ListModel.FindName(focusName);
+  FinishPending = false;
+  int row = FinishFocus.isEmpty() ? -1 : ListModel.FindName(FinishFocus);
   if (row < 0 && KeptPosition >= 0) row = std::min(KeptPosition, ListModel.rowCount() - 1);
   if (row < 0 && ListModel.rowCount() > 0) row = 0;
   KeptPosition = -1;
@@ -375,6 +428,16 @@ void FileList::FinishListing(const QString& focusName) {
   ScheduleStatus();
   emit BusyText(QString());
   emit ListingFinished();
+}
+
+void FileList::ShowSortKey(int key) {
+  const int column = ColumnForSortKey(ArchiveMode, key);
+  if (column < 0) {
+    Details->header()->setSortIndicator(-1, Qt::AscendingOrder);
+  } else {
+    Details->header()->setSortIndicator(column,
+                                        key >= SORT_REVERSED ? Qt::DescendingOrder : Qt::AscendingOrder);
+  }
 }
 
 void FileList::OnFolderChanged() {
@@ -498,7 +561,8 @@ void FileList::Report(const QString& text) const {
 }
 
 void FileList::StartNewFolder() {
-  if (Reading) return;
+  // The new row would drop a sort in hand and stay among unsorted rows.
+  if (!Idle() || ListModel.Sorting()) return;
   const int row = ListModel.AddNewFolderRow(Text(TEXT_NEW_FOLDER));
   NewFolderPending = true;
   QAbstractItemView* view = CurrentView();
@@ -580,14 +644,10 @@ void FileList::ChooseSortKey(int key) {
   const int stored = static_cast<int>(Settings.ReadNumber(setting));
   const int next = NextSortKey(stored, key);
   Settings.WriteNumber(setting, static_cast<std::uint32_t>(next));
-  const int focused = FocusedRow();
-  const QString name = focused >= 0 ? ListModel.RowAt(focused).Name : QString();
-  ListModel.Sort(next);
-  const int column = ColumnForSortKey(ArchiveMode, next);
-  Details->header()->setSortIndicator(column,
-                                      next >= SORT_REVERSED ? Qt::DescendingOrder : Qt::AscendingOrder);
-  const int row = ListModel.FindName(name);
-  if (row >= 0) CurrentView()->scrollTo(ListModel.index(row, 0));
+  ShowSortKey(next);
+  // A listing under way sorts with the stored key when it ends.
+  if (Reading) return;
+  ListModel.StartSort(next);
 }
 
 void FileList::ApplyColumnWidths() {
@@ -599,6 +659,29 @@ void FileList::ApplyColumnWidths() {
     apply(qob::SETTING_ARC_COLUMN_WIDTHS);
   else
     apply(qob::SETTING_FILE_COLUMN_WIDTHS);
+}
+
+void FileList::FitSizeColumns(const ambrix::ListBatch& items) {
+  std::uint64_t size = LargestSize;
+  std::uint64_t packed = LargestPacked;
+  for (const qob::ListItem& item : items) {
+    if (item.IsFolder()) continue;
+    size = std::max(size, item.UnpackedSize);
+    packed = std::max(packed, item.PackedSize);
+  }
+  // Only a column too narrow for its longest number is widened: a wider layout the user
+  // stored stays as it is, and a number cut short tells nothing.
+  const QFontMetrics metrics(Details->font());
+  const int padding = 2 * (Details->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, Details) + 1) + 4;
+  const auto fit = [&](int key, std::uint64_t largest, std::uint64_t& shown) {
+    if (largest <= shown) return;
+    shown = largest;
+    const int column = ColumnForSortKey(ArchiveMode, key);
+    const int needed = metrics.horizontalAdvance(QLocale().toString(static_cast<qulonglong>(largest))) + padding;
+    if (column >= 0 && Details->columnWidth(column) < needed) Details->setColumnWidth(column, needed);
+  };
+  fit(SORT_SIZE, size, LargestSize);
+  if (ArchiveMode) fit(SORT_PACKED, packed, LargestPacked);
 }
 
 void FileList::StoreColumnWidths() const {

@@ -15,6 +15,7 @@
 #include <QStackedWidget>
 #include <QThread>
 #include <QTimer>
+#include <deque>
 #include <functional>
 #include <vector>
 
@@ -64,8 +65,8 @@ class FileList : public QStackedWidget {
   unsigned SupportedOps() const { return Supported; }
   // The open archive's line for the address box; empty in folder mode.
   QString ArchiveDescription() const;
-  // No reading is under way.
-  bool Idle() const { return !Reading; }
+  // No reading is under way, and the rows read are in their order.
+  bool Idle() const { return !Reading && !FinishPending; }
 
   // --- Moving ---
   // Reads a disk folder (a folder that vanished climbs to its nearest parent) and
@@ -134,12 +135,18 @@ class FileList : public QStackedWidget {
   void EnterArchiveMode(bool archive);
   void ResetRows();
   void OnBatch(quint64 ticket, const ambrix::ListBatch& items);
+  void TakeNextBatch();
+  void TakeBatch(const ambrix::ListBatch& items);
   void OnFinished(quint64 ticket, const ambrix::ListingEnd& end);
+  void EndListing(const ambrix::ListingEnd& end);
   void FinishListing(const QString& focusName);
+  void OnSorted();
+  void ShowSortKey(int key);
   void OnNameEdited(int row, const QString& oldName, const QString& newName);
   void OnFolderChanged();
   void ScheduleStatus();
   void ApplyColumnWidths();
+  void FitSizeColumns(const ambrix::ListBatch& items);
   void StoreColumnWidths() const;
   void SetFocusedRow(int row);
   QString FullPath(const QString& name) const;
@@ -154,6 +161,12 @@ class FileList : public QStackedWidget {
   QFileSystemWatcher Watcher;
   QTimer WatchDelay;
   QTimer StatusDelay;
+  // Batches of the latest ticket not taken yet, one a turn of the event loop (BatchTurn),
+  // and the reading's end when it came before they were all in.
+  std::deque<ListBatch> Waiting;
+  QTimer BatchTurn;
+  ListingEnd WaitingEnd;
+  bool EndWaits = false;
   Hooks Callbacks;
 
   bool ArchiveMode = false;
@@ -169,7 +182,13 @@ class FileList : public QStackedWidget {
   QString PendingArchive;  // the archive being opened
   QString TryFile;         // a focused file tried as an archive
   int KeptPosition = -1;   // Refresh keeps the focused position when its name is gone
+  // The listing has ended and waits for its rows' order; then it focuses FinishFocus.
+  bool FinishPending = false;
+  QString FinishFocus;
   bool NewFolderPending = false;
+  // The largest sizes listed so far: the size columns are widened to show them whole.
+  std::uint64_t LargestSize = 0;
+  std::uint64_t LargestPacked = 0;
 };
 
 }  // namespace ambrix

@@ -51,12 +51,29 @@ QString ModifiedText(std::int64_t seconds) {
 
 }  // namespace
 
-FileListModel::FileListModel(QObject* parent) : QAbstractTableModel(parent) {}
+FileListModel::FileListModel(QObject* parent) : QAbstractTableModel(parent) {
+  SortContext = new QObject;
+  SortContext->moveToThread(&SortThread);
+  connect(&SortThread, &QThread::finished, SortContext, &QObject::deleteLater);
+  SortThread.setObjectName(QStringLiteral("list sorter"));
+  SortThread.start();
+}
+
+FileListModel::~FileListModel() {
+  // A sort in hand ends with the thread; the order it posts is dropped with the model.
+  LatestSort.store(0);
+  SortThread.quit();
+  SortThread.wait();
+}
 
 void FileListModel::Reset(bool archiveMode) {
+  ForgetSort();
   beginResetModel();
   const bool columnsChange = archiveMode != Archive;
   Archive = archiveMode;
+  // Freeing 50,000 rows takes the window's thread a noticeable while: the sorting
+  // thread frees them instead.
+  QMetaObject::invokeMethod(SortContext, [old = std::move(Rows)] {}, Qt::QueuedConnection);
   Rows.clear();
   NewFolderRow = -1;
   endResetModel();
@@ -65,6 +82,7 @@ void FileListModel::Reset(bool archiveMode) {
 
 void FileListModel::Append(const std::vector<qob::ListItem>& items) {
   if (items.empty()) return;
+  ForgetSort();
   const int first = rowCount();
   beginInsertRows({}, first, first + static_cast<int>(items.size()) - 1);
   Rows.reserve(Rows.size() + items.size());
@@ -86,6 +104,7 @@ void FileListModel::AddParentRow() {
   row.Item.Attributes = 0x10;
   row.Parent = true;
   row.TypeText = TypeTextFor(row.Item, row.Name);
+  ForgetSort();
   const int at = rowCount();
   beginInsertRows({}, at, at);
   Rows.push_back(std::move(row));
@@ -102,14 +121,55 @@ int FileListModel::AddNewFolderRow(const QString& name) {
   return NewFolderRow;
 }
 
-void FileListModel::Sort(int sortKey) {
-  emit layoutAboutToBeChanged();
+void FileListModel::StartSort(int sortKey) {
+  const quint64 ticket = LatestSort.load() + 1;
+  LatestSort.store(ticket);
+  SortInHand = true;
+  // The sorting thread gets a copy: the rows here stay free to be marked and painted,
+  // and the copy is freed over there.
+  QMetaObject::invokeMethod(
+      SortContext,
+      [this, ticket, sortKey, rows = Rows] {
+        if (LatestSort.load() != ticket) return;  // a newer sort or other rows already
+        std::vector<int> order = SortedOrder(rows, sortKey);
+        QMetaObject::invokeMethod(
+            this, [this, ticket, sortKey, order = std::move(order)] { ApplyOrder(ticket, sortKey, order); },
+            Qt::QueuedConnection);
+      },
+      Qt::QueuedConnection);
+}
+
+void FileListModel::ForgetSort() {
+  if (!SortInHand) return;
+  LatestSort.store(LatestSort.load() + 1);
+  SortInHand = false;
+}
+
+void FileListModel::ApplyOrder(quint64 ticket, int sortKey, const std::vector<int>& order) {
+  if (!SortInHand || ticket != LatestSort.load() || order.size() != Rows.size()) return;
+  emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+  std::vector<int> newRow(order.size());
+  std::vector<ListRow> sorted;
+  sorted.reserve(Rows.size());
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    const auto from = static_cast<std::size_t>(order[i]);
+    newRow[from] = static_cast<int>(i);
+    sorted.push_back(std::move(Rows[from]));
+  }
+  Rows = std::move(sorted);
+  // The selection, the focused row and an open editor follow their rows.
+  const QModelIndexList before = persistentIndexList();
+  QModelIndexList after;
+  after.reserve(before.size());
+  for (const QModelIndex& index : before)
+    after.append(index.isValid() ? createIndex(newRow[static_cast<std::size_t>(index.row())], index.column())
+                                 : QModelIndex());
+  changePersistentIndexList(before, after);
   Key = sortKey;
-  // Stable: rows the key finds equal keep their reading order.
-  std::stable_sort(Rows.begin(), Rows.end(),
-                   [sortKey](const ListRow& a, const ListRow& b) { return RowBefore(a, b, sortKey); });
   NewFolderRow = -1;
-  emit layoutChanged();
+  SortInHand = false;
+  emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+  emit Sorted();
 }
 
 void FileListModel::SetAllowUppercase(bool allow) {

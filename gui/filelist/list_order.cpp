@@ -1,7 +1,9 @@
 #include "gui/filelist/list_order.h"
 
 #include <QCollator>
+#include <algorithm>
 #include <cstring>
+#include <numeric>
 
 namespace ambrix {
 
@@ -16,7 +18,7 @@ constexpr int FOLDER_COLUMN_KEYS[] = {SORT_NAME, SORT_SIZE, SORT_TYPE, SORT_TIME
 constexpr int ARCHIVE_COLUMN_KEYS[] = {SORT_NAME, SORT_SIZE, SORT_PACKED, SORT_TYPE, SORT_TIME};
 
 // Names compare without case in the user's locale order. One collator per thread: the
-// list sorts on the window's thread, tests may sort elsewhere.
+// window's thread makes the rows' keys, the sorting thread compares names without one.
 const QCollator& NameCollator() {
   thread_local const QCollator collator = [] {
     QCollator made;
@@ -93,6 +95,15 @@ bool RowBefore(const ListRow& a, const ListRow& b, int sortKey) {
   // Equal sizes and types fall back to the names; so does everything under the name key.
   if (result == 0 && key != SORT_TIME) result = CompareNames(a, b);
   return reversed ? result > 0 : result < 0;
+}
+
+std::vector<int> SortedOrder(const std::vector<ListRow>& rows, int sortKey) {
+  std::vector<int> order(rows.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&rows, sortKey](int a, int b) {
+    return RowBefore(rows[static_cast<std::size_t>(a)], rows[static_cast<std::size_t>(b)], sortKey);
+  });
+  return order;
 }
 
 }  // namespace ambrix

@@ -6,6 +6,7 @@
 #include <QCollatorSortKey>
 #include <QString>
 #include <optional>
+#include <vector>
 
 #include "formats/interfaces/archive_types.h"
 
@@ -30,7 +31,7 @@ struct ListRow {
   QString TypeText;
   // The name's collation key (NameSortKey), made as the row arrives: comparing two
   // keys is a plain byte comparison, where comparing two names runs the collator each
-  // time; it keeps sorting 100,000 rows on the window's thread short.
+  // time; it keeps sorting 100,000 rows short.
   std::optional<QCollatorSortKey> NameKey;
   bool Parent = false;
   bool Marked = false;
@@ -52,5 +53,9 @@ QCollatorSortKey NameSortKey(const QString& name);
 // True when row a goes before row b under the key (with SORT_REVERSED for the other
 // direction).
 bool RowBefore(const ListRow& a, const ListRow& b, int sortKey);
+
+// The rows' order under the key: element i is the index in `rows` of the row that goes
+// i-th. Stable: rows the key finds equal keep their reading order.
+std::vector<int> SortedOrder(const std::vector<ListRow>& rows, int sortKey);
 
 }  // namespace ambrix

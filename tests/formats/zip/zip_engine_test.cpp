@@ -620,6 +620,34 @@ TEST_F(ZipEngineTest, BaseFolderIsTakenOffTheExtractedNames) {
   EXPECT_FALSE(fs::exists(Dir / "out/a.txt"));
 }
 
+// The window program drops files into the folder its list shows, and -ap names one on the
+// console: each chosen item goes in under that folder, with its own folders below it.
+TEST_F(ZipEngineTest, FolderInsideTheArchiveTakesTheAddedItems) {
+  ASSERT_EQ(Add(Dir / "arc.zip", {"src/a.txt"}), EXIT_SUCCESS_CODE);
+  AddRequest request;
+  request.Archive = Dir / "arc.zip";
+  request.Qob = false;
+  request.Items = {ItemNamed("src/a.txt"), ItemNamed("src/sub")};
+  request.PathMode = PATHS_NO_BASE;
+  request.Recurse = RECURSE_BELOW_MASKS;
+  request.PathInsideArchive = "docs\\old\\";
+  const fs::path before = fs::current_path();
+  fs::current_path(Dir.Path());
+  ASSERT_EQ(Command.Add(request), EXIT_SUCCESS_CODE);
+  fs::current_path(before);
+
+  ZipListing listing;
+  ASSERT_TRUE(ListZipArchive(Dir / "arc.zip", listing));
+  std::vector<std::string> names;
+  for (const ZipListedEntry& entry : listing.Entries) names.push_back(entry.Item.Name);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"docs\\old\\a.txt", "docs\\old\\sub", "docs\\old\\sub\\b.bin",
+                                             "src\\a.txt"}));
+  // The tools see the same folders, "/" between levels.
+  const ToolRun unzip = RunTool(Dir / "", "unzip -Z1 arc.zip");
+  EXPECT_NE(unzip.Out.find("docs/old/sub/b.bin\n"), std::string::npos) << unzip.Out;
+}
+
 TEST_F(ZipEngineTest, CommentOfLengthZeroIsNoCommentWhateverFollows) {
   Dir.Write("c.zip", BuildZip({{.Name = "a", .Data = "a"}}) + "trailing bytes");
   EXPECT_EQ(Command.GetComment(Dir / "c.zip"), "");

@@ -174,7 +174,7 @@ class AppTest : public QObject {
     window.DropFiles({folder.filePath("loose.txt")});
     QCOMPARE(dialogs.Proposals, QStringList(2, folder.filePath("docs.qob")));
     QTRY_VERIFY_WITH_TIMEOUT(!window.Busy(), 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(ListedNames(window.List()).contains("loose.txt"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(window.List().Idle() && ListedNames(window.List()).contains("loose.txt"), 10000);
     QCOMPARE(window.List().ArchiveFolder(), QStringLiteral("docs"));
     // The address box shows the archive's line, not a path.
     QCOMPARE(window.List().ArchiveDescription(),
@@ -222,6 +222,37 @@ class AppTest : public QObject {
     dialogs.Password.clear();
     window.Dispatch(CMD_PASSWORD);
     QVERIFY(!status->PasswordShownSet());
+  }
+
+  // A ZIP archive takes dropped files into the folder the list shows, as a QOB archive
+  // does above.
+  void filesDroppedOnAZipGoIntoTheFolderShown() {
+    QTemporaryDir folder;
+    Write(folder.filePath("docs/a.txt"), "alpha");
+    Write(folder.filePath("loose.txt"), "loose");
+    const qob::SettingsStore settings(Home.filePath(QStringLiteral("zipdrop.ini")).toStdString());
+    ScriptedDialogs dialogs;
+    MainWindow window(settings, dialogs);
+    window.show();
+    window.List().ReadFolder(folder.path());
+    QVERIFY(WaitListed(window.List()));
+    window.List().FocusName(QStringLiteral("docs"));
+    dialogs.ArchiveName = QStringLiteral("docs.zip");
+    window.Dispatch(CMD_ADD);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.Busy() && window.List().Idle(), 20000);
+    window.List().OpenArchive(folder.filePath("docs.zip"));
+    QVERIFY(WaitListed(window.List()));
+    window.List().GoTo(QStringLiteral("docs"));
+    QVERIFY(WaitListed(window.List()));
+
+    dialogs.ArchiveName.reset();
+    window.DropFiles({folder.filePath("loose.txt")});
+    QTRY_VERIFY_WITH_TIMEOUT(!window.Busy(), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(ListedNames(window.List()), (QStringList{"..", "a.txt", "loose.txt"}), 10000);
+    QCOMPARE(window.List().ArchiveFolder(), QStringLiteral("docs"));
+    window.Dispatch(CMD_UP);
+    QVERIFY(WaitListed(window.List()));
+    QCOMPARE(ListedNames(window.List()), (QStringList{"..", "docs"}));
   }
 
   void viewingFromAnArchiveOpensAPrivateCopy() {

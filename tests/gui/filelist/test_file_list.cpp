@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QLocale>
 #include <QSignalSpy>
@@ -62,6 +63,39 @@ bool WaitListed(FileList& list) {
   return finished.wait(10000);
 }
 
+// A column click: the order comes back from the sorting thread.
+bool Resort(FileList& list, int key) {
+  QSignalSpy sorted(&list.Model(), &FileListModel::Sorted);
+  list.ChooseSortKey(key);
+  return sorted.wait(10000);
+}
+
+QStringList RowNames(const FileListModel& model) {
+  QStringList names;
+  for (int row = 0; row < model.rowCount(); ++row) names.append(model.RowAt(row).Name);
+  return names;
+}
+
+// Items with many ties under every key: sizes, times and types repeat, names differ
+// only in case, folders come among the files.
+std::vector<qob::ListItem> TiedItems(int count, const char* prefix) {
+  static const char* const EXTENSIONS[] = {".txt", ".bin", ".TXT", ""};
+  std::vector<qob::ListItem> items;
+  for (int i = 0; i < count; ++i) {
+    qob::ListItem item;
+    const bool upper = i % 3 == 0;
+    item.Name = std::string(upper ? "N" : "n") + prefix + std::to_string(i % 97) + "-" + std::to_string(i / 97) +
+                EXTENSIONS[i % 4];
+    item.Attributes = i % 11 == 0 ? 0x10 : 0x20;
+    item.UnpackedSize = static_cast<std::uint64_t>(i % 13) * 100;
+    item.PackedSize = static_cast<std::uint64_t>(i % 7) * 10;
+    item.Modified = 1700000000 + i % 17;
+    item.Index = i + 1;
+    items.push_back(std::move(item));
+  }
+  return items;
+}
+
 }  // namespace
 
 class FileListTest : public QObject {
@@ -109,6 +143,62 @@ class FileListTest : public QObject {
         Row("B.txt", 10, false, 400, 3, "Text"),   Row("b-dir", 0, true, 200, 1),
     };
     QCOMPARE(Sorted(rows, key), expected);
+  }
+
+  // The model sorts on its own thread; the order it puts in place is the plain stable
+  // sort's, tie-breaks included.
+  void threadedSortKeepsThePlainOrder_data() {
+    QTest::addColumn<int>("key");
+    for (const int key : {int(SORT_NAME), int(SORT_SIZE), int(SORT_TYPE), int(SORT_TIME), int(SORT_PACKED),
+                          int(SORT_ORIGINAL)}) {
+      QTest::newRow(qPrintable(QString::number(key))) << key;
+      QTest::newRow(qPrintable(QString::number(key) + " reversed")) << key + SORT_REVERSED;
+    }
+  }
+  void threadedSortKeepsThePlainOrder() {
+    QFETCH(int, key);
+    FileListModel model;
+    model.Reset(true);
+    model.AddParentRow();
+    model.Append(TiedItems(3000, "f"));
+    std::vector<ListRow> rows;
+    for (int row = 0; row < model.rowCount(); ++row) rows.push_back(model.RowAt(row));
+    QSignalSpy sorted(&model, &FileListModel::Sorted);
+    model.StartSort(key);
+    QVERIFY(model.Sorting());
+    QVERIFY(sorted.wait(10000));
+    QVERIFY(!model.Sorting());
+    QCOMPARE(model.CurrentSortKey(), key);
+    QCOMPARE(RowNames(model), Sorted(rows, key));
+  }
+
+  // Rows replaced while their sort runs (another folder entered) never get the old
+  // order, and only the newest sort is put in place.
+  void sortOfReplacedRowsIsDropped() {
+    FileListModel model;
+    model.Reset(false);
+    model.Append(TiedItems(3000, "old"));
+    QSignalSpy sorted(&model, &FileListModel::Sorted);
+    QSignalSpy moved(&model, &QAbstractItemModel::layoutChanged);
+    model.StartSort(SORT_NAME);
+    model.Reset(false);
+    model.Append(TiedItems(3000, "new"));
+    std::vector<ListRow> rows;
+    for (int row = 0; row < model.rowCount(); ++row) rows.push_back(model.RowAt(row));
+    model.StartSort(SORT_SIZE);
+    QVERIFY(sorted.wait(10000));
+    // Whatever is still on its way after the newest order is dropped too.
+    QTest::qWait(50);
+    QCOMPARE(sorted.count(), 1);
+    QCOMPARE(moved.count(), 1);
+    QCOMPARE(RowNames(model), Sorted(rows, SORT_SIZE));
+
+    // A sort, then rows added before its order comes back: the rows stay as read.
+    model.StartSort(SORT_TIME);
+    model.Append(TiedItems(1, "late"));
+    QTest::qWait(100);
+    QCOMPARE(sorted.count(), 1);
+    QVERIFY(!model.Sorting());
   }
 
   void choosingAKeyAgainTurnsItRound() {
@@ -183,15 +273,15 @@ class FileListTest : public QObject {
     QCOMPARE(Names(list), (QStringList{"..", "sub", "big.txt", "note.md", "small.txt"}));
     QCOMPARE(list.TotalText(), QStringLiteral("Total 1 folder and 1,241 bytes in 3 files"));
 
-    list.ChooseSortKey(SORT_SIZE);
+    QVERIFY(Resort(list, SORT_SIZE));
     QCOMPARE(Names(list), (QStringList{"..", "sub", "big.txt", "small.txt", "note.md"}));
-    list.ChooseSortKey(SORT_SIZE);
+    QVERIFY(Resort(list, SORT_SIZE));
     QCOMPARE(Names(list), (QStringList{"..", "sub", "note.md", "small.txt", "big.txt"}));
     QCOMPARE(settings.ReadNumber(qob::SETTING_FILE_LIST_FILE_SORT), std::uint32_t(SORT_SIZE + SORT_REVERSED));
 
     list.SelectAll();
     QCOMPARE(list.SelectionText(), QStringLiteral("Selected 1 folder and 1,241 bytes in 3 files"));
-    list.Model().Sort(SORT_NAME);
+    QVERIFY(Resort(list, SORT_NAME));
     list.DetailsView()->selectionModel()->clearSelection();
     list.MarkByMask(QStringLiteral("*.txt"), true);
     QCOMPARE(list.SelectionText(), QStringLiteral("Selected 1,234 bytes in 2 files"));
@@ -199,6 +289,73 @@ class FileListTest : public QObject {
     QCOMPARE(list.SelectionText(), QStringLiteral("Selected 1 folder and 7 bytes in 1 file"));
     list.MarkByMask(QStringLiteral("*"), false);
     QCOMPARE(list.SelectionText(), QString());
+  }
+
+  // A column click keeps the chosen rows and the focused one, wherever the new order
+  // puts them; a folder read while the click's sort runs shows its own rows only.
+  void resortKeepsSelectionAndFocus() {
+    QTemporaryDir folder;
+    QTemporaryDir other;
+    const QStringList names{"e.txt", "a.txt", "d.txt", "b.txt", "c.txt"};
+    for (int i = 0; i < names.size(); ++i)
+      WriteFile(folder.filePath(names[i]), QByteArray((i + 1) * 10, 'x'));
+    WriteFile(other.filePath(QStringLiteral("only.txt")), "1");
+    const qob::SettingsStore settings(Home.filePath(QStringLiteral("resort.ini")).toStdString());
+    FileList list(settings);
+    list.ReadFolder(folder.path(), QStringLiteral("d.txt"));
+    QVERIFY(WaitListed(list));
+    QCOMPARE(Names(list), (QStringList{"..", "a.txt", "b.txt", "c.txt", "d.txt", "e.txt"}));
+    list.ToggleMarkOnFocused();  // marks d.txt, focuses e.txt
+    list.DetailsView()->selectionModel()->select(list.Model().index(list.Model().FindName(QStringLiteral("b.txt")), 0),
+                                                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QCOMPARE(list.Model().RowAt(list.FocusedRow()).Name, QStringLiteral("e.txt"));
+
+    const auto chosen = [&list] {
+      QStringList names;
+      for (const int row : list.ChosenRows()) names.append(list.Model().RowAt(row).Name);
+      names.sort();
+      return names;
+    };
+    const QStringList before = chosen();
+    QCOMPARE(before, (QStringList{"b.txt", "d.txt", "e.txt"}));
+    QVERIFY(Resort(list, SORT_SIZE));
+    QCOMPARE(Names(list), (QStringList{"..", "c.txt", "b.txt", "d.txt", "a.txt", "e.txt"}));
+    QCOMPARE(chosen(), before);
+    QCOMPARE(list.Model().RowAt(list.FocusedRow()).Name, QStringLiteral("e.txt"));
+    QCOMPARE(list.SelectionText(), QStringLiteral("Selected 80 bytes in 3 files"));
+
+    list.ChooseSortKey(SORT_NAME);
+    list.ReadFolder(other.path());
+    QVERIFY(WaitListed(list));
+    QTest::qWait(50);
+    QCOMPARE(Names(list), (QStringList{"..", "only.txt"}));
+    QVERIFY(list.Idle());
+  }
+
+  // The size column shows its longest number whole; a wider layout the user stored is
+  // kept.
+  void sizeColumnFitsItsLongestNumber() {
+    QTemporaryDir folder;
+    QFile sparse(folder.filePath(QStringLiteral("huge.img")));
+    QVERIFY(sparse.open(QIODevice::WriteOnly));
+    QVERIFY(sparse.resize(qint64(1) << 40));  // 1,099,511,627,776 bytes, none of them written
+    sparse.close();
+    const qob::SettingsStore settings(Home.filePath(QStringLiteral("fit.ini")).toStdString());
+    FileList list(settings);
+    list.SetDetailed(true);
+    list.ReadFolder(folder.path());
+    QVERIFY(WaitListed(list));
+    const int row = list.Model().FindName(QStringLiteral("huge.img"));
+    const QString text = list.Model().data(list.Model().index(row, 1), Qt::DisplayRole).toString();
+    QCOMPARE(text, QStringLiteral("1,099,511,627,776"));
+    QVERIFY2(list.DetailsView()->columnWidth(1) > QFontMetrics(list.DetailsView()->font()).horizontalAdvance(text),
+             qPrintable(QString::number(list.DetailsView()->columnWidth(1))));
+
+    settings.WriteNumber(qob::SETTING_FILE_COLUMN_WIDTHS[1], 400);
+    FileList stored(settings);
+    stored.ReadFolder(folder.path());
+    QVERIFY(WaitListed(stored));
+    QCOMPARE(stored.DetailsView()->columnWidth(1), 400);
   }
 
   void renameAndNewFolderChangeTheDisk() {
