@@ -6,7 +6,8 @@
 #
 #   bench/compare.sh [--median | -r N]
 #     --median (or -r 3) runs every measured command 3 times (N times) and takes the
-#     median time and memory, so that the figures hold on a busy machine.
+#     median time and memory, so that the figures hold on a busy machine; the -mt1 and
+#     -mt2 adds then run as pairs, and the load before and after each pair is printed.
 #
 # Environment:
 #   QOB_BENCH_CORPUS   corpus.tar.xz (default: ../shared/bench/corpus.tar.xz beside the repo)
@@ -77,41 +78,77 @@ rm -f out/probe.qob out/probe.txt
 
 median() { sort -g | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
 
-declare -A SECS PEAK SIZE
+declare -A SECS PEAK SIZE RUN_SECS RUN_PEAKS
+loadavg() { cut -d' ' -f1-3 /proc/loadavg; }
+# run_once <id> <output to remove before the run, or -> <command...>: runs the command once
+# with its output discarded and keeps its time and peak memory among the id's runs.
+run_once() {
+  local id=$1 output=$2
+  shift 2
+  [ "$output" = - ] || rm -rf "$output"
+  /usr/bin/time -f '%e %M' -o out/time "$@" >/dev/null 2>out/stderr || {
+    echo "compare.sh: failed: $*" >&2
+    cat out/stderr >&2
+    exit 1
+  }
+  read -r s k <out/time
+  RUN_SECS[$id]+="$s " RUN_PEAKS[$id]+="$k "
+}
+# settle <id> <output or ->: SECS and PEAK take the medians of the id's runs.
+settle() {
+  local id=$1 output=$2
+  SECS[$id]=$(printf '%s\n' ${RUN_SECS[$id]} | median)
+  PEAK[$id]=$(printf '%s\n' ${RUN_PEAKS[$id]} | median)
+  [ "$output" = - ] || [ ! -f "$output" ] || SIZE[$id]=$(stat -c %s "$output")
+  echo "measured $id: ${SECS[$id]} s, ${PEAK[$id]} KB${SIZE[$id]:+, ${SIZE[$id]} bytes}" >&2
+}
 # measure <id> <output to remove before each run, or -> <command...>: runs the command
 # `repeat` times with its output discarded; SECS and PEAK take the medians.
 measure() {
   local id=$1 output=$2
   shift 2
-  local times=() peaks=()
+  for ((i = 0; i < repeat; ++i)); do run_once "$id" "$output" "$@"; done
+  settle "$id" "$output"
+}
+# measure_pair <id> <output> <array> <id> <output> <array>: two commands (given as the
+# names of arrays) measured one right after the other, `repeat` times, so that both
+# figures of a ratio see the same machine. With more than one repetition the load
+# before and after each pair is kept for the output (PAIR_LOADS): a pair measured on a
+# loaded machine shows as such.
+PAIR_LOADS=""
+measure_pair() {
+  local -n first=$3 second=$6
   for ((i = 0; i < repeat; ++i)); do
-    [ "$output" = - ] || rm -rf "$output"
-    /usr/bin/time -f '%e %M' -o out/time "$@" >/dev/null 2>out/stderr || {
-      echo "compare.sh: failed: $*" >&2
-      cat out/stderr >&2
-      exit 1
-    }
-    read -r s k <out/time
-    times+=("$s") peaks+=("$k")
+    local before
+    before=$(loadavg)
+    run_once "$1" "$2" "${first[@]}"
+    run_once "$4" "$5" "${second[@]}"
+    if [ "$repeat" -gt 1 ]; then
+      local line="load around $1 + $4, run $((i + 1)) of $repeat: before $before, after $(loadavg)"
+      echo "$line" >&2
+      PAIR_LOADS+="$line"$'\n'
+    fi
   done
-  SECS[$id]=$(printf '%s\n' "${times[@]}" | median)
-  PEAK[$id]=$(printf '%s\n' "${peaks[@]}" | median)
-  [ "$output" = - ] || [ ! -f "$output" ] || SIZE[$id]=$(stat -c %s "$output")
-  echo "measured $id: ${SECS[$id]} s, ${PEAK[$id]} KB${SIZE[$id]:+, ${SIZE[$id]} bytes}" >&2
+  settle "$1" "$2"
+  settle "$4" "$5"
 }
 
 echo "corpus: $tar_bytes bytes as tar, $tree_bytes in $(find corpus -type f | wc -l) files;" \
-  "each figure the median of $repeat run(s); load before: $(cut -d' ' -f1-3 /proc/loadavg)" >&2
+  "each figure the median of $repeat run(s); load before: $(loadavg)" >&2
 
 # Adding: the tree, each file on its own (solid: as one stream); the peers likewise.
 measure qob1 out/m1.qob "$qob" a -m1 "${one[@]}" -idq out/m1.qob corpus
 measure zip1 out/z1.zip zip -q -r -1 out/z1.zip corpus
-measure qob3 out/m3.qob "$qob" a -m3 "${one[@]}" -idq out/m3.qob corpus
+# The -m3 figure is also the -mt1 side of the -mt2 ratio: the two run as pairs.
+m3_one=("$qob" a -m3 "${one[@]}" -idq out/m3.qob corpus)
+m3_two=("$qob" a -m3 "${two[@]}" -idq out/m3mt2.qob corpus)
+if [ ${#two[@]} -gt 0 ]; then
+  measure_pair qob3 out/m3.qob m3_one qob3mt2 out/m3mt2.qob m3_two
+else
+  measure qob3 out/m3.qob "${m3_one[@]}"
+fi
 measure zip6 out/z6.zip zip -q -r -6 out/z6.zip corpus
 measure zip9 out/z9.zip zip -q -r -9 out/z9.zip corpus
-if [ ${#two[@]} -gt 0 ]; then
-  measure qob3mt2 out/m3mt2.qob "$qob" a -m3 "${two[@]}" -idq out/m3mt2.qob corpus
-fi
 measure qob5 out/m5.qob "$qob" a -m5 -md1024 "${one[@]}" -idq out/m5.qob corpus
 measure 7z9 out/7z9.zip 7zz a -bd -tzip -mx9 out/7z9.zip corpus
 measure qob5s out/m5s.qob "$qob" a -s -m5 -md1024 "${one[@]}" -idq out/m5s.qob corpus
@@ -178,4 +215,5 @@ speed_row "qob x x.zip / unzip, to disk, speed" qzipx unzipx "$tree_bytes" ">= 1
 echo
 echo "ratio: speeds as qob / peer, sizes and memory as qob / peer; the speed rows divide the" \
   "corpus's $tree_bytes bytes of files by the wall time (qob a -m1/-m3/-m5 ${one[*]:-on one thread})."
-echo "median of $repeat run(s) each; load after: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores."
+echo "median of $repeat run(s) each; load after: $(loadavg) on $(nproc) cores."
+printf '%s' "$PAIR_LOADS"

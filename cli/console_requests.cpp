@@ -58,6 +58,7 @@ AddRequest MakeAddRequest(const CommandLineRecord& record, const CommandData& co
   request.SolidGroupSize = command.SolidGroupSize;
   request.Authenticity = Authenticity(command);
   request.Multimedia = command.Multimedia;
+  request.Threads = command.Threads;
   request.RecoveryRecord = command.RecoverySectors;
   request.EraseDisk = command.EraseVolumeDisk;
   request.ArchiveAttributeOnly = command.ArchiveAttrOnly;

@@ -266,7 +266,10 @@ std::uint32_t CodecIO::ReadSource(std::uint8_t* buffer, std::uint32_t requested)
     }
   }
   if (ShowProgress) {
-    if (!OffOperationThread) Op.Progress().SetFile(SourceRead, RunTotal);
+    if (!OffOperationThread)
+      Op.Progress().SetFile(SourceRead, RunTotal);
+    else if (WorkerFile != nullptr)
+      Op.Progress().CountWorkerFile(*WorkerFile, SourceRead, RunTotal);
     Op.Progress().AddOverallDone(result);
   }
   CheckUserBreak();

@@ -32,6 +32,7 @@
 #include "codec/io/source_decoder.h"
 #include "codec/pack/pack_io.h"
 #include "codec/unpack/unpack_io.h"
+#include "core/operation/progress_counters.h"
 
 namespace qob {
 
@@ -96,11 +97,15 @@ class CodecIO final : public UnpackIO, public PackIO, public PackedSink {
   // operation's thread, which records the stop when it takes the worker's result. A
   // source that fails to read throws SourceReadFailed instead of reporting, and the
   // current file's progress is left to that thread (workers would mix their files in
-  // it); the overall count is still added to.
+  // it) but for the file's own count in the WorkerFile given (SetWorkerFile), which that
+  // thread may follow; the overall count is still added to.
   void SetOffOperationThread(bool on, const std::atomic<bool>* abandoned = nullptr) {
     OffOperationThread = on;
     Abandoned = abandoned;
   }
+  // Off the operation's thread: where the source's reading is counted (null: nowhere).
+  // It must outlive its use.
+  void SetWorkerFile(ProgressCounters::WorkerFile* file) { WorkerFile = file; }
 
   // Selects the cipher of the current entry and keys it from the password. The method is
   // the entry's version when its data is encrypted: 13 and 15 are the older stream
@@ -214,6 +219,7 @@ class CodecIO final : public UnpackIO, public PackIO, public PackedSink {
   bool ShowProgress = true;
   bool OffOperationThread = false;
   const std::atomic<bool>* Abandoned = nullptr;
+  ProgressCounters::WorkerFile* WorkerFile = nullptr;
   bool TestMode = false;
   bool SkipUnpackedChecksum = false;
   File* Source = nullptr;

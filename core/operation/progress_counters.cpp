@@ -57,6 +57,21 @@ void ProgressCounters::SetFile(std::int64_t done, std::int64_t total) {
   FileTotal.store(total, RELAXED);
 }
 
+// The worker stores its count before it looks at the flag, and the operation sets the
+// flag before it reads the count (both sequentially consistent): one of them sees the
+// other, so the bar never stays behind the worker's reading once the file is followed.
+// Either may store a count the other has just passed: the bar is then one read behind
+// until the worker's next read.
+void ProgressCounters::CountWorkerFile(WorkerFile& file, std::int64_t done, std::int64_t total) {
+  file.Done.store(done);
+  if (file.Followed.load()) SetFile(done, total);
+}
+
+void ProgressCounters::FollowWorkerFile(WorkerFile& file, std::int64_t total) {
+  file.Followed.store(true);
+  SetFile(file.Done.load(), total);
+}
+
 void ProgressCounters::SetOverall(std::int64_t done, std::int64_t total) {
   OverallFromFiles.store(false, RELAXED);
   OverallDone.store(done, RELAXED);

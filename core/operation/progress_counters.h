@@ -14,6 +14,11 @@
 // of the files it will process (extraction, from the archive's headers), and every
 // file's own count adds to the overall one as the next file starts.
 //
+// Adding with worker threads, files are read side by side and only one of them is the
+// current file: the one the operation's thread waits for. Each worker counts its file's
+// reading in a WorkerFile; the file's count becomes the current file's progress from the
+// moment the operation's thread follows it, until the operation starts the next file.
+//
 // The tally (files done, their bytes, files skipped and outputs not made) is what the
 // front end's closing summary says; it only ever grows during an operation. An
 // operation that writes an archive or another file as a whole (deleting, commenting,
@@ -52,12 +57,25 @@ class ProgressCounters {
     std::int64_t SizeAfter = -1;   // -1: the file was removed
   };
 
+  // A file read on a worker thread: what it read so far, and whether that is the
+  // current file's progress. Lives as long as the worker reads the file.
+  struct WorkerFile {
+    std::atomic<std::int64_t> Done{0};
+    std::atomic<bool> Followed{false};
+  };
+
   // Written by the operation.
   // Every count back to 0, at the start of an operation.
   void Reset();
   // A new current file: its counts back to 0, its name for the window.
   void StartFile(const std::string& name);
   void SetFile(std::int64_t done, std::int64_t total);
+  // The worker's reading of its file, from the worker's thread: the current file's
+  // progress too once the file is followed.
+  void CountWorkerFile(WorkerFile& file, std::int64_t done, std::int64_t total);
+  // The worker's file is the current one (started with StartFile), from the operation's
+  // thread: its progress follows the worker's count until the next StartFile.
+  void FollowWorkerFile(WorkerFile& file, std::int64_t total);
   void SetOverall(std::int64_t done, std::int64_t total);
   // Adding: every reader of the operation's sources adds what it read, from whatever
   // thread it runs on; a file left out or read again takes its bytes back (negative).

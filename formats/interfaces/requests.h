@@ -69,6 +69,7 @@ struct AddRequest {
   std::int32_t SolidGroupSize = 0;
   std::int32_t Authenticity = 0;  // AUTHENTICITY_NEVER, or nonzero to add the block
   std::int32_t Multimedia = 0;
+  std::int32_t Threads = 0;  // compressing non-solid entries (-mt); 0: the command's default
   std::int32_t RecoveryRecord = RECOVERY_NONE;
   bool Sfx = false;
   bool EraseDisk = false;

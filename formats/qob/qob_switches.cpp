@@ -117,6 +117,7 @@ void SetAddSwitches(const AddRequest& request, CommandData& command) {
   command.SolidGroupSize = request.SolidGroupSize;
   SetAuthenticity(request.Authenticity, command);
   command.Multimedia = request.Multimedia;
+  if (request.Threads > 0) command.Threads = request.Threads;
   command.RecoverySectors = request.RecoveryRecord;
   if (request.Sfx || !request.SfxModule.empty()) {
     command.SfxWanted = 1;

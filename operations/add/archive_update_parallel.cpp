@@ -30,6 +30,8 @@ struct PlannedItem {
   std::optional<FileHeaderRecord> Header;
   // A file to compress that did not open: its errno, reported when its turn comes.
   int OpenError = 0;
+  // The file's line is shown: the writer waits for its job.
+  bool Shown = false;
 };
 
 }  // namespace
@@ -81,10 +83,21 @@ void ArchiveUpdate::ProcessItemsInParallel() {
       planned.push_back(std::move(plan));
       continue;
     }
-    // Behind: the oldest item is written.
-    const PlannedItem plan = std::move(planned.front());
+    // Behind: the oldest item is written. A job's line is shown as its turn comes; while
+    // its job runs, the workers that run out of jobs are given the next files.
+    PlannedItem& oldest = planned.front();
+    if (oldest.Header) {
+      if (!oldest.Shown) {
+        Op.CheckUserBreak();
+        ShowFileAction(Op, List.NameOf(*oldest.Item), oldest.Item->State == ITEM_REPLACE, false, false);
+        oldest.Shown = true;
+      }
+      if (next < List.Items.size() && !pool.WaitForOldestOrRoom()) continue;
+    } else {
+      Op.CheckUserBreak();
+    }
+    const PlannedItem plan = std::move(oldest);
     planned.pop_front();
-    Op.CheckUserBreak();
     if (plan.Header) {
       WriteCompressed(*plan.Item, *plan.Header, pool);
     } else if (StartsJob(*plan.Item)) {
@@ -95,10 +108,10 @@ void ArchiveUpdate::ProcessItemsInParallel() {
   }
 }
 
+// A job whose line is shown, written once it is done.
 void ArchiveUpdate::WriteCompressed(AddFileItem& item, const FileHeaderRecord& header,
                                     CompressionPool& pool) {
   const std::string& archiveName = ArchiveNames[item.InsertionIndex];
-  ShowFileAction(Op, List.NameOf(item), item.State == ITEM_REPLACE, false, false);
   CompressedEntry entry = TakeCompressed(pool);
   Op.Progress().SetFile(entry.Read.UnpSize, item.Size);
   NoteAdded(item, WriteBuffered(item, archiveName, header, *entry.Source, entry.Read, *entry.Packed));

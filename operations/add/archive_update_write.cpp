@@ -44,7 +44,7 @@ void ArchiveUpdate::SetUpCodec() {
     if (Method == 0) Method = 1;
   }
   Codec = std::make_unique<RewriteCodec>(Op, New, Dictionary, Finishing);
-  Codec->Packer.SetAudioOption(AudioOptionOf(Cmd.Multimedia));
+  Codec->SetAudioOption(AudioOptionOf(Cmd.Multimedia));
   Op.Progress().SetOverall(0, ProgressTotal);
   if (Cmd.VolumesOn) {
     Codec->Io.VolumeWriting = true;
@@ -63,7 +63,7 @@ void ArchiveUpdate::SetUpCodec() {
     // The old stream is decoded into the compressor's own window, which then goes on
     // from where the old stream ended.
     Appending = true;
-    Codec->Decoder.AttachWindow(Codec->Packer.GetWindow());
+    Codec->Decoder.AttachWindow(Codec->Packer().GetWindow());
   }
 }
 
@@ -199,10 +199,10 @@ std::int64_t ArchiveUpdate::AddFileData(const AddFileItem& item, const std::stri
   } else if (!SolidStream) {
     read = AddSeparately(item, archiveName, header, source);
   } else {
-    if (item.Size + static_cast<std::int64_t>(Codec->Packer.PendingCommandBytes()) > FLUSH_BEFORE_FILE)
+    if (item.Size + static_cast<std::int64_t>(Codec->Packer().PendingCommandBytes()) > FLUSH_BEFORE_FILE)
       Codec->Flush();
     Codec->QueueHeader(header, std::nullopt, EntryOrigin::DiskFile, source.Name());
-    Codec->Packer.CompressFile(Codec->Continuation, Method - 1);
+    Codec->Packer().CompressFile(Codec->Continuation, Method - 1);
     read = Codec->Queue.EndSource().UnpSize;
     Codec->Continuation = true;
   }

@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "core/operation/operation.h"
+
 namespace qob {
 
 CompressionPool::CompressionPool(Operation& op, CompressionPoolSettings settings)
@@ -20,7 +22,30 @@ CompressionPool::~CompressionPool() {
 
 bool CompressionPool::HasRoom() const {
   std::lock_guard<std::mutex> guard(Lock);
-  return InFlight.size() < static_cast<std::size_t>(Settings.Threads) + 1;
+  return HasRoomLocked();
+}
+
+bool CompressionPool::HasRoomLocked() const {
+  const auto threads = static_cast<std::size_t>(Settings.Threads);
+  if (InFlight.size() < threads + 1) return true;
+  // Workers not started yet count as idle: they start with the jobs that need them.
+  const std::size_t idle = static_cast<std::size_t>(IdleWorkers) + (threads - Workers.size());
+  return Waiting.size() < idle && InFlight.size() < threads + 1 + MAX_JOBS_AHEAD &&
+         HeldBytes < static_cast<std::int64_t>(Settings.MemoryBound);
+}
+
+// The writer has shown the oldest job's line: from now on its reading is the file's.
+void CompressionPool::FollowOldestLocked() {
+  Job& oldest = *InFlight.front();
+  Op.Progress().FollowWorkerFile(oldest.Reading, oldest.Size);
+}
+
+bool CompressionPool::WaitForOldestOrRoom() {
+  std::unique_lock<std::mutex> lock(Lock);
+  if (InFlight.empty()) throw std::logic_error("no compression job to wait for");
+  FollowOldestLocked();
+  WriterWakes.wait(lock, [this] { return InFlight.front()->Done || HasRoomLocked(); });
+  return InFlight.front()->Done;
 }
 
 bool CompressionPool::Empty() const {
@@ -67,6 +92,8 @@ void CompressionPool::Work(EntryCompressor& compressor) {
   std::unique_lock<std::mutex> lock(Lock);
   for (;;) {
     ++IdleWorkers;
+    // A writer waiting for a long oldest job may now start another for this worker.
+    WriterWakes.notify_all();
     JobWaiting.wait(lock, [this] { return Ending || !Waiting.empty(); });
     --IdleWorkers;
     if (Ending) return;
@@ -75,13 +102,18 @@ void CompressionPool::Work(EntryCompressor& compressor) {
     lock.unlock();
     try {
       job.Packed->Clear();
+      compressor.CountReadingIn(&job.Reading);
       job.Read = compressor.Compress(job.Header, *job.Source, job.Size, job.MethodIndex, *job.Packed);
     } catch (...) {
       job.Error = std::current_exception();
     }
+    compressor.CountReadingIn(nullptr);
     lock.lock();
     job.Done = true;
-    JobFinished.notify_all();
+    if (!job.Error) {
+      job.Held = job.Packed->Size();
+      HeldBytes += job.Held;
+    }
   }
 }
 
@@ -90,9 +122,11 @@ CompressedEntry CompressionPool::TakeOldest() {
   {
     std::unique_lock<std::mutex> lock(Lock);
     if (InFlight.empty()) throw std::logic_error("no compression job to take");
-    JobFinished.wait(lock, [this] { return InFlight.front()->Done; });
+    FollowOldestLocked();
+    WriterWakes.wait(lock, [this] { return InFlight.front()->Done; });
     job = std::move(InFlight.front());
     InFlight.pop_front();
+    HeldBytes -= job->Held;
   }
   if (job->Error) {
     Recycle(std::move(job->Packed));
@@ -101,9 +135,12 @@ CompressedEntry CompressionPool::TakeOldest() {
   return {job->Read, std::move(job->Packed), std::move(job->Source)};
 }
 
+// Spares for one job per worker and the writer's: the buffers of the jobs started ahead
+// are let go, with their memory.
 void CompressionPool::Recycle(std::unique_ptr<PackedBuffer> buffer) {
   std::lock_guard<std::mutex> guard(Lock);
-  SpareBuffers.push_back(std::move(buffer));
+  if (SpareBuffers.size() < static_cast<std::size_t>(Settings.Threads) + 1)
+    SpareBuffers.push_back(std::move(buffer));
 }
 
 }  // namespace qob

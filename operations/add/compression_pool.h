@@ -5,9 +5,16 @@
 // The writer opens each source and starts a job for it: the entry's own EntryCompressor
 // run on a worker into a PackedBuffer. It takes the jobs back oldest first, so that the
 // archive gets the entries in the order a single thread would write them, byte for
-// byte. At most threads + 1 jobs are in flight: one buffer the writer replays while
-// every worker fills another, so memory stays within (threads + 1) buffer bounds
-// whatever the files' sizes.
+// byte. Threads + 1 jobs are always allowed in flight: one buffer the writer replays
+// while every worker fills another. More start only for a worker that would otherwise
+// wait while the writer waits for a long oldest job (a large file must not hold the
+// other workers up), up to MAX_JOBS_AHEAD more and while the finished jobs waiting for
+// their turn hold less than one buffer bound; so memory stays within threads + 2 buffer
+// bounds whatever the files' sizes, and the open sources within a few dozen.
+//
+// The writer shows each file's line when its turn comes and then waits for its job: that
+// job's file is the current file, whose bar follows the worker's reading from then on
+// (ProgressCounters::WorkerFile); the other jobs only add to the overall count.
 //
 // Workers touch neither the user interface nor the operation's state: what a job throws
 // (a user break, a failing temporary file, a source that cannot be read) is kept with the
@@ -31,6 +38,7 @@
 #include "codec/pack/pack.h"
 #include "core/file/file.h"
 #include "core/operation/file_header_record.h"
+#include "core/operation/progress_counters.h"
 #include "operations/add/entry_compressor.h"
 
 namespace qob {
@@ -62,6 +70,9 @@ class CompressionPool {
 
   // Whether another job may start before the oldest is taken.
   bool HasRoom() const;
+  // Waits until the oldest job is done (true) or another job may start (false). The
+  // file's bar follows the oldest job meanwhile, as in TakeOldest.
+  bool WaitForOldestOrRoom();
   // Jobs started and not yet taken.
   bool Empty() const;
 
@@ -71,10 +82,15 @@ class CompressionPool {
              int methodIndex);
 
   // Waits for the oldest job and hands it over; what the job threw is thrown here
-  // instead (OperationStopped, SpillFailed, SourceReadFailed, or anything else).
+  // instead (OperationStopped, SpillFailed, SourceReadFailed, or anything else). The
+  // caller has started the job's file (ProgressCounters::StartFile): the file's bar
+  // follows the job while it waits.
   CompressedEntry TakeOldest();
   // A buffer the writer has replayed, for a later job.
   void Recycle(std::unique_ptr<PackedBuffer> buffer);
+
+  // Jobs allowed in flight beyond threads + 1, for workers that would otherwise wait.
+  static constexpr std::size_t MAX_JOBS_AHEAD = 64;
 
  private:
   struct Job {
@@ -86,8 +102,12 @@ class CompressionPool {
     PendingFileHeader Read;
     std::exception_ptr Error;
     bool Done = false;
+    std::int64_t Held = 0;  // packed bytes kept once done, until the writer takes them
+    ProgressCounters::WorkerFile Reading;
   };
 
+  bool HasRoomLocked() const;
+  void FollowOldestLocked();
   void StartWorker();
   void Work(EntryCompressor& compressor);
 
@@ -98,11 +118,12 @@ class CompressionPool {
 
   mutable std::mutex Lock;
   std::condition_variable JobWaiting;         // for workers: a job to start, or the end
-  std::condition_variable JobFinished;        // for the writer
+  std::condition_variable WriterWakes;        // a job is done or a worker idle
   std::deque<std::unique_ptr<Job>> InFlight;  // oldest first
   std::deque<Job*> Waiting;                   // started, no worker yet
   std::vector<std::unique_ptr<PackedBuffer>> SpareBuffers;
   int IdleWorkers = 0;
+  std::int64_t HeldBytes = 0;  // of the jobs done and not yet taken
   bool Ending = false;
 
   // Made on the writer's thread (an allocation failure is the writer's), one per worker.

@@ -47,6 +47,10 @@ class EntryCompressor {
     Io.SetOffOperationThread(true, abandoned);
   }
 
+  // Off the operation's thread: where the entry's reading is counted for the current
+  // file's bar (null: nowhere).
+  void CountReadingIn(ProgressCounters::WorkerFile* file) { Io.SetWorkerFile(file); }
+
   // Compresses source (open, at its start) as a new stream into packed; size is what the scan found (the
   // file's progress is shown against it) and methodIndex the user's method 1..5 less one. Returns what was
   // read: the running checksum and size the header gets.

@@ -45,18 +45,30 @@ RewriteCodec::RewriteCodec(Operation& op, Archive& target, std::uint32_t diction
       Questions(op),
       Owner(op, target, Questions, Queue, finishing),
       Io(op, &Owner),
-      Packer(dictionary, Io),
       Decoder(&Io) {
   Queue.Attach(Io, &Owner);
   // Packed output always goes to the archive being written (to each volume in turn).
   Io.SetFiles(nullptr, &target);
-  Packer.SetHeaderQueue(&Queue);
-  Decoder.AttachWindow(nullptr);
+}
+
+Pack& RewriteCodec::Packer() {
+  if (!OwnPacker) {
+    OwnPacker = std::make_unique<Pack>(Dictionary, Io);
+    OwnPacker->SetHeaderQueue(&Queue);
+    OwnPacker->SetAudioOption(Audio);
+  }
+  return *OwnPacker;
+}
+
+void RewriteCodec::SetAudioOption(AudioOption audio) {
+  Audio = audio;
+  if (OwnPacker) OwnPacker->SetAudioOption(audio);
 }
 
 PendingEntry& RewriteCodec::QueueHeader(const FileHeaderRecord& header, std::optional<CommentBlock> comment,
                                         EntryOrigin origin, std::string diskName) {
-  if (Queue.Full()) Packer.EncodePendingBlock();
+  // Only the writer's compressor leaves headers in the queue for a block it has not coded.
+  if (Queue.Full() && OwnPacker) OwnPacker->EncodePendingBlock();
   return Queue.Push(header, std::move(comment), origin, std::move(diskName));
 }
 

@@ -13,6 +13,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -73,7 +74,7 @@ class RewriteCodec {
  public:
   // target: the archive being written; dictionary: one the compressor takes
   // (UsableDictionary); finishing: what each full volume gets, which must outlive this
-  // object. The decoder has its own window until AttachWindow says otherwise.
+  // object.
   RewriteCodec(Operation& op, Archive& target, std::uint32_t dictionary, const FinishingBlocks& finishing);
   RewriteCodec(const RewriteCodec&) = delete;
   RewriteCodec& operator=(const RewriteCodec&) = delete;
@@ -93,9 +94,18 @@ class RewriteCodec {
   void WriteBufferedEntry(const FileHeaderRecord& header, std::string diskName, const PendingFileHeader& read,
                           const PackedBuffer& packed);
 
+  // The writer's own compressor, for solid streams and repacks. It is made at its first
+  // use: a non-solid add packs its entries with EntryCompressors, and the window and
+  // tables of a compressor nobody uses are megabytes of the add's peak memory.
+  Pack& Packer();
+  // For the compressor, when it is made.
+  void SetAudioOption(AudioOption audio);
+
   // Codes what waits in the compressor and writes it out: before anything else goes into
   // the archive, at the end of a solid group, and at the end.
-  void Flush() { Packer.Flush(); }
+  void Flush() {
+    if (OwnPacker) OwnPacker->Flush();
+  }
 
   // Ends the solid group: the next file starts a new stream.
   void EndSolidGroup() {
@@ -110,10 +120,14 @@ class RewriteCodec {
   VolumePrompts Questions;
   AddCodecOwner Owner;
   CodecIO Io;
-  Pack Packer;
+  // Decodes an old solid stream (SolidDecoding, which gives it a window).
   Unpack Decoder;
   // The next file continues the compressor's solid stream.
   bool Continuation = false;
+
+ private:
+  std::unique_ptr<Pack> OwnPacker;
+  AudioOption Audio = AudioOption::Off;
 };
 
 }  // namespace qob

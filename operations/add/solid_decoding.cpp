@@ -47,7 +47,11 @@ void StopOnBrokenEntry(Operation& op, const std::string& entryName) {
 }
 
 SolidDecoding::SolidDecoding(RewriteCodec& codec, Archive& old, std::int64_t firstBlock)
-    : Codec(codec), Old(old), DecodedUpTo(firstBlock) {}
+    : Codec(codec), Old(old), DecodedUpTo(firstBlock) {
+  // A window of its own until appending attaches the compressor's (made here, not with
+  // the codec: only an old solid stream is ever decoded).
+  Codec.Decoder.AttachWindow(nullptr);
+}
 
 void SolidDecoding::ShowAnalyzing(const std::string& name) {
   if (name == LastAnalyzed) return;
@@ -160,7 +164,7 @@ void SolidDecoding::RepackEntry(std::int64_t position) {
   Codec.Decoder.SetUnpackedSize(old.UnpSize);
   Codec.Decoder.SetSuspended(false);
   io.AttachSourceDecoder(&Codec.Decoder);
-  Codec.Packer.CompressFile(Codec.Continuation, methodIndex);
+  Codec.Packer().CompressFile(Codec.Continuation, methodIndex);
   const PendingFileHeader read = Codec.Queue.EndSource();
   io.AttachSourceDecoder(nullptr);
   Codec.Decoder.SetSuspended(false);
@@ -175,8 +179,8 @@ void SolidDecoding::HandOverToCompressor() {
   if (!AnyDecoded) return;
   StreamHandover state;
   Codec.Decoder.ExportState(state);
-  Codec.Packer.ImportState(state);
-  Codec.Packer.RebuildIndex();
+  Codec.Packer().ImportState(state);
+  Codec.Packer().RebuildIndex();
   Codec.Continuation = true;
 }
 

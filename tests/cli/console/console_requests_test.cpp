@@ -41,6 +41,7 @@ void ExpectSameOptions(const CommandData& expected, const CommandData& actual) {
   EXPECT_EQ(actual.StoreLinks, expected.StoreLinks);
   EXPECT_EQ(actual.AddAuthenticity, expected.AddAuthenticity);
   EXPECT_EQ(actual.Multimedia, expected.Multimedia);
+  EXPECT_EQ(actual.Threads, expected.Threads);
   EXPECT_EQ(actual.FreshenOnly, expected.FreshenOnly);
   EXPECT_EQ(actual.UpdateOnly, expected.UpdateOnly);
   EXPECT_EQ(actual.PathMode, expected.PathMode);
@@ -64,7 +65,9 @@ void ExpectSameOptions(const CommandData& expected, const CommandData& actual) {
 TEST(ConsoleRequestsTest, AddSwitchesReachTheOperationUnchanged) {
   const std::vector<std::vector<std::string>> lines = {
       {"a", "arc.qob", "docs", "*.txt"},
-      {"m", "-r0", "-m5", "-mdd", "-s10", "-se", "-v1440f", "-rr2", "-av", "-mmf", "-ep1", "arc.qob", "x"},
+      {"a", "-mt1", "arc.qob", "docs"},
+      {"m", "-r0", "-m5", "-mt5", "-mdd", "-s10", "-se", "-v1440f", "-rr2", "-av", "-mmf", "-ep1", "arc.qob",
+       "x"},
       {"u", "-r", "-ptop", "-apin/side", "-znote.txt", "-w/tmp/", "-tl", "-tk", "-cu", "-xa.o", "-x*.log",
        "arc", "f"},
       {"f", "-s-", "-v", "-av-", "-mm-", "-rr-", "-ds", "-dh", "-ao", "-ac", "-vd", "-as", "-agyyyymmdd",
