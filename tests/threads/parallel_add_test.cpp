@@ -22,13 +22,6 @@
 namespace qob::test {
 namespace {
 
-std::map<std::string, std::string> FolderFiles(const std::string& folder) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
-    files[entry.path().filename().string()] = TempDir::Read(entry.path().string());
-  return files;
-}
-
 AddPipeline Threads(int threads, std::size_t memoryBound = AddPipeline::DEFAULT_MEMORY_BOUND) {
   AddPipeline pipeline;
   pipeline.Threads = threads;
@@ -71,7 +64,7 @@ class ParallelAdd : public AddTest {
                   pipeline),
               EXIT_SUCCESS_CODE)
         << folder;
-    return FolderFiles(Dir / folder);
+    return FilesIn(folder);
   }
 };
 

@@ -13,14 +13,6 @@
 namespace qob::test {
 namespace {
 
-// Every file of a folder by name: the archive and its volumes, and anything a run left.
-std::map<std::string, std::string> FolderFiles(const std::string& folder) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
-    files[entry.path().filename().string()] = TempDir::Read(entry.path().string());
-  return files;
-}
-
 struct BufferedCase {
   std::string Name;
   std::function<void(CommandData&)> Settings;
@@ -38,7 +30,7 @@ class AddBuffered : public AddTest, public ::testing::WithParamInterface<Buffere
                   },
                   pipeline),
               EXIT_SUCCESS_CODE);
-    return FolderFiles(Dir / folder);
+    return FilesIn(folder);
   }
 };
 

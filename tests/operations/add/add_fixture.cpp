@@ -211,4 +211,11 @@ std::vector<std::string> AddTest::LeftoverWorkFiles() const {
   return found;
 }
 
+std::map<std::string, std::string> AddTest::FilesIn(const std::string& folder) const {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(Dir / folder))
+    files[entry.path().filename().string()] = TempDir::Read(entry.path().string());
+  return files;
+}
+
 }  // namespace qob::test

@@ -107,6 +107,10 @@ class AddTest : public ::testing::Test {
   // Names of the files below the test folder that look like work archives.
   std::vector<std::string> LeftoverWorkFiles() const;
 
+  // Every file of a folder below the test folder by name, with its bytes: the archive
+  // and its volumes, and anything a run left.
+  std::map<std::string, std::string> FilesIn(const std::string& folder) const;
+
   TempDir Dir;
   AddUi Ui;
   StopSource Stop;  // the front end's Cancel
