@@ -41,6 +41,8 @@ public:
     if (CommandFill >= pack::BLOCK_FULL) EncodeBlock();
   }
   // Codes the commands waiting in the buffer as one block (nothing when it is empty).
+  // Counting rewrites the buffer in place, so a block whose writing threw cannot be
+  // coded again: the stream it belonged to is dropped with Reset.
   void EncodeBlock();
   // Pads the output to a byte boundary and hands it to PackIO.
   void FlushBits() { Bits.AlignAndWriteOut(); }

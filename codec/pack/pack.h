@@ -62,6 +62,10 @@ public:
   // Codes what waits in the command buffer and writes out the last bits: at the end of
   // a solid group, before anything else goes into the archive, and at the end.
   void Flush();
+  // Drops what a CompressFile that threw left behind (its waiting commands and bits, a
+  // block half written), so that the next stream starts clean instead of opening with a
+  // stopped one's tail.
+  void Abandon() { Coder.Reset(false); }
   // Codes the waiting commands as one block (the header queue is full).
   void EncodePendingBlock() { Coder.EncodeBlock(); }
   std::size_t PendingCommandBytes() const { return Coder.PendingCommandBytes(); }

@@ -33,6 +33,9 @@ PendingFileHeader EntryCompressor::Compress(const FileHeaderRecord& header, File
   // The key is set up afresh for each entry, as the live path does when the entry's data
   // starts: the same entry enciphers the same way on every thread.
   Io.SetEncryption((header.Flags & LHD_PASSWORD) ? CIPHER_BLOCK20 : CIPHER_NONE, Op.Cmd.Password);
+  // A worker goes on to the next entry after one that a stop or a failing spill ended
+  // half way: that entry's tail must not open this entry's data.
+  Packer.Abandon();
   Packer.CompressFile(false, methodIndex);
   Packer.Flush();
   return {Io.SourceChecksum, Io.SourceRead};

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <tuple>
 
@@ -154,6 +155,29 @@ TEST(PackRoundTrip, NewStreamWritesOutTheOldOneFirst) {
   ASSERT_EQ(out.size(), 2u);
   EXPECT_TRUE(out[0] == files[0]);
   EXPECT_TRUE(out[1] == files[1]);
+}
+
+TEST(PackRoundTrip, AStreamAFailedWriteEndedIsDroppedNotWrittenIntoTheNext) {
+  // A worker's compressor goes on to the next entry after one whose output failed half
+  // way through a block: that entry's commands and bits must not open the next entry.
+  const Bytes stopped = WithRepeats(200 * KB, 20);
+  const Bytes next = TextLike(30 * KB, 21);
+  for (const int method : {3, 4}) {
+    SCOPED_TRACE(method);
+    MemoryPackIO io;
+    Pack pack(64 * KB, io);
+    io.SetSource(stopped);
+    io.FailingWrite = 0;
+    EXPECT_THROW(pack.CompressFile(false, method - 1), std::runtime_error);
+    EXPECT_TRUE(io.WriteSizes.empty());
+
+    io.FailingWrite = -1;
+    io.SetSource(next);
+    pack.Abandon();
+    pack.CompressFile(false, method - 1);
+    pack.Flush();
+    EXPECT_TRUE(io.Packed == PackFiles({next}, {.Method = method, .Dictionary = 64 * KB}).Stream);
+  }
 }
 
 TEST(PackRoundTrip, SolidGroupOfSeveralFiles) {

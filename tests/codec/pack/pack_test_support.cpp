@@ -7,6 +7,7 @@
 #include <cstring>
 #include <numbers>
 #include <random>
+#include <stdexcept>
 #include <string_view>
 
 namespace qob::test {
@@ -20,6 +21,8 @@ std::uint32_t MemoryPackIO::ReadSource(std::uint8_t* buffer, std::uint32_t count
 }
 
 void MemoryPackIO::WritePacked(const std::uint8_t* data, std::size_t count) {
+  if (FailingWrite >= 0 && static_cast<std::size_t>(FailingWrite) == WriteSizes.size())
+    throw std::runtime_error("the packed output failed");
   const std::size_t padded = (count + 15) & ~std::size_t{15};
   for (std::size_t i = count; i < padded; ++i) {
     if (data[i] != 0) PaddingAlwaysZero = false;

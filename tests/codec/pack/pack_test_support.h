@@ -32,6 +32,8 @@ public:
   void WritePacked(const std::uint8_t* data, std::size_t count) override;
 
   Bytes Packed;
+  // The write of this number (counting from 0) throws, as a full disk or a stop does.
+  int FailingWrite = -1;
   // Sizes of the writes, and whether each was followed by zeros up to 16 bytes.
   std::vector<std::size_t> WriteSizes;
   bool PaddingAlwaysZero = true;
