@@ -104,7 +104,7 @@ void Pack::ClearIndex() {
 
 void Pack::ClearTables(bool fast) {
   if (fast) {
-    std::fill_n(FastHead.get(), FAST_HEAD_SIZE, 0);
+    std::fill_n(FastHead.get(), FAST_BUCKETS, FastBucket{});
     return;
   }
   std::fill_n(PairTable.get(), PAIR_TABLE_SIZE, 0);
@@ -123,7 +123,7 @@ void Pack::PrepareIndex(bool solid, int methodIndex) {
   if (!allocated) {
     // Tables come zeroed: a run that uses one finder only never holds the other's.
     if (fast) {
-      FastHead = std::make_unique<std::uint32_t[]>(FAST_HEAD_SIZE);
+      FastHead = std::make_unique<FastBucket[]>(FAST_BUCKETS);
     } else {
       PairTable = std::make_unique<std::uint8_t[]>(PAIR_TABLE_SIZE);
       Hash3 = std::make_unique<std::uint16_t[]>(HASH_SIZE);

@@ -149,7 +149,7 @@ private:
   std::optional<pack::PositionTable> Chain;    // previous position with the same 5-byte hash
   // The fast finder's buckets: per 4-byte hash the latest positions, newest first, each
   // with more bits of its hash above the position.
-  std::unique_ptr<std::uint32_t[]> FastHead;
+  std::unique_ptr<pack::FastBucket[]> FastHead;
   // Which finder's tables are in use; the others are allocated on first use and cleared
   // whole when they come back into use.
   bool FastIndex = false;

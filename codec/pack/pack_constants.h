@@ -15,15 +15,21 @@ inline constexpr std::uint32_t HASH_MASK = HASH_SIZE - 1;
 inline constexpr std::uint32_t PAIR_TABLE_SIZE = 16384;
 
 // The fast finder's table: buckets of the latest positions per 4-byte hash, one bucket a
-// half cache line, 512 KB in all, so that a search costs one cache miss for its bucket
-// where a chain costs one per link. An entry keeps a position (20 bits cover the largest
+// cache line, 1 MB in all, so that a search costs one cache miss for its bucket where a
+// chain costs one per link. An entry keeps a position (20 bits cover the largest
 // window) and a tag of 12 more hash bits, so that only candidates whose four bytes very
 // likely match are read from the window.
 inline constexpr int FAST_BUCKET_BITS = 14;
 inline constexpr std::uint32_t FAST_WAYS = 16;
-inline constexpr std::uint32_t FAST_HEAD_SIZE = FAST_WAYS << FAST_BUCKET_BITS;
+inline constexpr std::uint32_t FAST_BUCKETS = 1u << FAST_BUCKET_BITS;
 inline constexpr int FAST_POSITION_BITS = 20;
 inline constexpr std::uint32_t FAST_POSITION_MASK = (1u << FAST_POSITION_BITS) - 1;
+// Aligned to its cache line: a bucket that straddled two lines would cost two misses (a
+// plain allocation of the table is aligned to 16 bytes only).
+struct alignas(64) FastBucket {
+  std::uint32_t Entries[FAST_WAYS];
+};
+static_assert(sizeof(FastBucket) == 64);
 
 // What the fast finder does for methods 1..3.
 struct FastMethod {

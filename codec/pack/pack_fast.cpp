@@ -1,12 +1,17 @@
-// The fast match finder of methods 1..3. One table of 512 KB holds, per 4-byte hash, a
-// bucket of the latest positions with that hash; a search compares a few of them only. Method 1 codes the first match it finds;
-// methods 2 and 3 look one position ahead before they code a short match. Positions inside
-// long matches are not entered: a long match rarely starts a better one, and skipping them
-// is what makes redundant input fast. Every match is one the stream format codes: four
-// bytes within 256 KB, five beyond.
+// The fast match finder of methods 1..3. One table of 1 MB holds, per 4-byte hash, a
+// bucket of the latest positions with that hash; a search compares a few of them only. Method 1 codes the
+// first match it finds; methods 2 and 3 look one position ahead before they code a short match. Positions
+// inside long matches are not entered: a long match rarely starts a better one, and skipping them is what
+// makes redundant input fast. Every match is one the stream format codes: four bytes within 256 KB, five
+// beyond.
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "codec/pack/pack.h"
 #include "codec/pack/pack_commands.h"
@@ -30,8 +35,33 @@ inline std::uint32_t Load32(const std::uint8_t* p) {
 // Multiplicative hashing spreads the four bytes over all 32 bits: the top ones choose the
 // bucket, the next ones make the tag.
 inline std::uint32_t FastHash(const std::uint8_t* w) { return Load32(w) * 0x9E3779B1u; }
-inline std::uint32_t BucketOf(std::uint32_t hash) { return (hash >> (32 - FAST_BUCKET_BITS)) * FAST_WAYS; }
+inline std::uint32_t BucketOf(std::uint32_t hash) {
+  return hash >> (32 - FAST_BUCKET_BITS);
+}
 inline std::uint32_t TagOf(std::uint32_t hash) { return (hash << FAST_BUCKET_BITS) & ~FAST_POSITION_MASK; }
+
+// Bit i is set where entry i of the bucket is not empty and carries the tag: the few
+// entries worth a look at the window, found without a branch per entry.
+inline std::uint32_t TagHits(const std::uint32_t* bucket, std::uint32_t tag) {
+  std::uint32_t hits = 0;
+#if defined(__SSE2__)
+  const __m128i tags = _mm_set1_epi32(static_cast<int>(tag));
+  const __m128i tagBits = _mm_set1_epi32(static_cast<int>(~FAST_POSITION_MASK));
+  const __m128i zero = _mm_setzero_si128();
+  for (std::uint32_t i = 0; i < FAST_WAYS; i += 4) {
+    const __m128i entries = _mm_load_si128(reinterpret_cast<const __m128i*>(bucket + i));
+    const __m128i same = _mm_cmpeq_epi32(_mm_and_si128(entries, tagBits), tags);
+    const __m128i empty = _mm_cmpeq_epi32(entries, zero);
+    const int lanes = _mm_movemask_ps(_mm_castsi128_ps(_mm_andnot_si128(empty, same)));
+    hits |= static_cast<std::uint32_t>(lanes) << i;
+  }
+#else
+  for (std::uint32_t i = 0; i < FAST_WAYS; ++i) {
+    if (bucket[i] != 0 && (bucket[i] & ~FAST_POSITION_MASK) == tag) hits |= 1u << i;
+  }
+#endif
+  return hits;
+}
 
 // Enters an entry at the front of its bucket; the oldest drops out.
 inline void PushFront(std::uint32_t* bucket, std::uint32_t entry) {
@@ -46,16 +76,16 @@ inline void PushFront(std::uint32_t* bucket, std::uint32_t entry) {
 
 // The bucket of a position is a cache miss: it is asked for a little before it is used.
 void Pack::PrefetchFast(std::uint32_t p) const {
-  __builtin_prefetch(FastHead.get() + BucketOf(FastHash(Window.get() + p)), 1);
+  __builtin_prefetch(FastHead[BucketOf(FastHash(Window.get() + p))].Entries, 1);
 }
 
 void Pack::InsertFast(std::uint32_t p) {
   const std::uint32_t hash = FastHash(Window.get() + p);
-  PushFront(FastHead.get() + BucketOf(hash), TagOf(hash) | p);
+  PushFront(FastHead[BucketOf(hash)].Entries, TagOf(hash) | p);
 }
 
 void Pack::ClearFastPosition(std::uint32_t p) {
-  std::fill_n(FastHead.get() + BucketOf(FastHash(Window.get() + p)), FAST_WAYS, 0);
+  std::fill_n(FastHead[BucketOf(FastHash(Window.get() + p))].Entries, FAST_WAYS, 0);
 }
 
 // The longest match at p among the candidates the method compares, of at most limit
@@ -64,7 +94,7 @@ Pack::Match Pack::FindFast(std::uint32_t p, std::uint32_t limit) {
   const std::uint8_t* window = Window.get();
   const std::uint8_t* w = window + p;
   const std::uint32_t hash = FastHash(w);
-  std::uint32_t* bucket = FastHead.get() + BucketOf(hash);
+  std::uint32_t* bucket = FastHead[BucketOf(hash)].Entries;
   const std::uint32_t tag = TagOf(hash);
   PrefetchFast((p + 1) & Mask);
 
@@ -72,10 +102,10 @@ Pack::Match Pack::FindFast(std::uint32_t p, std::uint32_t limit) {
   if (limit >= 4) {
     const std::uint32_t first = Load32(w);
     const std::uint32_t nice = std::min(limit, Fast->NiceLength);
-    for (std::uint32_t i = 0; i < Fast->Links; ++i) {
-      const std::uint32_t entry = bucket[i];
-      if ((entry & ~FAST_POSITION_MASK) != tag || entry == 0) continue;
-      const std::uint32_t m = entry & FAST_POSITION_MASK;
+    static_assert(FAST_WAYS <= 32);
+    const std::uint32_t looked = Fast->Links < 32 ? (1u << Fast->Links) - 1 : ~0u;
+    for (std::uint32_t hits = TagHits(bucket, tag) & looked; hits != 0; hits &= hits - 1) {
+      const std::uint32_t m = bucket[std::countr_zero(hits)] & FAST_POSITION_MASK;
       // An entry may be older than the ring: its bytes were overwritten since, by bytes
       // that are as good a candidate as any if near enough. Before the ring has wrapped,
       // an entry above p is a byte that was never read.
