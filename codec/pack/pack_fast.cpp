@@ -23,6 +23,10 @@ using namespace pack;
 
 namespace {
 
+// How many positions ahead a search asks for the bucket it will need: a cache miss takes
+// longer than the search of one position.
+constexpr std::uint32_t PREFETCH_AHEAD = 5;
+
 // Four-byte matches farther than this cost about as much as the literals they replace.
 constexpr std::uint32_t FAR_4 = 0x8000;
 
@@ -96,7 +100,7 @@ Pack::Match Pack::FindFast(std::uint32_t p, std::uint32_t limit) {
   const std::uint32_t hash = FastHash(w);
   std::uint32_t* bucket = FastHead[BucketOf(hash)].Entries;
   const std::uint32_t tag = TagOf(hash);
-  PrefetchFast((p + 1) & Mask);
+  PrefetchFast((p + PREFETCH_AHEAD) & Mask);
 
   Match best;
   if (limit >= 4) {
@@ -193,7 +197,7 @@ std::uint32_t Pack::CodeFastPosition(std::uint32_t p) {
   LiteralRun = 0;
   Best = here;
   const std::uint32_t length = CodeMatch(p);
-  PrefetchFast((p + length) & Mask);
+  for (std::uint32_t i = 0; i < PREFETCH_AHEAD; ++i) PrefetchFast((p + length + i) & Mask);
   InsertFastCovered(p, entered, length);
   return length;
 }
