@@ -141,9 +141,8 @@ Pack::Match Pack::HistoryMatch(std::uint32_t p) const {
 
 void Pack::InsertFastCovered(std::uint32_t p, std::uint32_t from, std::uint32_t length) {
   if (length < Fast->InsertBelow) {
-    constexpr std::uint32_t AHEAD = 2;
     for (std::uint32_t i = from; i < length; ++i) {
-      if (i + AHEAD < length) PrefetchFast((p + i + AHEAD) & Mask);
+      if (i + PREFETCH_AHEAD < length) PrefetchFast((p + i + PREFETCH_AHEAD) & Mask);
       InsertFast((p + i) & Mask);
     }
   } else if (from < length) {
