@@ -162,8 +162,10 @@ measure unzipx out/x unzip -q -o out/z6.zip -d out/x
 measure tarx out/x sh -c 'mkdir -p out/x && tar -xf corpus.tar -C out/x'
 rm -rf out/x
 
-# ZIP archives made and read by qob, beside zip and unzip at the same level.
-measure qzip6 out/q6.zip "$qob" a -m3 "${one[@]}" -idq out/q6.zip corpus
+# ZIP archives made and read by qob, beside zip and unzip at the same level. The add
+# runs at qob's default thread count, as a user runs it; its archive is the same for
+# every thread count, so the size row holds for one thread too.
+measure qzip6 out/q6.zip "$qob" a -m3 -idq out/q6.zip corpus
 measure qzipt - "$qob" t -idq out/q6.zip
 measure qzipx out/x "$qob" x -idq -o+ out/q6.zip out/x/
 rm -rf out/x
@@ -214,6 +216,7 @@ speed_row "qob t x.zip / unzip -t, speed" qzipt unzipt "$tree_bytes" ">= 1.0" 1.
 speed_row "qob x x.zip / unzip, to disk, speed" qzipx unzipx "$tree_bytes" ">= 1.0" 1.0
 echo
 echo "ratio: speeds as qob / peer, sizes and memory as qob / peer; the speed rows divide the" \
-  "corpus's $tree_bytes bytes of files by the wall time (qob a -m1/-m3/-m5 ${one[*]:-on one thread})."
+  "corpus's $tree_bytes bytes of files by the wall time (qob a -m1/-m3/-m5 ${one[*]:-on one thread};" \
+  "the x.zip rows at qob's default thread count, one per core: $(nproc) here)."
 echo "median of $repeat run(s) each; load after: $(loadavg) on $(nproc) cores."
 printf '%s' "$PAIR_LOADS"

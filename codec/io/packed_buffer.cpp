@@ -101,6 +101,24 @@ void PackedBuffer::ReplayInto(PackedSink& sink) const {
   }
 }
 
+std::size_t PackedBuffer::ReadAt(std::int64_t offset, std::uint8_t* out, std::size_t count) const {
+  const auto inMemory = static_cast<std::int64_t>(Memory.size());
+  if (offset < inMemory) {
+    const auto fits = static_cast<std::size_t>(std::min<std::int64_t>(inMemory - offset, count));
+    std::memcpy(out, Memory.data() + offset, fits);
+    return fits;
+  }
+  const std::int64_t at = offset - inMemory;
+  if (at >= Spilled) return 0;
+  const auto want = static_cast<std::size_t>(std::min<std::int64_t>(Spilled - at, count));
+  for (;;) {
+    const ssize_t got = ::pread(SpillFile.Get(), out, want, at);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) throw SpillFailed{SpillFolder, got == 0 ? EIO : errno, false};
+    return static_cast<std::size_t>(got);
+  }
+}
+
 void PackedBuffer::Clear() {
   Memory.clear();
   Spilled = 0;

@@ -49,6 +49,9 @@ class PackedBuffer final : public PackedSink {
 
   // Hands every byte taken to sink, in order.
   void ReplayInto(PackedSink& sink) const;
+  // Copies up to count bytes from offset on into out, for a writer that pulls the bytes
+  // (libzip); the number copied, 0 at the end.
+  std::size_t ReadAt(std::int64_t offset, std::uint8_t* out, std::size_t count) const;
 
   // Empty again, for the next entry; the memory and the temporary file are kept for it.
   void Clear();

@@ -139,6 +139,7 @@ bool ZipRewrite::Write() {
     const int system = zip_error_code_system(zip_get_error(Archive.get()));
     const std::string text = zip_error_strerror(zip_get_error(Archive.get()));
     Archive.reset();  // discards the changes; the work file is deleted with the source
+    if (WriteFailureCheck) WriteFailureCheck();
     if (code == ZIP_ER_CANCELLED || Op.UserBreakRequested()) Op.StopOperation(EXIT_USER_BREAK);
     if (code == ZIP_ER_WRITE) {
       Op.ReportForArchive(LoadText(TXT_WRITE_ERROR));

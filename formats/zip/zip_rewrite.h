@@ -10,6 +10,7 @@
 #include <zip.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -35,6 +36,9 @@ class ZipRewrite {
   bool Existed() const { return Exists; }
   const ZipListing& Listing() const { return Old; }
   void SetLatestTime(std::int64_t time) { LatestTime = std::max(LatestTime, time); }
+  // Called when libzip failed to write, before the failure is reported: a source of
+  // the caller's may know the cause better (and stop for it).
+  void OnWriteFailure(std::function<void()> check) { WriteFailureCheck = std::move(check); }
 
   // Writes the new archive and puts it in place; false when nothing changed.
   bool Finish();
@@ -58,6 +62,7 @@ class ZipRewrite {
   ZipWorkSource Work;
   ZipArchivePtr Archive;
   std::int64_t LatestTime = 0;
+  std::function<void()> WriteFailureCheck;
 };
 
 // The text a -z switch names: nothing when none is named; a file that cannot be read

@@ -24,6 +24,7 @@
 #include "core/text/case.h"
 #include "formats/zip/zip_allocator.h"
 #include "formats/zip/zip_archive_handle.h"
+#include "formats/zip/zip_deflate_jobs.h"
 #include "formats/zip/zip_names.h"
 #include "formats/zip/zip_rewrite.h"
 #include "operations/add/entry_header.h"
@@ -72,7 +73,7 @@ void SetTimestampField(zip_t* archive, zip_uint64_t index, std::int64_t modified
 
 class ZipAdd {
  public:
-  explicit ZipAdd(Operation& op) : Op(op), Rewrite(op) {}
+  ZipAdd(Operation& op, const AddPipeline& pipeline) : Op(op), Pipeline(pipeline), Rewrite(op) {}
   void Run();
 
  private:
@@ -81,18 +82,38 @@ class ZipAdd {
   void AddItem(const AddFileItem& item, const std::string& diskName, const std::string& archiveForm,
                zip_int64_t replaces);
   zip_int64_t AddFolder(const std::string& stored, zip_int64_t replaces, zip_flags_t encoding);
-  zip_source_t* SourceFor(const AddFileItem& item, const std::string& diskName);
-  void SetEntryFacts(zip_uint64_t index, const AddFileItem& item, const std::string& diskName,
-                     const std::string& stored);
+  zip_source_t* SourceFor(const AddFileItem& item, const std::string& diskName, bool deflated,
+                          std::int64_t modified);
+  bool Stores(const std::string& stored, mode_t mode) const;
+  void SetEntryFacts(zip_uint64_t index, const AddFileItem& item, const std::string& stored,
+                     std::int64_t modified);
   void ReportItemError(const std::string& diskName);
 
   Operation& Op;
+  const AddPipeline Pipeline;
+  // Before Rewrite: libzip, discarded with it, still calls the sources' FREE.
+  std::optional<ZipDeflateJobs> Deflated;
   ZipRewrite Rewrite;
   std::map<std::string, zip_int64_t> OldIndex;  // archive-form name -> index
   std::map<std::string, std::int64_t> OldTime;
   std::vector<StoredSource> Stored;
   std::list<std::string> LinkTargets;  // libzip reads them at the end: they must not move
 };
+
+// The time an entry gets, to the second, which the scan's DOS time does not keep.
+std::int64_t ModifiedTime(const AddFileItem& item, const std::string& diskName) {
+  struct stat st;
+  const bool link = S_ISLNK(item.UnixMode);
+  const bool found = (link ? lstat(diskName.c_str(), &st) : stat(diskName.c_str(), &st)) == 0;
+  return found ? static_cast<std::int64_t>(st.st_mtime) : FromDosTime(item.ModTime);
+}
+
+// Where the buffers of the deflated entries spill first: beside the work file.
+std::string SpillFolderFor(const Operation& op) {
+  if (!op.Cmd.TempFolder.empty()) return op.Cmd.TempFolder;
+  const std::string folder = FolderOf(ResolvedArchivePath(op.Cmd.ArchiveName));
+  return folder.empty() ? "." : folder;
+}
 
 void ZipAdd::Run() {
   KeepFreedMemoryForNextEntries();
@@ -103,6 +124,8 @@ void ZipAdd::Run() {
   scan.ScanFiles();
 
   Rewrite.Open(true);
+  Deflated.emplace(Op, Pipeline, ZipLevelOfMethod(Op.Cmd.Method), SpillFolderFor(Op));
+  Rewrite.OnWriteFailure([this] { Deflated->StopForFailure(); });
   ShowArchiveAction(Op, Op.Cmd.ArchiveName, Rewrite.Existed());
   const auto& old = Rewrite.Listing().Entries;
   for (std::size_t i = 0; i < old.size(); ++i) {
@@ -126,6 +149,7 @@ void ZipAdd::Run() {
     Op.Warn(LoadText(TXT_NO_FILES_TO_ADD));
     return;
   }
+  Deflated->Begin();
   Rewrite.Finish();
   if (Op.Cmd.Command == CommandKind::Move) DeleteMovedSources(Op, Stored);
 }
@@ -145,7 +169,8 @@ void ZipAdd::ReportItemError(const std::string& diskName) {
   Op.Warn(Text(TXT_ZIP_ENTRY_ERROR, {diskName, text}));
 }
 
-zip_source_t* ZipAdd::SourceFor(const AddFileItem& item, const std::string& diskName) {
+zip_source_t* ZipAdd::SourceFor(const AddFileItem& item, const std::string& diskName, bool deflated,
+                                std::int64_t modified) {
   if (S_ISLNK(item.UnixMode)) {
     // The link itself: its target text is the entry's data, as Linux ZIP tools keep links.
     std::string target(4096, '\0');
@@ -155,7 +180,13 @@ zip_source_t* ZipAdd::SourceFor(const AddFileItem& item, const std::string& disk
     LinkTargets.push_back(std::move(target));
     return zip_source_buffer(Rewrite.Zip(), LinkTargets.back().data(), LinkTargets.back().size(), 0);
   }
+  if (deflated) return Deflated->Plan(Rewrite.Zip(), diskName, item.Size, modified);
   return zip_source_file(Rewrite.Zip(), diskName.c_str(), 0, -1);
+}
+
+bool ZipAdd::Stores(const std::string& stored, mode_t mode) const {
+  const int method = Op.Cmd.Method;
+  return method <= 0 || (method < BEST_METHOD && IsStoredExtension(stored)) || S_ISLNK(mode);
 }
 
 zip_int64_t ZipAdd::AddFolder(const std::string& stored, zip_int64_t replaces, zip_flags_t encoding) {
@@ -171,12 +202,14 @@ void ZipAdd::AddItem(const AddFileItem& item, const std::string& diskName, const
   // A name that is no valid UTF-8 (a Linux file name may be any bytes) is stored as its
   // bytes, without the flag: it still comes back as it went in.
   zip_flags_t encoding = IsPlainAscii(stored) ? ZIP_FL_ENC_GUESS : ZIP_FL_ENC_UTF_8;
+  const std::int64_t modified = ModifiedTime(item, diskName);
+  const bool deflated = !folder && !Stores(stored, item.UnixMode);
   zip_int64_t index = -1;
   if (folder) {
     index = AddFolder(stored, replaces, encoding);
     if (index < 0 && encoding == ZIP_FL_ENC_UTF_8) index = AddFolder(stored, replaces, ZIP_FL_ENC_RAW);
   } else {
-    zip_source_t* source = SourceFor(item, diskName);
+    zip_source_t* source = SourceFor(item, diskName, deflated, modified);
     if (!source) {
       const int error = errno;
       Op.Warn(Text(TXT_CANNOT_OPEN, {diskName}));
@@ -196,19 +229,15 @@ void ZipAdd::AddItem(const AddFileItem& item, const std::string& diskName, const
     if (index < 0) zip_source_free(source);
   }
   if (index < 0) return ReportItemError(diskName);
-  SetEntryFacts(static_cast<zip_uint64_t>(index), item, diskName, stored);
+  if (deflated) Deflated->Placed(static_cast<zip_uint64_t>(index));
+  SetEntryFacts(static_cast<zip_uint64_t>(index), item, stored, modified);
   Stored.push_back({diskName, folder, item.Size, item.ModTime});
 }
 
-void ZipAdd::SetEntryFacts(zip_uint64_t index, const AddFileItem& item, const std::string& diskName,
-                           const std::string& stored) {
+void ZipAdd::SetEntryFacts(zip_uint64_t index, const AddFileItem& item, const std::string& stored,
+                           std::int64_t modified) {
   zip_t* archive = Rewrite.Zip();
   const bool folder = (item.Attributes & FILE_ATTR_FOLDER) != 0;
-  // The time to the second, which the scan's DOS time does not keep.
-  struct stat st;
-  const bool link = S_ISLNK(item.UnixMode);
-  const bool found = (link ? lstat(diskName.c_str(), &st) : stat(diskName.c_str(), &st)) == 0;
-  const std::int64_t modified = found ? static_cast<std::int64_t>(st.st_mtime) : FromDosTime(item.ModTime);
   Rewrite.SetLatestTime(modified);
   mode_t mode = item.UnixMode;
   if (mode == 0) mode = folder ? (S_IFDIR | 0755) : (S_IFREG | 0644);
@@ -219,10 +248,11 @@ void ZipAdd::SetEntryFacts(zip_uint64_t index, const AddFileItem& item, const st
   zip_file_set_mtime(archive, index, static_cast<time_t>(modified), 0);
   SetTimestampField(archive, index, modified);
   if (folder) return;
-  const int method = Op.Cmd.Method;
-  const bool store = method <= 0 || (method < BEST_METHOD && IsStoredExtension(stored)) || S_ISLNK(mode);
+  const bool store = Stores(stored, mode);
+  // A deflated entry's source is packed already; the method it names keeps libzip from
+  // packing it again.
   zip_set_file_compression(archive, index, store ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
-                           store ? 0 : static_cast<zip_uint32_t>(ZipLevelOfMethod(method)));
+                           store ? 0 : static_cast<zip_uint32_t>(ZipLevelOfMethod(Op.Cmd.Method)));
   if (!Op.Cmd.Password.empty())
     zip_file_set_encryption(archive, index, ZIP_EM_TRAD_PKWARE, Op.Cmd.Password.c_str());
 }
@@ -235,7 +265,11 @@ int ZipLevelOfMethod(int method) {
 }
 
 void AddToZipArchive(Operation& op) {
-  ZipAdd(op).Run();
+  AddToZipArchiveWith(op, AddPipeline::ForCommand(op.Cmd));
+}
+
+void AddToZipArchiveWith(Operation& op, const AddPipeline& pipeline) {
+  ZipAdd(op, pipeline).Run();
 }
 
 namespace {

@@ -11,13 +11,19 @@
 // high half of the external attributes, the DOS time and the extended timestamp field
 // (UTC seconds), Zip64 where a size or offset needs it, and the traditional encryption
 // for -p. Symbolic links met while scanning are stored as links (mode and target text)
-// when links are to be kept (-ol), and followed otherwise.
+// when links are to be kept (-ol), and followed otherwise. The files that are deflated
+// are packed on worker threads (-mt, one per core by default) before libzip writes them
+// as they are (zip_deflate_jobs.h): the archive is the same for every thread count.
 
 #include "core/operation/operation.h"
+#include "operations/add/add.h"
 
 namespace qob {
 
 void AddToZipArchive(Operation& op);
+// The same with the deflated entries taking the given pipeline (its threads, memory
+// bound and spill folder).
+void AddToZipArchiveWith(Operation& op, const AddPipeline& pipeline);
 void DeleteFromZipArchive(Operation& op);
 void SetZipComment(Operation& op);
 

@@ -13,7 +13,6 @@
 #include <deque>
 #include <optional>
 
-#include "core/operation/operation_stopped.h"
 #include "core/prompts/prompts.h"
 #include "core/resources/text_ids.h"
 #include "core/resources/texts.h"
@@ -58,9 +57,14 @@ void ArchiveUpdate::ProcessItemsInParallel() {
   // Declared before the pool: the pool, destroyed first, joins its workers before the
   // plan they were started from goes.
   std::deque<PlannedItem> planned;
+  const AudioOption audio = AudioOptionOf(Cmd.Multimedia);
   CompressionPool pool(Op, {.Threads = Pipeline.Threads,
-                            .Dictionary = Dictionary,
-                            .Audio = AudioOptionOf(Cmd.Multimedia),
+                            .MakePacker =
+                                [this, audio](const std::atomic<bool>* abandoned) {
+                                  auto compressor = std::make_unique<EntryCompressor>(Op, Dictionary, audio);
+                                  compressor->MoveOffOperationThread(abandoned);
+                                  return compressor;
+                                },
                             .MemoryBound = Pipeline.MemoryBound,
                             .SpillFolder = SpillFolder()});
   std::size_t next = 0;
@@ -123,15 +127,8 @@ void ArchiveUpdate::WriteCompressed(AddFileItem& item, const FileHeaderRecord& h
 CompressedEntry ArchiveUpdate::TakeCompressed(CompressionPool& pool) {
   try {
     return pool.TakeOldest();
-  } catch (const SpillFailed& failure) {
-    StopForSpillFailure(Op, failure);
-  } catch (const SourceReadFailed& failure) {
-    errno = failure.Error;
-    Op.RaiseError(ErrorKind::Read, EXIT_FATAL);
-  } catch (const OperationStopped& stop) {
-    // A worker stops at the user's break, which the operation records as its own.
-    if (stop.ExitCode() == EXIT_USER_BREAK) Op.UserBreak = true;
-    Op.StopOperation(stop.ExitCode());
+  } catch (...) {
+    StopForJobFailure(Op, std::current_exception());
   }
 }
 

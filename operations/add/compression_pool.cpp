@@ -3,7 +3,9 @@
 #include <stdexcept>
 #include <utility>
 
+#include "codec/io/codec_io.h"
 #include "core/operation/operation.h"
+#include "core/operation/operation_stopped.h"
 
 namespace qob {
 
@@ -81,14 +83,13 @@ void CompressionPool::Start(const FileHeaderRecord& header, std::unique_ptr<File
 }
 
 void CompressionPool::StartWorker() {
-  Compressors.push_back(std::make_unique<EntryCompressor>(Op, Settings.Dictionary, Settings.Audio));
-  EntryCompressor& compressor = *Compressors.back();
-  compressor.MoveOffOperationThread(&Abandoned);
+  Packers.push_back(Settings.MakePacker(&Abandoned));
+  EntryPacker& packer = *Packers.back();
   std::lock_guard<std::mutex> guard(Lock);
-  Workers.emplace_back([this, &compressor] { Work(compressor); });
+  Workers.emplace_back([this, &packer] { Work(packer); });
 }
 
-void CompressionPool::Work(EntryCompressor& compressor) {
+void CompressionPool::Work(EntryPacker& packer) {
   std::unique_lock<std::mutex> lock(Lock);
   for (;;) {
     ++IdleWorkers;
@@ -102,12 +103,12 @@ void CompressionPool::Work(EntryCompressor& compressor) {
     lock.unlock();
     try {
       job.Packed->Clear();
-      compressor.CountReadingIn(&job.Reading);
-      job.Read = compressor.Compress(job.Header, *job.Source, job.Size, job.MethodIndex, *job.Packed);
+      packer.CountReadingIn(&job.Reading);
+      job.Read = packer.Compress(job.Header, *job.Source, job.Size, job.MethodIndex, *job.Packed);
     } catch (...) {
       job.Error = std::current_exception();
     }
-    compressor.CountReadingIn(nullptr);
+    packer.CountReadingIn(nullptr);
     lock.lock();
     job.Done = true;
     if (!job.Error) {
@@ -141,6 +142,22 @@ void CompressionPool::Recycle(std::unique_ptr<PackedBuffer> buffer) {
   std::lock_guard<std::mutex> guard(Lock);
   if (SpareBuffers.size() < static_cast<std::size_t>(Settings.Threads) + 1)
     SpareBuffers.push_back(std::move(buffer));
+}
+
+void StopForJobFailure(Operation& op, const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const SpillFailed& spill) {
+    StopForSpillFailure(op, spill);
+  } catch (const SourceReadFailed& read) {
+    errno = read.Error;
+    op.RaiseError(ErrorKind::Read, EXIT_FATAL);
+  } catch (const OperationStopped& stop) {
+    // A worker stops at the user's break, which the operation records as its own.
+    if (stop.ExitCode() == EXIT_USER_BREAK) op.UserBreak = true;
+    op.StopOperation(stop.ExitCode());
+  }
+  throw std::logic_error("a compression job failure that went on");
 }
 
 }  // namespace qob

@@ -1,9 +1,10 @@
 #pragma once
-// Worker threads that compress the non-solid entries of an add while the archive's
-// writer (the operation's thread) writes them in the work list's order.
+// Worker threads that compress the entries of an add while the archive's writer (the
+// operation's thread) writes them in the work list's order.
 //
-// The writer opens each source and starts a job for it: the entry's own EntryCompressor
-// run on a worker into a PackedBuffer. It takes the jobs back oldest first, so that the
+// The writer opens each source and starts a job for it: the entry packed on a worker
+// into a PackedBuffer by that worker's EntryPacker (the QOB compressor, or the ZIP
+// engine's deflate). It takes the jobs back oldest first, so that the
 // archive gets the entries in the order a single thread would write them, byte for
 // byte. Threads + 1 jobs are always allowed in flight: one buffer the writer replays
 // while every worker fills another. More start only for a worker that would otherwise
@@ -35,11 +36,10 @@
 #include <vector>
 
 #include "codec/io/packed_buffer.h"
-#include "codec/pack/pack.h"
 #include "core/file/file.h"
 #include "core/operation/file_header_record.h"
 #include "core/operation/progress_counters.h"
-#include "operations/add/entry_compressor.h"
+#include "operations/add/entry_packer.h"
 
 namespace qob {
 
@@ -47,8 +47,7 @@ class Operation;
 
 struct CompressionPoolSettings {
   int Threads = 1;
-  std::uint32_t Dictionary = 0;  // one the compressor takes (UsableDictionary)
-  AudioOption Audio = AudioOption::Off;
+  EntryPackerFactory MakePacker;  // one packer per worker
   std::size_t MemoryBound = 0;  // of each job's buffer
   std::string SpillFolder;      // where a buffer spills first
 };
@@ -109,7 +108,7 @@ class CompressionPool {
   bool HasRoomLocked() const;
   void FollowOldestLocked();
   void StartWorker();
-  void Work(EntryCompressor& compressor);
+  void Work(EntryPacker& packer);
 
   Operation& Op;
   const CompressionPoolSettings Settings;
@@ -127,8 +126,13 @@ class CompressionPool {
   bool Ending = false;
 
   // Made on the writer's thread (an allocation failure is the writer's), one per worker.
-  std::vector<std::unique_ptr<EntryCompressor>> Compressors;
+  std::vector<std::unique_ptr<EntryPacker>> Packers;
   std::vector<std::thread> Workers;
 };
+
+// Stops the operation for what a job threw (TakeOldest), on the writer's thread, as it
+// would have stopped had that thread packed the file: a failing temporary file, a
+// source that cannot be read, a stop (the user's break is recorded as the operation's).
+[[noreturn]] void StopForJobFailure(Operation& op, const std::exception_ptr& failure);
 
 }  // namespace qob

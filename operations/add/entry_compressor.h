@@ -21,6 +21,7 @@
 #include "codec/io/packed_buffer.h"
 #include "codec/pack/pack.h"
 #include "core/operation/file_header_record.h"
+#include "operations/add/entry_packer.h"
 
 namespace qob {
 
@@ -34,7 +35,7 @@ inline constexpr std::uint32_t SMALL_HEADER_READ_LIMIT = 0xFFFFFFFE;
 // The compressor's multimedia option for the command's -mm value (MULTIMEDIA_*).
 AudioOption AudioOptionOf(int multimedia);
 
-class EntryCompressor {
+class EntryCompressor final : public EntryPacker {
  public:
   // dictionary: one the compressor takes (UsableDictionary).
   EntryCompressor(Operation& op, std::uint32_t dictionary, AudioOption audio);
@@ -49,13 +50,13 @@ class EntryCompressor {
 
   // Off the operation's thread: where the entry's reading is counted for the current
   // file's bar (null: nowhere).
-  void CountReadingIn(ProgressCounters::WorkerFile* file) { Io.SetWorkerFile(file); }
+  void CountReadingIn(ProgressCounters::WorkerFile* file) override { Io.SetWorkerFile(file); }
 
   // Compresses source (open, at its start) as a new stream into packed; size is what the scan found (the
   // file's progress is shown against it) and methodIndex the user's method 1..5 less one. Returns what was
   // read: the running checksum and size the header gets.
   PendingFileHeader Compress(const FileHeaderRecord& header, File& source, std::int64_t size, int methodIndex,
-                             PackedSink& packed);
+                             PackedSink& packed) override;
 
  private:
   Operation& Op;

@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "operations/add/compression_pool.h"
+#include "operations/add/entry_compressor.h"
 #include "operations/add/entry_header.h"
 #include "tests/operations/add/add_fixture.h"
 
@@ -81,8 +82,13 @@ TEST_F(FileProgress, FollowsTheJobTheWriterWaitsForAndNoOther) {
   std::filesystem::create_directories(Src());
 
   CompressionPool pool(Op, {.Threads = 2,
-                            .Dictionary = UsableDictionary(1 << 20),
-                            .Audio = AudioOption::Off,
+                            .MakePacker =
+                                [this](const std::atomic<bool>* abandoned) {
+                                  auto compressor = std::make_unique<EntryCompressor>(
+                                      Op, UsableDictionary(1 << 20), AudioOption::Off);
+                                  compressor->MoveOffOperationThread(abandoned);
+                                  return compressor;
+                                },
                             .MemoryBound = 1 << 20,
                             .SpillFolder = Dir.Path().string()});
   std::optional<CompressedEntry> taken;
