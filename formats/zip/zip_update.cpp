@@ -25,6 +25,7 @@
 #include "formats/zip/zip_allocator.h"
 #include "formats/zip/zip_archive_handle.h"
 #include "formats/zip/zip_deflate_jobs.h"
+#include "formats/zip/zip_link_source.h"
 #include "formats/zip/zip_names.h"
 #include "formats/zip/zip_rewrite.h"
 #include "operations/add/entry_header.h"
@@ -178,7 +179,7 @@ zip_source_t* ZipAdd::SourceFor(const AddFileItem& item, const std::string& disk
     if (length < 0) return nullptr;
     target.resize(static_cast<std::size_t>(length));
     LinkTargets.push_back(std::move(target));
-    return zip_source_buffer(Rewrite.Zip(), LinkTargets.back().data(), LinkTargets.back().size(), 0);
+    return MakeLinkSource(Rewrite.Zip(), LinkTargets.back(), modified);
   }
   if (deflated) return Deflated->Plan(Rewrite.Zip(), diskName, item.Size, modified);
   return zip_source_file(Rewrite.Zip(), diskName.c_str(), 0, -1);

@@ -3,7 +3,9 @@
 // password when there is one); and a Cancel or a failing write during libzip's writing
 // stops the add, leaving the old archive as it was and no work file.
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 
 #include <chrono>
@@ -104,9 +106,11 @@ TEST_F(ZipParallelAdd, EveryThreadCountGivesTheArchiveOfOneThread) {
   EXPECT_NE(test.Out.find("big/random.bin"), std::string::npos) << test.Out;
 
   // The traditional cipher's headers are random: the archives differ, but each is
-  // enciphered over the packed data and opens with its password only. (The link is
-  // left out: it is no deflated entry.)
-  std::filesystem::remove(Src() + "/big/link");
+  // enciphered over the packed data and opens with its password only. The cipher's check
+  // byte comes from the entry's time, which for the link (no deflated entry) is older
+  // than the add.
+  const struct timespec old[2] = {{1577880000, 0}, {1577880000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, (Src() + "/big/link").c_str(), old, AT_SYMLINK_NOFOLLOW), 0);
   for (const int threads : {1, 8}) {
     const std::string name = "p" + std::to_string(threads) + ".zip";
     ASSERT_EQ(AddZip(Dir / name, Threads(threads, SMALL_BOUND), "secret"), EXIT_SUCCESS_CODE) << threads;
