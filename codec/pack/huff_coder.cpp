@@ -39,6 +39,7 @@ HuffCoder::HuffCoder(PackIO& io) : Bits(io) { Reset(false); }
 
 void HuffCoder::Reset(bool solid) {
   if (solid) return;
+  ++Version;
   CommandFill = 0;
   Bits.Reset();
   PreviousBlockSize = 0;
@@ -60,6 +61,7 @@ void HuffCoder::ImportTables(const StreamHandover& state) {
   ChannelCount = std::clamp(state.ChannelCount, 1, stream::MAX_AUDIO_CHANNELS);
   CurrentChannel = std::clamp(state.CurrentChannel, 0, stream::MAX_AUDIO_CHANNELS - 1);
   StreamStart = false;
+  ++Version;
 }
 
 void HuffCoder::EncodeBlock() {
@@ -102,6 +104,7 @@ void HuffCoder::EncodeBlock() {
 
   PreviousBlockSize = CommandFill;
   CommandFill = 0;
+  ++Version;
   const int changeSymbol =
       AudioBlock ? tables.NextChannel * stream::AUDIO_SYMBOLS + stream::SYM_AUDIO_NEW_TABLES : stream::SYM_NEW_TABLES;
   TableChangeCode = tables.Codes[changeSymbol];

@@ -57,6 +57,15 @@ public:
   // code that announces new tables to it, and where its audio coding stands.
   void ImportTables(const StreamHandover& state);
 
+  // The code lengths the last tables gave (main, distance and history-length tables one
+  // after the other, unless the block was audio), and a number that changes whenever
+  // they may have: method 5's parse prices its choices by them.
+  const std::array<std::uint8_t, stream::PREVIOUS_LENGTHS>& LastCodeLengths() const {
+    return PreviousLengths;
+  }
+  bool LastTablesAudio() const { return AudioBlock; }
+  std::uint32_t TablesVersion() const { return Version; }
+
 private:
   struct Tables;
 
@@ -72,6 +81,7 @@ private:
   std::array<std::uint8_t, pack::COMMAND_BUFFER_SIZE> Commands{};
   std::size_t CommandFill = 0;
   std::size_t PreviousBlockSize = 0;
+  std::uint32_t Version = 0;
 
   bool FreshTables = false;
   bool AudioBlock = false;

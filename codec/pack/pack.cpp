@@ -76,6 +76,7 @@ void Pack::ResetParameters(bool solid, int methodIndex) {
   SearchDepth = methodIndex < FAST_METHOD_COUNT ? 0 : SEARCH_DEPTHS[method - FAST_METHOD_COUNT];
   LookDepth1 = SearchDepth / 4;
   LookDepth2 = std::max(1, SearchDepth / 32);
+  Parse = methodIndex == METHOD_COUNT - 1;
   Detector.Reset();
   AudioMode = false;
   Switches[0] = AudioSwitch{};

@@ -23,6 +23,7 @@
 #include "codec/pack/pack_header_queue.h"
 #include "codec/pack/pack_constants.h"
 #include "codec/pack/pack_io.h"
+#include "codec/pack/parse_prices.h"
 #include "codec/pack/position_table.h"
 
 namespace qob {
@@ -107,7 +108,21 @@ private:
   Match FollowUp(std::uint32_t at) const;
   // Codes Best at p (or a history match it prefers) and returns the length coded.
   std::uint32_t CodeMatch(std::uint32_t p);
+  // Puts the commands of a match: historyNumber is the history entry it names, or -1
+  // for its distance; a history match that repeats the last one becomes the repeat.
+  void PutMatch(std::uint32_t length, std::uint32_t distance, int historyNumber);
   void EnterHistory(std::uint32_t distance);
+
+  // Method 5's parse (pack_parse.cpp): codes a window of positions from p and returns
+  // the positions it covered.
+  std::uint32_t CodeParsedWindow(std::uint32_t p);
+  void RefreshPrices();
+  // Enters q into the tables and gathers its matches into Found.
+  void CollectMatches(std::uint32_t q);
+  void AddFound(std::uint32_t length, std::uint32_t distance);
+  void PutParsedMatch(std::uint32_t length, std::uint32_t distance);
+  // Whether a match at `at` this far back reads bytes of the stream.
+  bool ReachesData(std::uint32_t distance, std::uint32_t at) const;
   void InsertPosition(std::uint32_t p);
   void ClearPosition(std::uint32_t p);
   void InsertRange(std::uint32_t from, std::uint32_t count);
@@ -185,6 +200,17 @@ private:
   bool BestIsHistory = false;
   Match AfterBest;
   bool AfterBestKnown = false;
+
+  // The parse's state: the matches found at a position, longer and farther one after the
+  // other; the prices and the tables' version they come from; the window's nodes and
+  // the path traced back through them.
+  bool Parse = false;
+  std::array<Match, pack::MAX_MATCH + 1> Found{};
+  std::uint32_t FoundCount = 0;
+  pack::ParsePrices Prices;
+  std::uint32_t PricesVersion = 0;
+  std::unique_ptr<pack::ParseNode[]> Nodes;
+  std::unique_ptr<std::uint32_t[]> Steps;
 
   std::array<std::uint32_t, 4> History{};
   std::uint32_t HistoryIndex = 0;  // the slot the next distance goes to

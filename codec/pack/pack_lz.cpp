@@ -87,6 +87,9 @@ void Pack::InsertRange(std::uint32_t from, std::uint32_t count) {
 }
 
 std::uint32_t Pack::CodeLzPosition(std::uint32_t p) {
+  // A pending audio switch must find the coder at its position: the parse's windows
+  // would run past it.
+  if (Parse && NextSwitch < 0) return CodeParsedWindow(p);
   FindFirstChoices(p);
 
   bool literal = Best.Length < 2 || (!Wrapped && p < Best.Distance);
@@ -224,6 +227,60 @@ void Pack::SearchChain(std::uint32_t at, std::uint32_t candidate, int depth, Mat
   });
 }
 
+void Pack::AddFound(std::uint32_t length, std::uint32_t distance) {
+  if (FoundCount > 0 && length <= Found[FoundCount - 1].Length) return;
+  // A farther match that is not longer is never the better one.
+  while (FoundCount > 0 && Found[FoundCount - 1].Distance >= distance) --FoundCount;
+  Found[FoundCount++] = {length, distance};
+}
+
+// Every match at q worth the parse's pricing: the nearest of each length that the tables
+// and the chain offer, and q entered into them.
+void Pack::CollectMatches(std::uint32_t q) {
+  FoundCount = 0;
+  const std::uint8_t* window = Window.get();
+  const std::uint8_t* w = window + q;
+  const MatchHashes h = HashAt(Crc, w);
+
+  std::uint32_t three = (q & ~0xFFFFu) | Hash3[h.H3];
+  if (three >= q) three = (three - 0x10000) & Mask;
+  const std::uint32_t four = Hash4->Get(h.H4);
+  const std::uint32_t five = Hash5->Get(h.H5);
+  const std::uint32_t pairKey = w[0] + ((w[1] & 0x3Fu) << 8);
+  std::uint32_t pair = (q & ~0xFFu) | PairTable[pairKey];
+  if (pair >= q) pair = (pair - 0x100) & Mask;
+
+  Hash3[h.H3] = static_cast<std::uint16_t>(q);
+  Hash4->Set(h.H4, q);
+  Hash5->Set(h.H5, q);
+  PairTable[pairKey] = static_cast<std::uint8_t>(q);
+  const std::uint32_t chained = ((window[five] ^ w[0]) & 0xF) == 0 ? five : 0;
+  Chain->Set(q, chained);
+
+  const std::uint32_t maxLength = MaxLength;
+  if (maxLength < 2) return;
+  // Nearest first: the tables hold the latest position of each short string.
+  for (const std::uint32_t start : {pair, three, four}) {
+    if (window[start] != w[0] || window[start + 1] != w[1]) continue;
+    const std::uint32_t d = (q - start) & Mask;
+    if (ReachesData(d, q)) AddFound(MatchLength(start, q, maxLength), d);
+  }
+  if (chained == 0) return;
+  std::uint32_t best = FoundCount > 0 ? Found[FoundCount - 1].Length : 1;
+  if (best >= maxLength) return;
+  ChainProbe probe{best, best + 1};
+  WalkChain(q, chained, PARSE_CHAIN_DEPTH, probe, [&](std::uint32_t start, std::uint32_t length) {
+    const std::uint32_t d = (q - start) & Mask;
+    if (!ReachesData(d, q)) return false;
+    if (length <= best) return true;
+    AddFound(length, d);
+    best = length;
+    if (length >= maxLength) return false;
+    probe = {length, length + 1};
+    return true;
+  });
+}
+
 Pack::Match Pack::FollowUp(std::uint32_t at) const {
   Match found;
   const std::uint8_t* w = Window.get() + at;
@@ -323,18 +380,26 @@ std::uint32_t Pack::CodeMatch(std::uint32_t p) {
     }
   }
 
+  int number = -1;
   if (fromHistory) {
+    std::uint32_t slot = HistoryIndex;
+    while (History[slot] != distance) slot = (slot + 1) & 3;
+    number = static_cast<int>((HistoryIndex - slot - 1) & 3);
+  }
+  PutMatch(length, distance, number);
+  return length;
+}
+
+void Pack::PutMatch(std::uint32_t length, std::uint32_t distance, int historyNumber) {
+  if (historyNumber >= 0) {
     if (distance == LastDistance && length == LastLength) {
       Coder.PutCommand(CMD_REPEAT);
     } else {
       LastDistance = distance;
       LastLength = length;
-      std::uint32_t slot = HistoryIndex;
-      while (History[slot] != distance) slot = (slot + 1) & 3;
-      const std::uint32_t number = (HistoryIndex - slot - 1) & 3;
       const std::uint32_t code = length - 2 - (distance > 256) - (distance > 8191) - (distance > 0x3FFFF);
       Coder.PutCommand(CMD_HISTORY);
-      Coder.PutCommand(static_cast<std::uint8_t>(number), static_cast<std::uint8_t>(code));
+      Coder.PutCommand(static_cast<std::uint8_t>(historyNumber), static_cast<std::uint8_t>(code));
     }
   } else {
     LastDistance = distance;
@@ -351,7 +416,6 @@ std::uint32_t Pack::CodeMatch(std::uint32_t p) {
   }
   EnterHistory(distance);
   Coder.EncodeBlockIfFull();
-  return length;
 }
 
 void Pack::EnterHistory(std::uint32_t distance) {
