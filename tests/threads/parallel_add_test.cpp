@@ -79,6 +79,10 @@ TEST_F(ParallelAdd, EveryThreadCountGivesTheArchiveOfOneThread) {
   const std::string module = Dir.Write("module.sfx", AsProgram(TextBytes(3000, 7)));
   const ArchiveKind kinds[] = {
       {"plain", [](CommandData&, const std::string&) {}, ""},
+      // Method 5 prices its parse by the tables of the worker's last entry unless every
+      // entry starts afresh; method 1 has a finder of its own.
+      {"best", [](CommandData& cmd, const std::string&) { cmd.Method = 5; }, ""},
+      {"fastest", [](CommandData& cmd, const std::string&) { cmd.Method = 1; }, ""},
       {"encrypted", [](CommandData& cmd, const std::string&) { cmd.Password = "secret"; }, "secret"},
       {"volumes",
        [](CommandData& cmd, const std::string&) {
