@@ -17,6 +17,7 @@
 #include "core/resources/text_ids.h"
 #include "core/resources/texts.h"
 #include "tests/operations/add/add_fixture.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/program_bytes.h"
 
 namespace qob::test {
@@ -135,27 +136,6 @@ TEST_F(ParallelAdd, EveryThreadCountGivesTheArchiveOfOneThread) {
 struct FailureCase {
   std::string Name;
   std::function<int(ParallelAdd&, AddUi&, StopSource&)> Arrange;
-};
-
-// RLIMIT_FSIZE for one scope, with SIGXFSZ ignored: a write past the limit fails with
-// EFBIG instead of ending the process.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &Saved);
-    PreviousHandler = signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limited = Saved;
-    limited.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limited);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &Saved);
-    signal(SIGXFSZ, PreviousHandler);
-  }
-
- private:
-  struct rlimit Saved {};
-  sighandler_t PreviousHandler = SIG_DFL;
 };
 
 TEST_F(ParallelAdd, AStopLeavesTheOldArchiveAndNoWorkFile) {

@@ -21,6 +21,7 @@
 #include "formats/zip/zip_update.h"
 #include "tests/formats/zip/zip_test_support.h"
 #include "tests/operations/add/add_fixture.h"
+#include "tests/support/file_size_limit.h"
 
 namespace qob::test {
 namespace {
@@ -120,27 +121,6 @@ TEST_F(ZipParallelAdd, EveryThreadCountGivesTheArchiveOfOneThread) {
     EXPECT_NE(wrong.ExitCode, 0) << wrong.Out;
   }
 }
-
-// RLIMIT_FSIZE for one scope, with SIGXFSZ ignored: a write past the limit fails with
-// EFBIG instead of ending the process.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &Saved);
-    PreviousHandler = signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limited = Saved;
-    limited.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limited);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &Saved);
-    signal(SIGXFSZ, PreviousHandler);
-  }
-
- private:
-  struct rlimit Saved {};
-  sighandler_t PreviousHandler = SIG_DFL;
-};
 
 TEST_F(ZipParallelAdd, AStopOrAFailingWriteLeavesTheOldArchiveAndNoWorkFile) {
   WriteSource("old.txt", TextBytes(5000, 1));

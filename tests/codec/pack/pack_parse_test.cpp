@@ -16,16 +16,6 @@ namespace {
 
 constexpr std::uint32_t KB = 1024;
 
-void ExpectRoundTrip(const std::vector<Bytes>& files, const PackSettings& settings) {
-  const PackedFiles packed = PackFiles(files, settings);
-  const std::vector<Bytes> out = UnpackFiles(packed, files, settings.Solid);
-  ASSERT_EQ(out.size(), files.size());
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    ASSERT_EQ(out[i].size(), files[i].size()) << "file " << i;
-    EXPECT_TRUE(out[i] == files[i]) << "file " << i << " differs";
-  }
-}
-
 // Records of fixed layout whose fields come back from a few records earlier: the cheap
 // way through them is mostly history commands, and they fill many blocks.
 Bytes Records(std::size_t count, std::uint32_t seed) {

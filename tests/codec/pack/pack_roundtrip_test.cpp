@@ -14,16 +14,6 @@ namespace {
 
 constexpr std::uint32_t KB = 1024;
 
-void ExpectRoundTrip(const std::vector<Bytes>& files, const PackSettings& settings) {
-  const PackedFiles packed = PackFiles(files, settings);
-  const std::vector<Bytes> out = UnpackFiles(packed, files, settings.Solid);
-  ASSERT_EQ(out.size(), files.size());
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    ASSERT_EQ(out[i].size(), files[i].size()) << "file " << i;
-    EXPECT_TRUE(out[i] == files[i]) << "file " << i << " differs";
-  }
-}
-
 std::size_t PackedSize(const Bytes& file, const PackSettings& settings) {
   return PackFiles({file}, settings).Stream.size();
 }

@@ -85,6 +85,16 @@ std::vector<Bytes> UnpackFiles(const PackedFiles& packed, const std::vector<Byte
   return out;
 }
 
+void ExpectRoundTrip(const std::vector<Bytes>& files, const PackSettings& settings) {
+  const PackedFiles packed = PackFiles(files, settings);
+  const std::vector<Bytes> out = UnpackFiles(packed, files, settings.Solid);
+  ASSERT_EQ(out.size(), files.size());
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    ASSERT_EQ(out[i].size(), files[i].size()) << "file " << i;
+    EXPECT_TRUE(out[i] == files[i]) << "file " << i << " differs";
+  }
+}
+
 Bytes RandomBytes(std::size_t size, std::uint32_t seed) {
   std::mt19937 random(seed);
   Bytes out(size);

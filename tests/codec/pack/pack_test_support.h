@@ -104,6 +104,9 @@ PackedFiles PackFiles(const std::vector<Bytes>& files, const PackSettings& setti
 // Decodes the files of a packed stream with one Unpack, in order; solid as packed.
 std::vector<Bytes> UnpackFiles(const PackedFiles& packed, const std::vector<Bytes>& originals, bool solid);
 
+// Packs the files and expects every byte of each back from the decoder.
+void ExpectRoundTrip(const std::vector<Bytes>& files, const PackSettings& settings);
+
 // Sample data, the same for the same seed.
 Bytes RandomBytes(std::size_t size, std::uint32_t seed);
 Bytes TextLike(std::size_t size, std::uint32_t seed);
