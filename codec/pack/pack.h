@@ -94,6 +94,16 @@ private:
 
   // LZ coding of one position; returns the positions it covered.
   std::uint32_t CodeLzPosition(std::uint32_t p);
+  // The latest earlier positions of the two, three and four bytes at p and the five
+  // bytes' chain head (0 when the chain cannot match), read from the tables before p
+  // replaces them.
+  struct TableCandidates {
+    std::uint32_t Pair;
+    std::uint32_t Three;
+    std::uint32_t Four;
+    std::uint32_t Chained;
+  };
+  TableCandidates EnterPosition(std::uint32_t p);
   void FindFirstChoices(std::uint32_t p);
   // What a chain walk asks of a candidate: the byte at TestAt to match before it is
   // measured, and at least MinLength bytes to be shown to the visitor.

@@ -115,7 +115,7 @@ std::uint32_t Pack::CodeLzPosition(std::uint32_t p) {
   return length;
 }
 
-void Pack::FindFirstChoices(std::uint32_t p) {
+Pack::TableCandidates Pack::EnterPosition(std::uint32_t p) {
   const std::uint8_t* window = Window.get();
   const std::uint8_t* w = window + p;
   const MatchHashes h = HashAt(Crc, w);
@@ -136,6 +136,13 @@ void Pack::FindFirstChoices(std::uint32_t p) {
   PairTable[pairKey] = static_cast<std::uint8_t>(p);
   const std::uint32_t chained = ((window[five] ^ w[0]) & 0xF) == 0 ? five : 0;
   Chain->Set(p, chained);
+  return {pair, three, four, chained};
+}
+
+void Pack::FindFirstChoices(std::uint32_t p) {
+  const std::uint8_t* window = Window.get();
+  const std::uint8_t* w = window + p;
+  const auto [pair, three, four, chained] = EnterPosition(p);
 
   Best = Match{};
   const std::uint32_t maxLength = MaxLength;
@@ -240,22 +247,7 @@ void Pack::CollectMatches(std::uint32_t q) {
   FoundCount = 0;
   const std::uint8_t* window = Window.get();
   const std::uint8_t* w = window + q;
-  const MatchHashes h = HashAt(Crc, w);
-
-  std::uint32_t three = (q & ~0xFFFFu) | Hash3[h.H3];
-  if (three >= q) three = (three - 0x10000) & Mask;
-  const std::uint32_t four = Hash4->Get(h.H4);
-  const std::uint32_t five = Hash5->Get(h.H5);
-  const std::uint32_t pairKey = w[0] + ((w[1] & 0x3Fu) << 8);
-  std::uint32_t pair = (q & ~0xFFu) | PairTable[pairKey];
-  if (pair >= q) pair = (pair - 0x100) & Mask;
-
-  Hash3[h.H3] = static_cast<std::uint16_t>(q);
-  Hash4->Set(h.H4, q);
-  Hash5->Set(h.H5, q);
-  PairTable[pairKey] = static_cast<std::uint8_t>(q);
-  const std::uint32_t chained = ((window[five] ^ w[0]) & 0xF) == 0 ? five : 0;
-  Chain->Set(q, chained);
+  const auto [pair, three, four, chained] = EnterPosition(q);
 
   const std::uint32_t maxLength = MaxLength;
   if (maxLength < 2) return;
