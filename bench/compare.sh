@@ -2,7 +2,9 @@
 # Measures the console archiver against its peers on the benchmark corpus, in one run on
 # this machine, and prints one table: each figure of Ambrix, the peer's figure from the
 # same run, their ratio, the goal and whether it holds. Speeds are input bytes per second
-# of wall time; sizes are output bytes; memory is peak resident memory.
+# of wall time; sizes are output bytes; memory is peak resident memory. Every program
+# runs quietly (qob -q, zip -q, unzip -q, 7zz -bd), as a script runs it: the figures are
+# of the work, not of a line per file on a terminal.
 #
 #   bench/compare.sh [--median | -r N]
 #     --median (or -r 3) runs every measured command 3 times (N times) and takes the
@@ -71,7 +73,7 @@ tree_bytes=$(find corpus -type f -printf '%s\n' | awk '{s += $1} END {print s}')
 # One thread for the single-threaded figures, where qob has the switch.
 echo probe >out/probe.txt
 one=() two=()
-if "$qob" a -mt1 -idq out/probe.qob out/probe.txt >/dev/null 2>&1; then
+if "$qob" a -mt1 -q out/probe.qob out/probe.txt >/dev/null 2>&1; then
   one=(-mt1) two=(-mt2)
 fi
 rm -f out/probe.qob out/probe.txt
@@ -137,11 +139,11 @@ echo "corpus: $tar_bytes bytes as tar, $tree_bytes in $(find corpus -type f | wc
   "each figure the median of $repeat run(s); load before: $(loadavg)" >&2
 
 # Adding: the tree, each file on its own (solid: as one stream); the peers likewise.
-measure qob1 out/m1.qob "$qob" a -m1 "${one[@]}" -idq out/m1.qob corpus
+measure qob1 out/m1.qob "$qob" a -m1 "${one[@]}" -q out/m1.qob corpus
 measure zip1 out/z1.zip zip -q -r -1 out/z1.zip corpus
 # The -m3 figure is also the -mt1 side of the -mt2 ratio: the two run as pairs.
-m3_one=("$qob" a -m3 "${one[@]}" -idq out/m3.qob corpus)
-m3_two=("$qob" a -m3 "${two[@]}" -idq out/m3mt2.qob corpus)
+m3_one=("$qob" a -m3 "${one[@]}" -q out/m3.qob corpus)
+m3_two=("$qob" a -m3 "${two[@]}" -q out/m3mt2.qob corpus)
 if [ ${#two[@]} -gt 0 ]; then
   measure_pair qob3 out/m3.qob m3_one qob3mt2 out/m3mt2.qob m3_two
 else
@@ -149,15 +151,15 @@ else
 fi
 measure zip6 out/z6.zip zip -q -r -6 out/z6.zip corpus
 measure zip9 out/z9.zip zip -q -r -9 out/z9.zip corpus
-measure qob5 out/m5.qob "$qob" a -m5 -md1024 "${one[@]}" -idq out/m5.qob corpus
+measure qob5 out/m5.qob "$qob" a -m5 -md1024 "${one[@]}" -q out/m5.qob corpus
 measure 7z9 out/7z9.zip 7zz a -bd -tzip -mx9 out/7z9.zip corpus
-measure qob5s out/m5s.qob "$qob" a -s -m5 -md1024 "${one[@]}" -idq out/m5s.qob corpus
+measure qob5s out/m5s.qob "$qob" a -s -m5 -md1024 "${one[@]}" -q out/m5s.qob corpus
 measure bzip2 out/corpus.tar.bz2 sh -c 'bzip2 -9 -c corpus.tar >out/corpus.tar.bz2'
 
 # Testing and extracting the archives of the default method and level.
-measure qobt - "$qob" t -idq out/m3.qob
+measure qobt - "$qob" t -q out/m3.qob
 measure unzipt - unzip -tq out/z6.zip
-measure qobx out/x "$qob" x -idq -o+ out/m3.qob out/x/
+measure qobx out/x "$qob" x -q -o+ out/m3.qob out/x/
 measure unzipx out/x unzip -q -o out/z6.zip -d out/x
 measure tarx out/x sh -c 'mkdir -p out/x && tar -xf corpus.tar -C out/x'
 rm -rf out/x
@@ -165,9 +167,9 @@ rm -rf out/x
 # ZIP archives made and read by qob, beside zip and unzip at the same level. The add
 # runs at qob's default thread count, as a user runs it; its archive is the same for
 # every thread count, so the size row holds for one thread too.
-measure qzip6 out/q6.zip "$qob" a -m3 -idq out/q6.zip corpus
-measure qzipt - "$qob" t -idq out/q6.zip
-measure qzipx out/x "$qob" x -idq -o+ out/q6.zip out/x/
+measure qzip6 out/q6.zip "$qob" a -m3 -q out/q6.zip corpus
+measure qzipt - "$qob" t -q out/q6.zip
+measure qzipx out/x "$qob" x -q -o+ out/q6.zip out/x/
 rm -rf out/x
 
 speed() { awk -v b="$1" -v s="$2" 'BEGIN { if (s <= 0) s = 0.01; printf "%.1f MB/s", b / s / 1e6 }'; }

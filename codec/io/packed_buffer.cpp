@@ -51,13 +51,13 @@ void StopForSpillFailure(Operation& op, const SpillFailed& failure) {
 }
 
 PackedBuffer::PackedBuffer(std::size_t memoryBound, std::string spillFolder)
-    : MemoryBound(memoryBound), SpillFolder(std::move(spillFolder)) {}
+    : Bound(memoryBound), SpillFolder(std::move(spillFolder)) {}
 
 void PackedBuffer::TakePacked(const std::uint8_t* data, std::size_t count) {
   // Bytes go to memory until the bound and to the file after it, so that the order in
   // the buffer is the order taken.
-  if (Spilled == 0 && Memory.size() < MemoryBound) {
-    const std::size_t fits = std::min(count, MemoryBound - Memory.size());
+  if (Spilled == 0 && Memory.size() < Bound) {
+    const std::size_t fits = std::min(count, Bound - Memory.size());
     Memory.insert(Memory.end(), data, data + fits);
     data += fits;
     count -= fits;

@@ -46,6 +46,7 @@ class PackedBuffer final : public PackedSink {
   // Bytes taken since the last Clear.
   std::int64_t Size() const { return static_cast<std::int64_t>(Memory.size()) + Spilled; }
   bool HasSpilled() const { return Spilled > 0; }
+  std::size_t MemoryBound() const { return Bound; }
 
   // Hands every byte taken to sink, in order.
   void ReplayInto(PackedSink& sink) const;
@@ -60,7 +61,7 @@ class PackedBuffer final : public PackedSink {
   void Spill(const std::uint8_t* data, std::size_t count);
   void OpenSpillFile();
 
-  const std::size_t MemoryBound;
+  const std::size_t Bound;
   const std::string SpillFolder;
   std::vector<std::uint8_t> Memory;
   OwnedDescriptor SpillFile{-1};

@@ -85,7 +85,7 @@ void ZipDeflateJobs::Fill() {
       continue;
     }
     entry.HasJob = true;
-    Pool->Start(FileHeaderRecord{}, std::move(source), entry.Size, 0);
+    entry.Job = Pool->Start(FileHeaderRecord{}, std::move(source), entry.Size, 0);
   }
 }
 
@@ -104,8 +104,8 @@ bool ZipDeflateJobs::Take(Entry& entry) {
   // The file's bar follows this job while libzip waits for it; the workers that run
   // out of jobs meanwhile are given the next files.
   Op.Progress().StartFile(entry.DiskName);
-  while (NextStart < Order.size() && !Pool->WaitForOldestOrRoom()) Fill();
-  entry.Packed = Pool->TakeOldest();
+  while (NextStart < Order.size() && !Pool->WaitForJobOrRoom(entry.Job)) Fill();
+  entry.Packed = Pool->Take(entry.Job);
   entry.Read = entry.Packed->Read;
   entry.PackedSize = entry.Packed->Packed->Size();
   entry.Taken = true;

@@ -61,6 +61,7 @@ class ZipDeflateJobs {
     bool Placed = false;
     bool Started = false;
     bool HasJob = false;
+    JobId Job = 0;
     int OpenError = 0;
     std::optional<CompressedEntry> Packed;  // from the moment it is taken until libzip closes it
     bool Taken = false;

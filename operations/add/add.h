@@ -24,6 +24,9 @@ namespace qob {
 // file continues the stream of the one before it.
 struct AddPipeline {
   static constexpr std::size_t DEFAULT_MEMORY_BOUND = std::size_t{4} << 20;
+  // Smaller files never start ahead of the list's order (ItemsToStartEarly): the workers
+  // are not held up by them.
+  static constexpr std::int64_t DEFAULT_EARLY_JOB_LEAST = std::int64_t{1} << 20;
 
   // The command's: -mt, buffers of the default bound.
   static AddPipeline ForCommand(const CommandData& cmd) {
@@ -35,6 +38,7 @@ struct AddPipeline {
   int Threads = 1;
   bool BufferEntries = false;
   std::size_t MemoryBound = DEFAULT_MEMORY_BOUND;
+  std::int64_t EarlyJobLeast = DEFAULT_EARLY_JOB_LEAST;
   // Where a buffer spills; empty: the folder of the work archive (then the system temp
   // folder if that one refuses).
   std::string SpillFolder;

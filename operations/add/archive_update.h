@@ -88,8 +88,8 @@ class ArchiveUpdate {
   void ProcessItemsInParallel();
   bool StartsJob(const AddFileItem& item) const;
   void CheckPasswordForWorkers();
-  void WriteCompressed(AddFileItem& item, const FileHeaderRecord& header, CompressionPool& pool);
-  CompressedEntry TakeCompressed(CompressionPool& pool);
+  void WriteCompressed(AddFileItem& item, const FileHeaderRecord& header, CompressionPool& pool, JobId job);
+  CompressedEntry TakeCompressed(CompressionPool& pool, JobId job);
 
   void StartGroupIfExtensionChanges(const std::string& archiveName);
   void EndGroupAfterFile(const std::string& volumeAtStart);

@@ -2,7 +2,9 @@
 // are compressed side by side, and everything is written in the list's order.
 //
 // The writer walks the list ahead of what it writes: each file to compress is opened
-// there, in order, and started as a job while the pool has room. Every item (a job, a
+// there, in order, and started as a job while the pool has room; the few large files
+// that would otherwise end the add on one worker are opened and started before all
+// others (ItemsToStartEarly). Every item (a job, a
 // copied entry, a folder, a file that would not open) is then written when its turn
 // comes, exactly as the single-threaded loop writes it, with the file's line shown at
 // that moment; so the archive, the messages and their order are those of one thread.
@@ -11,12 +13,14 @@
 
 #include <cerrno>
 #include <deque>
+#include <map>
 #include <optional>
 
 #include "core/prompts/prompts.h"
 #include "core/resources/text_ids.h"
 #include "core/resources/texts.h"
 #include "operations/add/archive_update.h"
+#include "operations/add/early_jobs.h"
 
 namespace qob {
 
@@ -25,8 +29,9 @@ namespace {
 // An item whose turn to be written has not come yet.
 struct PlannedItem {
   AddFileItem* Item = nullptr;
-  // A file handed to the pool: the header its job packs for.
+  // A file handed to the pool: the header its job packs for, and the job.
   std::optional<FileHeaderRecord> Header;
+  JobId Job = 0;
   // A file to compress that did not open: its errno, reported when its turn comes.
   int OpenError = 0;
   // The file's line is shown: the writer waits for its job.
@@ -54,9 +59,17 @@ void ArchiveUpdate::CheckPasswordForWorkers() {
 }
 
 void ArchiveUpdate::ProcessItemsInParallel() {
+  std::vector<std::int64_t> jobSizes(List.Items.size(), -1);
+  for (std::size_t i = 0; i < List.Items.size(); ++i)
+    if (StartsJob(List.Items[i])) jobSizes[i] = List.Items[i].Size;
+  const std::vector<std::size_t> early =
+      ItemsToStartEarly(jobSizes, Pipeline.Threads, CompressionPool::JobsInFlightCap(Pipeline.Threads),
+                        Pipeline.EarlyJobLeast, CompressionPool::MAX_EARLY_JOBS);
+
   // Declared before the pool: the pool, destroyed first, joins its workers before the
   // plan they were started from goes.
   std::deque<PlannedItem> planned;
+  std::map<std::size_t, PlannedItem> plannedEarly;  // by list index
   const AudioOption audio = AudioOptionOf(Cmd.Multimedia);
   CompressionPool pool(Op, {.Threads = Pipeline.Threads,
                             .MakePacker =
@@ -66,26 +79,41 @@ void ArchiveUpdate::ProcessItemsInParallel() {
                                   return compressor;
                                 },
                             .MemoryBound = Pipeline.MemoryBound,
-                            .SpillFolder = SpillFolder()});
+                            .SpillFolder = SpillFolder(),
+                            .EarlyJobs = early.size()});
+  // Opens the item's file and starts its job; a file that does not open keeps its errno
+  // for its turn.
+  const auto plan = [&](AddFileItem& item, JobTurn turn) {
+    PlannedItem planning;
+    planning.Item = &item;
+    if (!StartsJob(item)) return planning;
+    auto source = std::make_unique<File>(Op);
+    if (OpenSource(item, *source)) {
+      CheckPasswordForWorkers();
+      planning.Header = NewEntryHeader(item, ArchiveNames[item.InsertionIndex], EntryOptions());
+      planning.Job = pool.Start(*planning.Header, std::move(source), item.Size, Method - 1, turn);
+    } else {
+      planning.OpenError = errno;
+    }
+    return planning;
+  };
+  for (const std::size_t index : early) plannedEarly.emplace(index, plan(List.Items[index], JobTurn::Early));
+
   std::size_t next = 0;
   while (next < List.Items.size() || !planned.empty()) {
     // Ahead: items are planned until a job finds the pool full.
-    if (next < List.Items.size() && (!StartsJob(List.Items[next]) || pool.HasRoom())) {
-      AddFileItem& item = List.Items[next++];
-      PlannedItem plan;
-      plan.Item = &item;
-      if (StartsJob(item)) {
-        auto source = std::make_unique<File>(Op);
-        if (OpenSource(item, *source)) {
-          CheckPasswordForWorkers();
-          plan.Header = NewEntryHeader(item, ArchiveNames[item.InsertionIndex], EntryOptions());
-          pool.Start(*plan.Header, std::move(source), item.Size, Method - 1);
-        } else {
-          plan.OpenError = errno;
-        }
+    if (next < List.Items.size()) {
+      const auto startedEarly = plannedEarly.find(next);
+      if (startedEarly != plannedEarly.end()) {
+        planned.push_back(std::move(startedEarly->second));
+        plannedEarly.erase(startedEarly);
+        ++next;
+        continue;
       }
-      planned.push_back(std::move(plan));
-      continue;
+      if (!StartsJob(List.Items[next]) || pool.HasRoom()) {
+        planned.push_back(plan(List.Items[next++], JobTurn::InOrder));
+        continue;
+      }
     }
     // Behind: the oldest item is written. A job's line is shown as its turn comes; while
     // its job runs, the workers that run out of jobs are given the next files.
@@ -96,27 +124,27 @@ void ArchiveUpdate::ProcessItemsInParallel() {
         ShowFileAction(Op, List.NameOf(*oldest.Item), oldest.Item->State == ITEM_REPLACE, false, false);
         oldest.Shown = true;
       }
-      if (next < List.Items.size() && !pool.WaitForOldestOrRoom()) continue;
+      if (next < List.Items.size() && !pool.WaitForJobOrRoom(oldest.Job)) continue;
     } else {
       Op.CheckUserBreak();
     }
-    const PlannedItem plan = std::move(oldest);
+    const PlannedItem written = std::move(oldest);
     planned.pop_front();
-    if (plan.Header) {
-      WriteCompressed(*plan.Item, *plan.Header, pool);
-    } else if (StartsJob(*plan.Item)) {
-      LeaveOutUnopened(*plan.Item, plan.OpenError);
+    if (written.Header) {
+      WriteCompressed(*written.Item, *written.Header, pool, written.Job);
+    } else if (StartsJob(*written.Item)) {
+      LeaveOutUnopened(*written.Item, written.OpenError);
     } else {
-      ProcessItem(*plan.Item);
+      ProcessItem(*written.Item);
     }
   }
 }
 
 // A job whose line is shown, written once it is done.
 void ArchiveUpdate::WriteCompressed(AddFileItem& item, const FileHeaderRecord& header,
-                                    CompressionPool& pool) {
+                                    CompressionPool& pool, JobId job) {
   const std::string& archiveName = ArchiveNames[item.InsertionIndex];
-  CompressedEntry entry = TakeCompressed(pool);
+  CompressedEntry entry = TakeCompressed(pool, job);
   Op.Progress().SetFile(entry.Read.UnpSize, item.Size);
   NoteAdded(item, WriteBuffered(item, archiveName, header, *entry.Source, entry.Read, *entry.Packed));
   pool.Recycle(std::move(entry.Packed));
@@ -124,9 +152,9 @@ void ArchiveUpdate::WriteCompressed(AddFileItem& item, const FileHeaderRecord& h
 
 // What a worker threw becomes the operation's stop here, on its thread, as it would have
 // been had this thread compressed the file.
-CompressedEntry ArchiveUpdate::TakeCompressed(CompressionPool& pool) {
+CompressedEntry ArchiveUpdate::TakeCompressed(CompressionPool& pool, JobId job) {
   try {
-    return pool.TakeOldest();
+    return pool.Take(job);
   } catch (...) {
     StopForJobFailure(Op, std::current_exception());
   }

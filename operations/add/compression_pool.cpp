@@ -1,5 +1,6 @@
 #include "operations/add/compression_pool.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -29,48 +30,92 @@ bool CompressionPool::HasRoom() const {
 
 bool CompressionPool::HasRoomLocked() const {
   const auto threads = static_cast<std::size_t>(Settings.Threads);
-  if (InFlight.size() < threads + 1) return true;
+  return InOrderInFlight < threads + 1 || (!QueueFullLocked() && !MustWriteLocked());
+}
+
+// Enough jobs wait for the workers to go on while the writer sleeps.
+bool CompressionPool::QueueFullLocked() const {
+  const auto threads = static_cast<std::size_t>(Settings.Threads);
   // Workers not started yet count as idle: they start with the jobs that need them.
   const std::size_t idle = static_cast<std::size_t>(IdleWorkers) + (threads - Workers.size());
-  return Waiting.size() < idle && InFlight.size() < threads + 1 + MAX_JOBS_AHEAD &&
-         HeldBytes < static_cast<std::int64_t>(Settings.MemoryBound);
+  return Waiting.size() >= idle + QUEUED_PER_WORKER * threads;
 }
 
-// The writer has shown the oldest job's line: from now on its reading is the file's.
-void CompressionPool::FollowOldestLocked() {
-  Job& oldest = *InFlight.front();
-  Op.Progress().FollowWorkerFile(oldest.Reading, oldest.Size);
+// The jobs done and not yet taken hold a buffer bound, or as many jobs as may be in
+// flight are: only writing makes room.
+bool CompressionPool::MustWriteLocked() const {
+  return InOrderInFlight >= JobsInFlightCap(Settings.Threads) ||
+         HeldBytes >= static_cast<std::int64_t>(Settings.MemoryBound);
 }
 
-bool CompressionPool::WaitForOldestOrRoom() {
+// The writer is woken in batches: each wake is a switch away from a worker on a busy
+// machine. A job done while others still wait for the workers waits for the writer,
+// until the workers are about to run dry or the memory must be given back.
+bool CompressionPool::WriterMayGoOnLocked() const {
+  if (!WriterWaitsFor) return false;
+  if (!WriterWantsRoom) return WriterWaitsFor->Done;
+  const bool runningDry = Waiting.size() <= static_cast<std::size_t>(Settings.Threads);
+  if (WriterWaitsFor->Done) return runningDry || MustWriteLocked();
+  return runningDry && HasRoomLocked();
+}
+
+void CompressionPool::WakeWriterIfDueLocked() {
+  if (WriterMayGoOnLocked()) WriterWakes.notify_one();
+}
+
+CompressionPool::Job& CompressionPool::FindLocked(JobId id) const {
+  for (const std::unique_ptr<Job>& job : InFlight)
+    if (job->Id == id) return *job;
+  throw std::logic_error("no such compression job");
+}
+
+// The writer has shown the job's line: from now on its reading is the file's.
+void CompressionPool::FollowLocked(Job& job) {
+  Op.Progress().FollowWorkerFile(job.Reading, job.Size);
+}
+
+bool CompressionPool::WaitForJobOrRoom(JobId id) {
   std::unique_lock<std::mutex> lock(Lock);
-  if (InFlight.empty()) throw std::logic_error("no compression job to wait for");
-  FollowOldestLocked();
-  WriterWakes.wait(lock, [this] { return InFlight.front()->Done || HasRoomLocked(); });
-  return InFlight.front()->Done;
+  Job& job = FindLocked(id);
+  FollowLocked(job);
+  WriterWaitsFor = &job;
+  WriterWantsRoom = true;
+  WriterWakes.wait(lock, [this] { return WriterMayGoOnLocked(); });
+  WriterWaitsFor = nullptr;
+  return job.Done;
 }
 
-bool CompressionPool::Empty() const {
-  std::lock_guard<std::mutex> guard(Lock);
-  return InFlight.empty();
+// Early jobs share one bound between them: they wait longest for their turn.
+std::unique_ptr<PackedBuffer> CompressionPool::BufferFor(JobTurn turn) {
+  if (turn == JobTurn::Early) {
+    // Not so small a share that a buffer spills its first bytes.
+    const std::size_t least = std::min<std::size_t>(Settings.MemoryBound, std::size_t{64} << 10);
+    const std::size_t share = Settings.MemoryBound / std::max<std::size_t>(Settings.EarlyJobs, 1);
+    return std::make_unique<PackedBuffer>(std::max(share, least), Settings.SpillFolder);
+  }
+  if (SpareBuffers.empty()) return std::make_unique<PackedBuffer>(Settings.MemoryBound, Settings.SpillFolder);
+  std::unique_ptr<PackedBuffer> buffer = std::move(SpareBuffers.back());
+  SpareBuffers.pop_back();
+  return buffer;
 }
 
-void CompressionPool::Start(const FileHeaderRecord& header, std::unique_ptr<File> source, std::int64_t size,
-                            int methodIndex) {
+JobId CompressionPool::Start(const FileHeaderRecord& header, std::unique_ptr<File> source, std::int64_t size,
+                             int methodIndex, JobTurn turn) {
   auto job = std::make_unique<Job>();
+  job->Turn = turn;
   job->Header = header;
   job->Source = std::move(source);
   job->Size = size;
   job->MethodIndex = methodIndex;
   bool needsWorker = false;
+  JobId id = 0;
   {
     std::lock_guard<std::mutex> guard(Lock);
-    if (SpareBuffers.empty()) {
-      job->Packed = std::make_unique<PackedBuffer>(Settings.MemoryBound, Settings.SpillFolder);
-    } else {
-      job->Packed = std::move(SpareBuffers.back());
-      SpareBuffers.pop_back();
-    }
+    if (turn == JobTurn::Early && EarlyStarted++ >= Settings.EarlyJobs)
+      throw std::logic_error("more early compression jobs than the pool was made for");
+    job->Packed = BufferFor(turn);
+    id = job->Id = NextId++;
+    if (turn == JobTurn::InOrder) ++InOrderInFlight;
     Waiting.push_back(job.get());
     InFlight.push_back(std::move(job));
     // Workers are started as jobs need them: a small add does not pay for compressors
@@ -80,6 +125,7 @@ void CompressionPool::Start(const FileHeaderRecord& header, std::unique_ptr<File
   }
   if (needsWorker) StartWorker();
   JobWaiting.notify_one();
+  return id;
 }
 
 void CompressionPool::StartWorker() {
@@ -93,13 +139,14 @@ void CompressionPool::Work(EntryPacker& packer) {
   std::unique_lock<std::mutex> lock(Lock);
   for (;;) {
     ++IdleWorkers;
-    // A writer waiting for a long oldest job may now start another for this worker.
-    WriterWakes.notify_all();
+    // A writer waiting for a long job may now start another for this worker.
+    WakeWriterIfDueLocked();
     JobWaiting.wait(lock, [this] { return Ending || !Waiting.empty(); });
     --IdleWorkers;
     if (Ending) return;
     Job& job = *Waiting.front();
     Waiting.pop_front();
+    WakeWriterIfDueLocked();
     lock.unlock();
     try {
       job.Packed->Clear();
@@ -111,22 +158,29 @@ void CompressionPool::Work(EntryPacker& packer) {
     packer.CountReadingIn(nullptr);
     lock.lock();
     job.Done = true;
-    if (!job.Error) {
+    if (!job.Error && job.Turn == JobTurn::InOrder) {
       job.Held = job.Packed->Size();
       HeldBytes += job.Held;
     }
+    WakeWriterIfDueLocked();
   }
 }
 
-CompressedEntry CompressionPool::TakeOldest() {
+CompressedEntry CompressionPool::Take(JobId id) {
   std::unique_ptr<Job> job;
   {
     std::unique_lock<std::mutex> lock(Lock);
-    if (InFlight.empty()) throw std::logic_error("no compression job to take");
-    FollowOldestLocked();
-    WriterWakes.wait(lock, [this] { return InFlight.front()->Done; });
-    job = std::move(InFlight.front());
-    InFlight.pop_front();
+    Job& wanted = FindLocked(id);
+    FollowLocked(wanted);
+    WriterWaitsFor = &wanted;
+    WriterWantsRoom = false;
+    WriterWakes.wait(lock, [&wanted] { return wanted.Done; });
+    WriterWaitsFor = nullptr;
+    const auto place = std::find_if(InFlight.begin(), InFlight.end(),
+                                    [&wanted](const std::unique_ptr<Job>& j) { return j.get() == &wanted; });
+    job = std::move(*place);
+    InFlight.erase(place);
+    if (job->Turn == JobTurn::InOrder) --InOrderInFlight;
     HeldBytes -= job->Held;
   }
   if (job->Error) {
@@ -137,10 +191,11 @@ CompressedEntry CompressionPool::TakeOldest() {
 }
 
 // Spares for one job per worker and the writer's: the buffers of the jobs started ahead
-// are let go, with their memory.
+// are let go, with their memory, and so are the early jobs' smaller ones.
 void CompressionPool::Recycle(std::unique_ptr<PackedBuffer> buffer) {
   std::lock_guard<std::mutex> guard(Lock);
-  if (SpareBuffers.size() < static_cast<std::size_t>(Settings.Threads) + 1)
+  if (buffer->MemoryBound() == Settings.MemoryBound &&
+      SpareBuffers.size() < static_cast<std::size_t>(Settings.Threads) + 1)
     SpareBuffers.push_back(std::move(buffer));
 }
 

@@ -108,8 +108,8 @@ TEST_F(FileProgress, FollowsTheJobTheWriterWaitsForAndNoOther) {
   } joinWriter{writer, firstPipe};
 
   Op.Progress().Reset();
-  pool.Start({}, firstPipe.TakeSource(), FIRST_SIZE, 2);
-  pool.Start({}, secondPipe.TakeSource(), SECOND_SIZE, 2);
+  const JobId firstJob = pool.Start({}, firstPipe.TakeSource(), FIRST_SIZE, 2);
+  const JobId secondJob = pool.Start({}, secondPipe.TakeSource(), SECOND_SIZE, 2);
 
   // The second job is read to its end while the writer has not come to the first: the
   // overall count shows it, the file's bar does not.
@@ -122,7 +122,7 @@ TEST_F(FileProgress, FollowsTheJobTheWriterWaitsForAndNoOther) {
   firstPipe.Write(first.substr(0, 100000));
   Op.Progress().StartFile("first");
   writer = std::thread([&] {
-    taken = pool.TakeOldest();
+    taken = pool.Take(firstJob);
     handedOver = true;
   });
   EXPECT_TRUE(Eventually(
@@ -142,7 +142,7 @@ TEST_F(FileProgress, FollowsTheJobTheWriterWaitsForAndNoOther) {
   ASSERT_TRUE(taken.has_value());
   EXPECT_EQ(taken->Read.UnpSize, FIRST_SIZE);
   EXPECT_EQ(Op.Progress().Read().FileDone, FIRST_SIZE);
-  EXPECT_EQ(pool.TakeOldest().Read.UnpSize, SECOND_SIZE);
+  EXPECT_EQ(pool.Take(secondJob).Read.UnpSize, SECOND_SIZE);
 }
 
 }  // namespace

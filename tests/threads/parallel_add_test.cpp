@@ -23,10 +23,13 @@
 namespace qob::test {
 namespace {
 
+// The sources' large files (tens of KB here) start ahead of the list's order, as a real
+// add's largest files do.
 AddPipeline Threads(int threads, std::size_t memoryBound = AddPipeline::DEFAULT_MEMORY_BOUND) {
   AddPipeline pipeline;
   pipeline.Threads = threads;
   pipeline.MemoryBound = memoryBound;
+  pipeline.EarlyJobLeast = 30000;
   return pipeline;
 }
 
