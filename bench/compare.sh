@@ -8,8 +8,8 @@
 #
 #   bench/compare.sh [--median | -r N]
 #     --median (or -r 3) runs every measured command 3 times (N times) and takes the
-#     median time and memory, so that the figures hold on a busy machine; the -mt1 and
-#     -mt2 adds then run as pairs, and the load before and after each pair is printed.
+#     median time and memory, so that the figures hold on a busy machine; a figure and
+#     its peer's run in the same rounds, and the load around each round is printed.
 #
 # Environment:
 #   QOB_BENCH_CORPUS   corpus.tar.xz (default: ../shared/bench/corpus.tar.xz beside the repo)
@@ -93,6 +93,7 @@ run_once() {
     cat out/stderr >&2
     exit 1
   }
+  local s k
   read -r s k <out/time
   RUN_SECS[$id]+="$s " RUN_PEAKS[$id]+="$k "
 }
@@ -112,64 +113,88 @@ measure() {
   for ((i = 0; i < repeat; ++i)); do run_once "$id" "$output" "$@"; done
   settle "$id" "$output"
 }
-# measure_pair <id> <output> <array> <id> <output> <array>: two commands (given as the
-# names of arrays) measured one right after the other, `repeat` times, so that both
-# figures of a ratio see the same machine. With more than one repetition the load
-# before and after each pair is kept for the output (PAIR_LOADS): a pair measured on a
-# loaded machine shows as such.
-PAIR_LOADS=""
-measure_pair() {
-  local -n first=$3 second=$6
-  for ((i = 0; i < repeat; ++i)); do
+# measure_together <id> <output> <array> [<id> <output> <array>]...: commands (given as
+# the names of arrays) measured in turn, one round after another, `repeat` rounds, so
+# that the figures of a ratio see the same machine: a busy host slows every command of a
+# round alike. With more than one round the load before and after each round is kept
+# for the output (ROUND_LOADS): a round measured on a loaded machine shows as such.
+ROUND_LOADS=""
+measure_together() {
+  local args=("$@") ids="" round item
+  for ((round = 0; round < repeat; ++round)); do
     local before
     before=$(loadavg)
-    run_once "$1" "$2" "${first[@]}"
-    run_once "$4" "$5" "${second[@]}"
+    for ((item = 0; item < ${#args[@]}; item += 3)); do
+      local -n command=${args[item + 2]}
+      run_once "${args[item]}" "${args[item + 1]}" "${command[@]}"
+      unset -n command
+    done
     if [ "$repeat" -gt 1 ]; then
-      local line="load around $1 + $4, run $((i + 1)) of $repeat: before $before, after $(loadavg)"
+      ids=$(for ((item = 0; item < ${#args[@]}; item += 3)); do printf '%s ' "${args[item]}"; done)
+      local line="load around ${ids% }, round $((round + 1)) of $repeat: before $before, after $(loadavg)"
       echo "$line" >&2
-      PAIR_LOADS+="$line"$'\n'
+      ROUND_LOADS+="$line"$'\n'
     fi
   done
-  settle "$1" "$2"
-  settle "$4" "$5"
+  for ((item = 0; item < ${#args[@]}; item += 3)); do settle "${args[item]}" "${args[item + 1]}"; done
 }
 
 echo "corpus: $tar_bytes bytes as tar, $tree_bytes in $(find corpus -type f | wc -l) files;" \
   "each figure the median of $repeat run(s); load before: $(loadavg)" >&2
 
-# Adding: the tree, each file on its own (solid: as one stream); the peers likewise.
-measure qob1 out/m1.qob "$qob" a -m1 "${one[@]}" -q out/m1.qob corpus
-measure zip1 out/z1.zip zip -q -r -1 out/z1.zip corpus
-# The -m3 figure is also the -mt1 side of the -mt2 ratio: the two run as pairs.
-m3_one=("$qob" a -m3 "${one[@]}" -q out/m3.qob corpus)
-m3_two=("$qob" a -m3 "${two[@]}" -q out/m3mt2.qob corpus)
-if [ ${#two[@]} -gt 0 ]; then
-  measure_pair qob3 out/m3.qob m3_one qob3mt2 out/m3mt2.qob m3_two
-else
-  measure qob3 out/m3.qob "${m3_one[@]}"
+# A virtual machine's cores need not be equally fast (one may share its physical core
+# with the host's work), and which core a program lands on would then decide its
+# figure. So every single-threaded program, qob's and its peers' alike, runs pinned to
+# the faster of the first two cores, found by the single-threaded add pinned to each;
+# the two times also bound the two-thread ratio, which can only reach
+# 1 + (faster core's time / slower core's time).
+pin=() cores=()
+if [ "$(nproc)" -ge 2 ] && command -v taskset >/dev/null; then
+  for core in 0 1; do
+    measure "qob3core$core" "out/m3core$core.qob" taskset -c "$core" \
+      "$qob" a -m3 "${one[@]}" -q "out/m3core$core.qob" corpus
+    cores+=("${SECS[qob3core$core]}")
+  done
+  fast=$(awk -v a="${cores[0]}" -v b="${cores[1]}" 'BEGIN { print (b < a) ? 1 : 0 }')
+  pin=(taskset -c "$fast")
 fi
-measure zip6 out/z6.zip zip -q -r -6 out/z6.zip corpus
-measure zip9 out/z9.zip zip -q -r -9 out/z9.zip corpus
-measure qob5 out/m5.qob "$qob" a -m5 -md1024 "${one[@]}" -q out/m5.qob corpus
+
+# Adding: the tree, each file on its own (solid: as one stream); the peers likewise.
+# qob's figure and its peer's are measured in the same rounds.
+qob1=("${pin[@]}" "$qob" a -m1 "${one[@]}" -q out/m1.qob corpus)
+zip1=("${pin[@]}" zip -q -r -1 out/z1.zip corpus)
+measure_together qob1 out/m1.qob qob1 zip1 out/z1.zip zip1
+# The -m3 figure is also the -mt1 side of the -mt2 ratio; the -mt2 add and qob's ZIP
+# add run on every core (the ZIP add at qob's default thread count, as a user runs it:
+# its archive is the same for every thread count, so its size row holds for one thread).
+qob3=("${pin[@]}" "$qob" a -m3 "${one[@]}" -q out/m3.qob corpus)
+zip6=("${pin[@]}" zip -q -r -6 out/z6.zip corpus)
+qob3mt2=("$qob" a -m3 "${two[@]}" -q out/m3mt2.qob corpus)
+qzip6=("$qob" a -m3 -q out/q6.zip corpus)
+if [ ${#two[@]} -gt 0 ]; then
+  measure_together qob3 out/m3.qob qob3 zip6 out/z6.zip zip6 qob3mt2 out/m3mt2.qob qob3mt2 \
+    qzip6 out/q6.zip qzip6
+else
+  measure_together qob3 out/m3.qob qob3 zip6 out/z6.zip zip6 qzip6 out/q6.zip qzip6
+fi
+measure zip9 out/z9.zip "${pin[@]}" zip -q -r -9 out/z9.zip corpus
+measure qob5 out/m5.qob "${pin[@]}" "$qob" a -m5 -md1024 "${one[@]}" -q out/m5.qob corpus
+# A size row only: 7zz runs on every core, as it does by default.
 measure 7z9 out/7z9.zip 7zz a -bd -tzip -mx9 out/7z9.zip corpus
-measure qob5s out/m5s.qob "$qob" a -s -m5 -md1024 "${one[@]}" -q out/m5s.qob corpus
-measure bzip2 out/corpus.tar.bz2 sh -c 'bzip2 -9 -c corpus.tar >out/corpus.tar.bz2'
+measure qob5s out/m5s.qob "${pin[@]}" "$qob" a -s -m5 -md1024 "${one[@]}" -q out/m5s.qob corpus
+measure bzip2 out/corpus.tar.bz2 "${pin[@]}" sh -c 'bzip2 -9 -c corpus.tar >out/corpus.tar.bz2'
 
-# Testing and extracting the archives of the default method and level.
-measure qobt - "$qob" t -q out/m3.qob
-measure unzipt - unzip -tq out/z6.zip
-measure qobx out/x "$qob" x -q -o+ out/m3.qob out/x/
-measure unzipx out/x unzip -q -o out/z6.zip -d out/x
-measure tarx out/x sh -c 'mkdir -p out/x && tar -xf corpus.tar -C out/x'
-rm -rf out/x
-
-# ZIP archives made and read by qob, beside zip and unzip at the same level. The add
-# runs at qob's default thread count, as a user runs it; its archive is the same for
-# every thread count, so the size row holds for one thread too.
-measure qzip6 out/q6.zip "$qob" a -m3 -q out/q6.zip corpus
-measure qzipt - "$qob" t -q out/q6.zip
-measure qzipx out/x "$qob" x -q -o+ out/q6.zip out/x/
+# Testing and extracting the archives of the default method and level, and qob's ZIP
+# archive, beside unzip and tar.
+qobt=("${pin[@]}" "$qob" t -q out/m3.qob)
+qzipt=("${pin[@]}" "$qob" t -q out/q6.zip)
+unzipt=("${pin[@]}" unzip -tq out/z6.zip)
+measure_together qobt - qobt qzipt - qzipt unzipt - unzipt
+qobx=("${pin[@]}" "$qob" x -q -o+ out/m3.qob out/x/)
+qzipx=("${pin[@]}" "$qob" x -q -o+ out/q6.zip out/x/)
+unzipx=("${pin[@]}" unzip -q -o out/z6.zip -d out/x)
+tarx=("${pin[@]}" sh -c 'mkdir -p out/x && tar -xf corpus.tar -C out/x')
+measure_together qobx out/x qobx qzipx out/x qzipx unzipx out/x unzipx tarx out/x tarx
 rm -rf out/x
 
 speed() { awk -v b="$1" -v s="$2" 'BEGIN { if (s <= 0) s = 0.01; printf "%.1f MB/s", b / s / 1e6 }'; }
@@ -220,5 +245,13 @@ echo
 echo "ratio: speeds as qob / peer, sizes and memory as qob / peer; the speed rows divide the" \
   "corpus's $tree_bytes bytes of files by the wall time (qob a -m1/-m3/-m5 ${one[*]:-on one thread};" \
   "the x.zip rows at qob's default thread count, one per core: $(nproc) here)."
+if [ ${#cores[@]} -eq 2 ]; then
+  awk -v a="${cores[0]}" -v b="${cores[1]}" 'BEGIN {
+    fast = a < b ? a : b; slow = a < b ? b : a; if (slow <= 0) slow = 0.01
+    printf "cores: qob a -m3 -mt1 took %.2f s pinned to core 0 and %.2f s pinned to core 1;" \
+      " the single-threaded programs ran on core %d; two threads on these cores can reach at" \
+      " most %.2f x one thread on the faster core.\n", a, b, (b < a) ? 1 : 0, 1 + fast / slow
+  }'
+fi
 echo "median of $repeat run(s) each; load after: $(loadavg) on $(nproc) cores."
-printf '%s' "$PAIR_LOADS"
+printf '%s' "$ROUND_LOADS"
