@@ -91,7 +91,8 @@ bool File::Open(const std::string& name, bool update) {
   int descriptor = ::open(name.c_str(), (update ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NONBLOCK);
   if (descriptor < 0) return false;
   struct stat st;
-  if (fstat(descriptor, &st) == 0 && S_ISDIR(st.st_mode)) {
+  const bool known = fstat(descriptor, &st) == 0;
+  if (known && S_ISDIR(st.st_mode)) {
     // A folder opens read-only on Linux, but no operation can read it as a file.
     ::close(descriptor);
     errno = EISDIR;
@@ -99,7 +100,10 @@ bool File::Open(const std::string& name, bool update) {
   }
   int flags = fcntl(descriptor, F_GETFL);
   if (flags >= 0) fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
-  posix_fadvise(descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
+  // The kernel's first read-ahead already covers a small file: the advice is spared for
+  // the thousands of small files of an add.
+  constexpr off_t READ_AHEAD_COVERS = 128 * 1024;
+  if (!known || st.st_size > READ_AHEAD_COVERS) posix_fadvise(descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
   Handle = descriptor;
   return true;
 }

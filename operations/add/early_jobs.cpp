@@ -2,13 +2,53 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
+#include <queue>
 
 namespace qob {
+
+namespace {
+
+// Opening, naming and writing a file costs about as much as packing this many bytes.
+constexpr std::int64_t FILE_COST = 4096;
+
+struct Schedule {
+  std::int64_t End = 0;   // when the last job ends
+  std::size_t Last = 0;   // the item whose job ends last
+};
+
+// The pool's order of work, in units of bytes packed: the early items first (as given),
+// then the others in the list's order, each taken by the worker free first.
+Schedule Simulate(const std::vector<std::int64_t>& sizes, const std::vector<std::size_t>& early,
+                  const std::vector<bool>& isEarly, int threads) {
+  std::priority_queue<std::int64_t, std::vector<std::int64_t>, std::greater<>> freeAt;
+  for (int i = 0; i < threads; ++i) freeAt.push(0);
+  Schedule schedule;
+  const auto run = [&](std::size_t item) {
+    const std::int64_t end = freeAt.top() + sizes[item] + FILE_COST;
+    freeAt.pop();
+    freeAt.push(end);
+    if (end >= schedule.End) schedule = {end, item};
+  };
+  for (const std::size_t item : early) run(item);
+  for (std::size_t item = 0; item < sizes.size(); ++item)
+    if (sizes[item] >= 0 && !isEarly[item]) run(item);
+  return schedule;
+}
+
+void SortLargestFirst(std::vector<std::size_t>& items, const std::vector<std::int64_t>& sizes) {
+  std::sort(items.begin(), items.end(),
+            [&sizes](std::size_t a, std::size_t b) { return sizes[a] != sizes[b] ? sizes[a] > sizes[b] : a < b; });
+}
+
+}  // namespace
 
 std::vector<std::size_t> ItemsToStartEarly(const std::vector<std::int64_t>& sizes, int threads,
                                            std::size_t beside, std::int64_t least, std::size_t most) {
   std::vector<std::size_t> early;
   if (threads < 2) return early;
+  // The files that would hold the writer up: larger, shared among the workers, than the
+  // next jobs that may run beside them.
   std::deque<std::int64_t> next;  // the sizes of the next jobs after the item, at most `beside`
   std::int64_t nextBytes = 0;
   for (std::size_t i = sizes.size(); i-- > 0;) {
@@ -22,10 +62,36 @@ std::vector<std::size_t> ItemsToStartEarly(const std::vector<std::int64_t>& size
       next.pop_back();
     }
   }
-  // Largest first; among files of one size, the list's order.
-  std::sort(early.begin(), early.end(),
-            [&sizes](std::size_t a, std::size_t b) { return sizes[a] != sizes[b] ? sizes[a] > sizes[b] : a < b; });
+  SortLargestFirst(early, sizes);
   if (early.size() > most) early.resize(most);
+
+  // Then, while the job that would end the add is large enough and starting it early
+  // makes the add end sooner, it starts early too: a list that ends with a few large
+  // files would otherwise end on one worker. Moving one file may only make the file
+  // before it the last, so up to one move per worker is tried before giving up.
+  std::vector<bool> isEarly(sizes.size(), false);
+  for (const std::size_t item : early) isEarly[item] = true;
+  Schedule now = Simulate(sizes, early, isEarly, threads);
+  for (bool improved = true; improved;) {
+    improved = false;
+    std::vector<std::size_t> tried = early;
+    std::vector<bool> triedEarly = isEarly;
+    Schedule then = now;
+    for (int move = 0; move < threads && tried.size() < most; ++move) {
+      if (triedEarly[then.Last] || sizes[then.Last] < least) break;
+      triedEarly[then.Last] = true;
+      tried.push_back(then.Last);
+      SortLargestFirst(tried, sizes);
+      then = Simulate(sizes, tried, triedEarly, threads);
+      if (then.End < now.End) {
+        early = tried;
+        isEarly = triedEarly;
+        now = then;
+        improved = true;
+        break;
+      }
+    }
+  }
   return early;
 }
 

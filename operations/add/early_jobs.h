@@ -3,11 +3,13 @@
 // list's order, and the writer writes them in that order, so a large file holds the add
 // up twice: while the writer waits for it, the other workers may run only so many jobs
 // ahead before they stop for lack of room (the pool's cap on jobs in flight), and at the
-// end of the list it runs alone while the others have nothing left. A file starts early
-// when it is at least `least` bytes (AddPipeline::EarlyJobLeast) and, shared among the
-// workers, larger than the next jobs that may run beside it (up to the cap, fewer at the
-// end of the list). The writer holds the early files' packed bytes until their turn; the
-// archive does not change.
+// end of the list it runs alone while the others have nothing left. A file of at least
+// `least` bytes (AddPipeline::EarlyJobLeast) starts early when, shared among the
+// workers, it is larger than the next jobs that may run beside it (up to the cap, fewer
+// at the end of the list), or when it would end the add and starting it early makes the
+// add end sooner (the pool's order simulated with each job as long as its size). The
+// writer holds the early files' packed bytes until their turn; the archive does not
+// change.
 
 #include <cstddef>
 #include <cstdint>

@@ -26,7 +26,7 @@ struct EarlyCase {
 };
 
 TEST(EarlyJobs, TheLargeFilesThatWouldHoldTheAddUpStartFirst) {
-  const EarlyCase cases[] = {
+  std::vector<EarlyCase> cases = {
       {"one thread waits for nobody", {10 * KB, 20 * MB}, 1, 8, 32, {}},
       {"a large file last ends the add alone", {10 * KB, 12 * KB, 20 * MB}, 2, 8, 32, {2}},
       {"of equal files at the end, one per worker", {8 * MB, 8 * MB, 8 * MB, 8 * MB}, 2, 8, 32, {2, 3}},
@@ -40,6 +40,14 @@ TEST(EarlyJobs, TheLargeFilesThatWouldHoldTheAddUpStartFirst) {
       {"items that are no jobs", {20 * MB, NOT_A_JOB, NOT_A_JOB, 2 * MB, NOT_A_JOB}, 2, 1, 32, {0, 3}},
       {"no more than the most, the largest kept", {3 * MB, 9 * MB, 5 * MB}, 8, 8, 2, {1, 2}},
   };
+  // A list that ends with large files of growing sizes: beside the two last ones, the
+  // ones before them would still end the add on one worker.
+  std::vector<std::int64_t> endsLarge(40, 50 * KB);
+  endsLarge.insert(endsLarge.end(), {2 * MB, 3 * MB, 4 * MB, 5 * MB});
+  cases.push_back({"the files that would end the add", endsLarge, 2, 67, 32, {43, 42, 41, 40}});
+  // Equal files end as soon whatever their order: only one per worker moves.
+  cases.push_back({"equal files, no more than one per worker", std::vector<std::int64_t>(8, 8 * MB), 2, 67, 32,
+                   {6, 7}});
   for (const EarlyCase& c : cases) {
     const auto early = ItemsToStartEarly(c.Sizes, c.Threads, c.Beside, 1 * MB, c.Most);
     EXPECT_EQ(early, c.Early) << c.Name;
