@@ -3,11 +3,11 @@
 //
 // The writer walks the list ahead of what it writes: each file to compress is opened
 // there, in order, and started as a job while the pool has room; the few large files
-// that would otherwise end the add on one worker are opened and started before all
-// others (ItemsToStartEarly). Every item (a job, a
-// copied entry, a folder, a file that would not open) is then written when its turn
-// comes, exactly as the single-threaded loop writes it, with the file's line shown at
-// that moment; so the archive, the messages and their order are those of one thread.
+// that would otherwise hold the add up are opened and started before all others
+// (ItemsToStartEarly). Every item (a job, a copied entry, a folder, a file that would
+// not open) is then written when its turn comes, exactly as the single-threaded loop
+// writes it, with the file's line shown at that moment; so the archive, the messages and
+// their order are those of one thread.
 
 #include <sys/stat.h>
 

@@ -152,7 +152,7 @@ class CompressionPool {
 
   mutable std::mutex Lock;
   std::condition_variable JobWaiting;         // for workers: a job to start, or the end
-  std::condition_variable WriterWakes;        // a job is done or a worker idle
+  std::condition_variable WriterWakes;        // the writer's wait is over (WriterMayGoOnLocked)
   std::deque<std::unique_ptr<Job>> InFlight;  // started and not taken, oldest first
   std::deque<Job*> Waiting;                   // started, no worker yet
   std::size_t InOrderInFlight = 0;            // of InFlight, those in the list's order
