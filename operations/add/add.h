@@ -25,8 +25,10 @@ namespace qob {
 struct AddPipeline {
   static constexpr std::size_t DEFAULT_MEMORY_BOUND = std::size_t{4} << 20;
   // Smaller files never start ahead of the list's order (ItemsToStartEarly): the workers
-  // are not held up by them.
+  // are not held up by them. The files started early hold at most the budget's bytes
+  // together: their packed bytes wait for their turn on the disk.
   static constexpr std::int64_t DEFAULT_EARLY_JOB_LEAST = std::int64_t{1} << 20;
+  static constexpr std::int64_t DEFAULT_EARLY_JOB_BUDGET = std::int64_t{256} << 20;
 
   // The command's: -mt, buffers of the default bound.
   static AddPipeline ForCommand(const CommandData& cmd) {
@@ -39,6 +41,7 @@ struct AddPipeline {
   bool BufferEntries = false;
   std::size_t MemoryBound = DEFAULT_MEMORY_BOUND;
   std::int64_t EarlyJobLeast = DEFAULT_EARLY_JOB_LEAST;
+  std::int64_t EarlyJobBudget = DEFAULT_EARLY_JOB_BUDGET;
   // Where a buffer spills; empty: the folder of the work archive (then the system temp
   // folder if that one refuses).
   std::string SpillFolder;

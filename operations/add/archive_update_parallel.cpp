@@ -63,8 +63,11 @@ void ArchiveUpdate::ProcessItemsInParallel() {
   for (std::size_t i = 0; i < List.Items.size(); ++i)
     if (StartsJob(List.Items[i])) jobSizes[i] = List.Items[i].Size;
   const std::vector<std::size_t> early =
-      ItemsToStartEarly(jobSizes, Pipeline.Threads, CompressionPool::JobsInFlightCap(Pipeline.Threads),
-                        Pipeline.EarlyJobLeast, CompressionPool::MAX_EARLY_JOBS);
+      ItemsToStartEarly(jobSizes, Pipeline.Threads,
+                        {.Beside = CompressionPool::JobsInFlightCap(Pipeline.Threads),
+                         .Least = Pipeline.EarlyJobLeast,
+                         .Most = CompressionPool::MAX_EARLY_JOBS,
+                         .Budget = Pipeline.EarlyJobBudget});
 
   // Declared before the pool: the pool, destroyed first, joins its workers before the
   // plan they were started from goes.

@@ -11,6 +11,9 @@ namespace {
 
 // Opening, naming and writing a file costs about as much as packing this many bytes.
 constexpr std::int64_t FILE_COST = 4096;
+// Each simulation walks the whole list: a list of a million files is weighed in a
+// fraction of a second.
+constexpr int MOST_SIMULATIONS = 32;
 
 struct Schedule {
   std::int64_t End = 0;   // when the last job ends
@@ -44,26 +47,33 @@ void SortLargestFirst(std::vector<std::size_t>& items, const std::vector<std::in
 }  // namespace
 
 std::vector<std::size_t> ItemsToStartEarly(const std::vector<std::int64_t>& sizes, int threads,
-                                           std::size_t beside, std::int64_t least, std::size_t most) {
+                                           const EarlyJobRules& rules) {
   std::vector<std::size_t> early;
   if (threads < 2) return early;
   // The files that would hold the writer up: larger, shared among the workers, than the
   // next jobs that may run beside them.
-  std::deque<std::int64_t> next;  // the sizes of the next jobs after the item, at most `beside`
+  std::vector<std::size_t> candidates;
+  std::deque<std::int64_t> next;  // the sizes of the next jobs after the item, at most Beside
   std::int64_t nextBytes = 0;
   for (std::size_t i = sizes.size(); i-- > 0;) {
     const std::int64_t size = sizes[i];
     if (size < 0) continue;
-    if (size >= least && size * threads > nextBytes) early.push_back(i);
+    if (size >= rules.Least && size * threads > nextBytes) candidates.push_back(i);
     next.push_front(size);
     nextBytes += size;
-    if (next.size() > beside) {
+    if (next.size() > rules.Beside) {
       nextBytes -= next.back();
       next.pop_back();
     }
   }
-  SortLargestFirst(early, sizes);
-  if (early.size() > most) early.resize(most);
+  SortLargestFirst(candidates, sizes);
+  std::int64_t earlyBytes = 0;
+  for (const std::size_t item : candidates) {
+    if (early.size() >= rules.Most) break;
+    if (earlyBytes + sizes[item] > rules.Budget) continue;
+    early.push_back(item);
+    earlyBytes += sizes[item];
+  }
 
   // Then, while the job that would end the add is large enough and starting it early
   // makes the add end sooner, it starts early too: a list that ends with a few large
@@ -72,20 +82,26 @@ std::vector<std::size_t> ItemsToStartEarly(const std::vector<std::int64_t>& size
   std::vector<bool> isEarly(sizes.size(), false);
   for (const std::size_t item : early) isEarly[item] = true;
   Schedule now = Simulate(sizes, early, isEarly, threads);
+  int simulations = 1;
   for (bool improved = true; improved;) {
     improved = false;
     std::vector<std::size_t> tried = early;
     std::vector<bool> triedEarly = isEarly;
+    std::int64_t triedBytes = earlyBytes;
     Schedule then = now;
-    for (int move = 0; move < threads && tried.size() < most; ++move) {
-      if (triedEarly[then.Last] || sizes[then.Last] < least) break;
+    for (int move = 0; move < threads && tried.size() < rules.Most && simulations < MOST_SIMULATIONS; ++move) {
+      if (triedEarly[then.Last] || sizes[then.Last] < rules.Least || triedBytes + sizes[then.Last] > rules.Budget)
+        break;
       triedEarly[then.Last] = true;
+      triedBytes += sizes[then.Last];
       tried.push_back(then.Last);
       SortLargestFirst(tried, sizes);
       then = Simulate(sizes, tried, triedEarly, threads);
+      ++simulations;
       if (then.End < now.End) {
         early = tried;
         isEarly = triedEarly;
+        earlyBytes = triedBytes;
         now = then;
         improved = true;
         break;

@@ -4,7 +4,7 @@
 // up twice: while the writer waits for it, the other workers may run only so many jobs
 // ahead before they stop for lack of room (the pool's cap on jobs in flight), and at the
 // end of the list it runs alone while the others have nothing left. A file of at least
-// `least` bytes (AddPipeline::EarlyJobLeast) starts early when, shared among the
+// `Least` bytes (AddPipeline::EarlyJobLeast) starts early when, shared among the
 // workers, it is larger than the next jobs that may run beside it (up to the cap, fewer
 // at the end of the list), or when it would end the add and starting it early makes the
 // add end sooner (the pool's order simulated with each job as long as its size). The
@@ -17,11 +17,19 @@
 
 namespace qob {
 
+struct EarlyJobRules {
+  std::size_t Beside = 0;   // how many jobs may run beside one (the pool's cap on jobs in flight)
+  std::int64_t Least = 0;   // smaller files never start early
+  std::size_t Most = 0;     // the most files that start early
+  // The most bytes the early files hold together: their packed bytes wait for their turn
+  // in temporary files, which must not take the disk the archive needs.
+  std::int64_t Budget = 0;
+};
+
 // sizes: per item of the work list, the bytes its job packs, or a negative value for an
-// item that is not a job; beside: how many jobs may run beside one (the pool's cap on
-// jobs in flight). The early items' indexes, at most `most` of them (the largest), the
-// largest first, so that they are started in that order.
+// item that is not a job. The early items' indexes, the largest first, so that they are
+// started in that order; where the rules' room runs out, the largest that fit.
 std::vector<std::size_t> ItemsToStartEarly(const std::vector<std::int64_t>& sizes, int threads,
-                                           std::size_t beside, std::int64_t least, std::size_t most);
+                                           const EarlyJobRules& rules);
 
 }  // namespace qob

@@ -23,6 +23,7 @@ struct EarlyCase {
   std::size_t Beside;
   std::size_t Most;
   std::vector<std::size_t> Early;  // largest first
+  std::int64_t Budget = 1024 * MB;
 };
 
 TEST(EarlyJobs, TheLargeFilesThatWouldHoldTheAddUpStartFirst) {
@@ -39,6 +40,10 @@ TEST(EarlyJobs, TheLargeFilesThatWouldHoldTheAddUpStartFirst) {
       // Items that are not jobs (folders, copied entries) neither count nor start.
       {"items that are no jobs", {20 * MB, NOT_A_JOB, NOT_A_JOB, 2 * MB, NOT_A_JOB}, 2, 1, 32, {0, 3}},
       {"no more than the most, the largest kept", {3 * MB, 9 * MB, 5 * MB}, 8, 8, 2, {1, 2}},
+      // Their packed bytes wait on the disk: a file beyond the budget's room stays in
+      // its turn, a smaller one that fits still moves.
+      {"no more bytes than the budget", {3 * MB, 9 * MB, 5 * MB}, 8, 8, 32, {1, 0}, 12 * MB},
+      {"a file larger than the budget", {40 * MB, 100 * KB, 100 * KB}, 2, 67, 32, {}, 32 * MB},
   };
   // A list that ends with large files of growing sizes: beside the two last ones, the
   // ones before them would still end the add on one worker.
@@ -49,7 +54,8 @@ TEST(EarlyJobs, TheLargeFilesThatWouldHoldTheAddUpStartFirst) {
   cases.push_back({"equal files, no more than one per worker", std::vector<std::int64_t>(8, 8 * MB), 2, 67, 32,
                    {6, 7}});
   for (const EarlyCase& c : cases) {
-    const auto early = ItemsToStartEarly(c.Sizes, c.Threads, c.Beside, 1 * MB, c.Most);
+    const auto early = ItemsToStartEarly(
+        c.Sizes, c.Threads, {.Beside = c.Beside, .Least = 1 * MB, .Most = c.Most, .Budget = c.Budget});
     EXPECT_EQ(early, c.Early) << c.Name;
   }
 }
