@@ -83,7 +83,8 @@ std::vector<std::size_t> ItemsToStartEarly(const std::vector<std::int64_t>& size
   for (const std::size_t item : early) isEarly[item] = true;
   Schedule now = Simulate(sizes, early, isEarly, threads);
   int simulations = 1;
-  for (bool improved = true; improved;) {
+  // Every job takes some time: a list without jobs ends at once, with no last job.
+  for (bool improved = now.End > 0; improved;) {
     improved = false;
     std::vector<std::size_t> tried = early;
     std::vector<bool> triedEarly = isEarly;

@@ -39,6 +39,8 @@ TEST(EarlyJobs, TheLargeFilesThatWouldHoldTheAddUpStartFirst) {
       {"enough work beside it", {5 * MB, 6 * MB, 6 * MB, 6 * MB, 6 * MB, 6 * MB}, 2, 2, 32, {4, 5}},
       // Items that are not jobs (folders, copied entries) neither count nor start.
       {"items that are no jobs", {20 * MB, NOT_A_JOB, NOT_A_JOB, 2 * MB, NOT_A_JOB}, 2, 1, 32, {0, 3}},
+      {"no jobs at all", {NOT_A_JOB, NOT_A_JOB}, 2, 67, 32, {}},
+      {"an empty list", {}, 2, 67, 32, {}},
       {"no more than the most, the largest kept", {3 * MB, 9 * MB, 5 * MB}, 8, 8, 2, {1, 2}},
       // Their packed bytes wait on the disk: a file beyond the budget's room stays in
       // its turn, a smaller one that fits still moves.
