@@ -63,10 +63,11 @@ void CompressionPool::WakeWriterIfDueLocked() {
   if (WriterMayGoOnLocked()) WriterWakes.notify_one();
 }
 
-CompressionPool::Job& CompressionPool::FindLocked(JobId id) const {
-  for (const std::unique_ptr<Job>& job : InFlight)
-    if (job->Id == id) return *job;
-  throw std::logic_error("no such compression job");
+std::deque<std::unique_ptr<CompressionPool::Job>>::iterator CompressionPool::FindLocked(JobId id) {
+  const auto place =
+      std::find_if(InFlight.begin(), InFlight.end(), [id](const std::unique_ptr<Job>& job) { return job->Id == id; });
+  if (place == InFlight.end()) throw std::logic_error("no such compression job");
+  return place;
 }
 
 // The writer has shown the job's line: from now on its reading is the file's.
@@ -76,7 +77,7 @@ void CompressionPool::FollowLocked(Job& job) {
 
 bool CompressionPool::WaitForJobOrRoom(JobId id) {
   std::unique_lock<std::mutex> lock(Lock);
-  Job& job = FindLocked(id);
+  Job& job = **FindLocked(id);
   FollowLocked(job);
   WriterWaitsFor = &job;
   WriterWantsRoom = true;
@@ -170,14 +171,14 @@ CompressedEntry CompressionPool::Take(JobId id) {
   std::unique_ptr<Job> job;
   {
     std::unique_lock<std::mutex> lock(Lock);
-    Job& wanted = FindLocked(id);
+    Job& wanted = **FindLocked(id);
     FollowLocked(wanted);
     WriterWaitsFor = &wanted;
     WriterWantsRoom = false;
     WriterWakes.wait(lock, [&wanted] { return wanted.Done; });
     WriterWaitsFor = nullptr;
-    const auto place = std::find_if(InFlight.begin(), InFlight.end(),
-                                    [&wanted](const std::unique_ptr<Job>& j) { return j.get() == &wanted; });
+    // Found again rather than kept: the lock was let go while waiting.
+    const auto place = FindLocked(id);
     job = std::move(*place);
     InFlight.erase(place);
     if (job->Turn == JobTurn::InOrder) --InOrderInFlight;

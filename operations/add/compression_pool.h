@@ -139,7 +139,7 @@ class CompressionPool {
   bool MustWriteLocked() const;
   bool WriterMayGoOnLocked() const;
   void WakeWriterIfDueLocked();
-  Job& FindLocked(JobId id) const;
+  std::deque<std::unique_ptr<Job>>::iterator FindLocked(JobId id);
   void FollowLocked(Job& job);
   std::unique_ptr<PackedBuffer> BufferFor(JobTurn turn);
   void StartWorker();
